@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -234,27 +235,55 @@ void BM_DetourRaycast(benchmark::State& state)
 }
 BENCHMARK(BM_DetourRaycast)->Unit(benchmark::kMillisecond);
 
-// 64 followers on the open field, each frame: two steps, monitor and a
-// steering query, the bodies walking.
+// 64 followers on one manager over the open field, each frame as the bot
+// manager's passes run it: every follower's request step, one scheduler
+// run for the searches, every follower's second step, then monitoring, a
+// steering query and the bodies walking. The upkeep is the frame's time
+// without the scheduler run (the searches have their own share); it is
+// printed as a share of the AI's 5 ms budget.
 void BM_FollowerUpkeep64(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<ai::test::FollowerFixture>> bots;
     std::vector<std::vector<int>> cells(25, std::vector<int>(25));
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 25; ++c)
             cells[r][c] = (r / 3) * 9 + c / 3;
+    ai::test::FollowerWorld world(ai::test::squares(cells, 4.0f));
+    std::vector<std::unique_ptr<ai::test::FollowerDriver>> bots;
     std::mt19937 random(3);
     std::uniform_real_distribution<float> at(2.0f, 98.0f);
     for (int i = 0; i < 64; ++i) {
-        bots.push_back(std::make_unique<ai::test::FollowerFixture>(ai::test::squares(cells, 4.0f)));
+        bots.push_back(std::make_unique<ai::test::FollowerDriver>(world.manager, world.clock));
         bots.back()->body.position = math::Vec3(at(random), 0, at(random));
     }
+    using Clock = std::chrono::steady_clock;
+    double searches = 0.0;
+    const Clock::time_point started = Clock::now();
     for (auto _ : state) {
+        bool busy = false, unavailable = false;
+        for (auto& b : bots)
+            b->follower.step(busy, unavailable);
+        const Clock::time_point before = Clock::now();
+        world.manager.update(0.3 * 0.005 * 0.9);
+        searches += std::chrono::duration<double>(Clock::now() - before).count();
         for (auto& b : bots) {
-            if (!b->follower.isActive() || b->frame(0.4f))
+            b->follower.step(busy, unavailable);
+            b->follower.monitor();
+            math::Vec3 point;
+            bool arrived = false, noPath = false;
+            const bool steered = b->follower.getSteeringPoint(point, arrived, noPath);
+            if (steered && !noPath && !arrived)
+                b->body.moveToward(point, 0.4f);
+            if (!b->follower.isActive() || arrived)
                 b->follower.setDestinationPoint(math::Vec3(at(random), 0, at(random)), 1.0f, 1.0f);
         }
+        world.clock += 1.0 / 30.0;
     }
+    const double frames = static_cast<double>(state.iterations());
+    const double total = std::chrono::duration<double>(Clock::now() - started).count();
+    const double upkeep = (total - searches) / frames;
+    state.counters["upkeep_us"] = upkeep * 1e6;
+    state.counters["share_of_5ms_pct"] = upkeep / 0.005 * 100.0;
+    state.counters["searches_us"] = searches / frames * 1e6;
 }
 BENCHMARK(BM_FollowerUpkeep64)->Unit(benchmark::kMicrosecond);
 

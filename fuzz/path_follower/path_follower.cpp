@@ -5,7 +5,12 @@
 // body by itself, drop obstacles on polygons, lay and lift mines on them,
 // and call the follower's queries. Every steering point must be finite and
 // either on the mesh or the destination; the follower must never hold a
-// search slot once it is inactive.
+// search slot once it is inactive, nor any once it is gone.
+//
+// Building a mesh and costing its portals takes most of an input's time,
+// so the worlds are kept between inputs (a few dozen at most) and each
+// input starts on its mesh's world with the polygons' own materials, an
+// idle manager and the clock at 0, with a new body and follower.
 
 #include "PathFollowerFixtures.h"
 
@@ -13,6 +18,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <random>
 
 namespace {
@@ -56,6 +63,43 @@ std::vector<ai::test::MeshPolygon> meshOf(int choice, int seed)
     }
 }
 
+// A world kept between inputs with the materials its mesh was built with.
+struct KeptWorld {
+    explicit KeptWorld(const std::vector<ai::test::MeshPolygon>& mesh) : world(mesh)
+    {
+        ai::NavQuadTree* tree = world.manager.getNavQuadTree(0, 0);
+        for (int p = 0; tree && p < tree->getPolygonCount(); ++p)
+            materials.push_back(static_cast<std::uint8_t>(tree->getMaterial(p)));
+    }
+    // The state every input starts from.
+    void restore()
+    {
+        ai::NavQuadTree* tree = world.manager.getNavQuadTree(0, 0);
+        for (std::size_t p = 0; p < materials.size(); ++p)
+            tree->setMaterial(static_cast<int>(p), materials[p]);
+        world.manager.reset();
+        world.clock = 0.0;
+    }
+
+    ai::test::FollowerWorld world;
+    std::vector<std::uint8_t> materials;
+};
+
+KeptWorld& worldOf(int choice, int seed)
+{
+    static std::map<int, std::unique_ptr<KeptWorld>> kept;
+    // Only the random grids depend on the seed.
+    const int key = choice % 3 == 2 ? 2 * 256 + seed : choice % 3;
+    auto found = kept.find(key);
+    if (found == kept.end()) {
+        if (kept.size() >= 48)
+            kept.erase(kept.begin());
+        found = kept.emplace(key, std::make_unique<KeptWorld>(meshOf(choice, seed))).first;
+    }
+    found->second->restore();
+    return *found->second;
+}
+
 float coordinate(Bytes& in, float range)
 {
     return static_cast<float>(in.next()) / 255.0f * range;
@@ -67,11 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Bytes in(data, size);
     const int choice = in.next();
-    ai::test::FollowerFixture f(meshOf(choice, in.next()));
+    const int seed = in.next();
+    KeptWorld& kept = worldOf(choice, seed);
+    ai::test::FollowerWorld& w = kept.world;
+    check(w.manager.isIdle());
+    auto driver = std::make_unique<ai::test::FollowerDriver>(w.manager, w.clock);
+    ai::test::FollowerDriver& f = *driver;
     f.body.vehicle = (in.next() & 1) != 0;
     f.body.radius = static_cast<float>(in.next() % 8) * 0.5f;
     f.body.position = math::Vec3(5.0f, 0.0f, 5.0f);
-    ai::NavQuadTree* tree = f.manager.getNavQuadTree(0, 0);
+    ai::NavQuadTree* tree = w.manager.getNavQuadTree(0, 0);
     check(tree != nullptr);
     const int polygons = tree->getPolygonCount();
     math::Vec3 destination;
@@ -97,12 +146,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 3: { // an obstacle closes or opens a polygon
             const int p = (in.next() << 8 | in.next()) % polygons;
-            f.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 0 : 1);
+            w.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 0 : 1);
             break;
         }
         case 4: { // a mine marks a polygon
             const int p = (in.next() << 8 | in.next()) % polygons;
-            f.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 7 : 5);
+            w.manager.setPolygonMaterial(0, 0, p, (op & 16) ? 7 : 5);
             break;
         }
         case 5:
@@ -128,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         f.frame(static_cast<float>(op % 5));
         check(f.nonFinitePoints == 0);
-        if (f.steered && haveDestination && f.follower.isActive()) {
+        if (f.pointGiven && haveDestination && f.follower.isActive()) {
             const math::Vec3 p = f.lastPoint;
             const bool isDestination = (p - destination).length() < 0.001f;
             // A portal point lies on the edge between two polygons: it or a
@@ -137,13 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             float height = 0.0f;
             for (float dx : {0.0f, -0.01f, 0.01f})
                 for (float dz : {0.0f, -0.01f, 0.01f})
-                    onMesh = onMesh ||
-                             f.manager.isValidPosition(0, f.body.kind, p + math::Vec3(dx, 0, dz), true, height);
+                    onMesh =
+                        onMesh || w.manager.isValidPosition(0, f.body.kind, p + math::Vec3(dx, 0, dz), true, height);
             check(isDestination || onMesh);
         }
         if (!f.follower.isActive())
-            check(f.manager.isIdle() || f.follower.getRequestState() == 1);
-        f.clock += 0.05 * (op >> 6);
+            check(w.manager.isIdle() || f.follower.getRequestState() == 1);
+        w.clock += 0.05 * (op >> 6);
     }
+    // Gone, the follower holds nothing.
+    driver.reset();
+    check(w.manager.isIdle());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/LibraryPathFindingServices.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -142,6 +143,41 @@ void updatePathFinding(double budget)
 {
     if (PathFindingManager* manager = PathFindingManager::instance())
         manager->update(budget);
+}
+
+int pathIslandAt(float x, float z, float* height)
+{
+    PathFindingManager* manager = PathFindingManager::instance();
+    int polygon = -1, island = -1;
+    float y = 0.0f;
+    if (!manager || !manager->findPolygonWithHint(math::Vec3(x, 0.0f, z), 0, polygon, island, -1, -1, kInfantryKind, y))
+        return -1;
+    if (height)
+        *height = y;
+    return island;
+}
+
+bool pathMeshBounds(float* out)
+{
+    PathFindingManager* manager = PathFindingManager::instance();
+    PathFindingMap* map = manager ? manager->getMap(0) : nullptr;
+    if (!map)
+        return false;
+    QuadTreeManager& trees = map->getQuadTreeManager();
+    bool any = false;
+    for (int i = 0; i < trees.getTreeCount(); ++i)
+        for (const math::Vec3& v : trees.getTree(i)->getVertices()) {
+            if (!any) {
+                out[0] = out[2] = v.x;
+                out[1] = out[3] = v.z;
+                any = true;
+            }
+            out[0] = std::min(out[0], v.x);
+            out[1] = std::min(out[1], v.z);
+            out[2] = std::max(out[2], v.x);
+            out[3] = std::max(out[3], v.z);
+        }
+    return any;
 }
 
 } // namespace ai::test

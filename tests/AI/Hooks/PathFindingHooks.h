@@ -11,5 +11,7 @@ int acquirePathSlot(int owner);
 void releasePathSlot(int slot, int owner);
 int requestPath(int slot, float ax, float az, float bx, float bz, float* points, int capacity, int* count);
 void updatePathFinding(double budget);
+int pathIslandAt(float x, float z, float* height);
+bool pathMeshBounds(float* out);
 
 } // namespace ai::test

@@ -419,13 +419,15 @@ class StraightCosts : public ai::PortalCostSearch {
 public:
     int getCostClassCount(int) override { return 1; }
     const ai::MaterialCostTable* getCostClassTable(int, int) override { return &m_table; }
-    float computePortalCostNow(int, int, const ai::NavPortal& a, const ai::NavPortal& b, int,
-                               const std::vector<int>&) override
+    bool computePortalCostNow(int, int, const ai::NavPortal& a, const ai::NavPortal& b, int,
+                              const std::vector<int>&, float& cost) override
     {
+        cost = -1.0f;
         if (a.polygon < 0 || b.polygon < 0)
-            return -1.0f;
+            return true;
         const math::Vec3 d(a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]);
-        return d.length();
+        cost = d.length();
+        return true;
     }
     bool acquirePolygonSearch(int& slot, int) override
     {
@@ -497,6 +499,27 @@ int buildNavigation(const char* mapName, int* inside)
         static_cast<int>(debug.getPolygonMeshes().size()) != loaded.getTreeCount())
         return -3;
     return polygons;
+}
+
+int staticObjectBoxes(float* out, int capacity)
+{
+    auto* environment = ai::AIInterfaceTable::get<ai::IAIObjectEnvironment>(ai::AIInterfaceTable::IAIObjectEnvironment);
+    if (!environment)
+        return -1;
+    ai::AIAreaRectangle areas;
+    std::vector<ai::AIGeometryRecord> objects, spawners, ladders;
+    std::vector<ai::AIDestroyableGeometry> destroyables;
+    std::vector<ai::AIMeshRecord> walkable;
+    environment->collectLevelGeometry(areas, objects, spawners, destroyables, ladders, walkable);
+    int count = 0;
+    for (const ai::AIGeometryRecord& o : objects) {
+        if (count >= capacity)
+            break;
+        const float box[6] = {o.min.x, o.min.y, o.min.z, o.max.x, o.max.y, o.max.z};
+        std::copy(box, box + 6, out + 6 * count);
+        ++count;
+    }
+    return count;
 }
 
 int areasFromControlPoints(float* out, int capacity)
@@ -584,7 +607,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
                                            &areasFromControlPoints,
                                            &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
-                                           &autoControllerPlayer, &giveMessaging, &queuedMessages};
+                                           &autoControllerPlayer, &giveMessaging, &queuedMessages,
+                                           &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes};
 
 } // namespace
 

@@ -153,6 +153,16 @@ struct BotmindTestHooks {
     // The number of messages in the bot's outgoing queue; -1 without
     // messaging.
     int (*queuedMessages)(int playerId);
+    // The island of map 0 under the point (-1 for none); the polygon's
+    // height there into height when given.
+    int (*pathIslandAt)(float x, float z, float* height);
+    // The extent of map 0's meshes: min x, min z, max x, max z; false
+    // without one.
+    bool (*pathMeshBounds)(float* out);
+    // The running level's static objects as boxes (min x, y, z, max x, y,
+    // z), up to capacity into out; answers their number, -1 without the
+    // game's object environment.
+    int (*staticObjectBoxes)(float* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

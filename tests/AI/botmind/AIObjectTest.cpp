@@ -14,8 +14,10 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AISingletonServerUpdater.h"
 #include "AI/Main/AIStrategicEnvironment.h"
+#include "AI/Main/BotPeerServices.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/MineManager.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/WeaponInformation.h"
@@ -69,6 +71,8 @@ void expectNoServices()
     EXPECT_EQ(aerialHeightMap(), nullptr);
     EXPECT_EQ(objectInformationTable(), nullptr);
     EXPECT_EQ(weaponInformationTable(), nullptr);
+    EXPECT_EQ(MineManager::instance(), nullptr);
+    EXPECT_EQ(installedBotPeers(), nullptr);
     for (int i = 0; i < AIInterfaceTable::kCount; ++i)
         EXPECT_EQ(AIInterfaceTable::get(static_cast<AIInterfaceTable::Name>(i)), nullptr) << i;
 }
@@ -97,7 +101,7 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         {true, false, kLimited},
         {false, true, [] {
              std::set<std::string> full = kLimited;
-             full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment"});
+             full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment", "IAIMineManager"});
              return full;
          }()},
     };
@@ -112,7 +116,12 @@ TEST(AIObject, LimitedAndFullModePublishTheirSetsAndShutdownWithdrawsAll)
         EXPECT_EQ(ai.isLimited(), mode.limited);
         EXPECT_EQ(ai.isSinglePlayer(), mode.singlePlayer);
         EXPECT_EQ(libraryNames(world), mode.names);
-        EXPECT_EQ(world.named("IAIMineManager"), nullptr);
+        // Full mode: the mine manager is published, and the bots reach path
+        // finding and the mines through the library's services.
+        EXPECT_EQ(world.named("IAIMineManager") != nullptr, !mode.limited);
+        EXPECT_EQ(AIInterfaceTable::get(AIInterfaceTable::IAIMineManager), world.named("IAIMineManager"));
+        EXPECT_EQ(installedBotPeers() != nullptr, !mode.limited);
+        EXPECT_EQ(botPeers().hasPathFinding(), !mode.limited);
         // The game made its interfaces once and re-read the library's twice.
         EXPECT_EQ(world.courier.calls, std::vector<std::string>{"create"});
         EXPECT_EQ(world.updater.updates, 2);

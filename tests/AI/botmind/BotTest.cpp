@@ -3,6 +3,7 @@
 // contacts and destruction.
 
 #include "AI/AIBotBehaviourPattern/PatrolOrder.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "BotFixtures.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +136,17 @@ TEST(BotTest, ARespawnDropsThePlanAndThePerLifeValues)
     bot.armDelayedSwitch(true);
     bot.setAssociatedObjectB(44);
     bot.setAssociatedObjectA(45);
+    // The bot owns a path follower; its recent destination is a per-life
+    // value too.
+    PathFollower* follower = bot.getPathFollower();
+    ASSERT_NE(follower, nullptr);
+    follower->setRecentDestination(math::Vec3(1.0f, 0.0f, 1.0f), f.world.gameTime);
+    math::Vec3 recent;
+    double remaining = 0.0;
+    ASSERT_TRUE(follower->getRecentDestination(recent, remaining));
     bot.resetForSpawn();
+    EXPECT_EQ(bot.getPathFollower(), follower);
+    EXPECT_FALSE(follower->getRecentDestination(recent, remaining));
     EXPECT_EQ(bot.getCurrentPlan(), nullptr);
     EXPECT_EQ(ScriptedStatement::alive, 0);
     EXPECT_TRUE(bot.needsNewPlan());

@@ -7,8 +7,13 @@
 // heights over the aerial height map).
 
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingServices.h"
+#include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Interface/IAIInformationCourier.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AISettings.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/ControlInformation.h"
 #include "AI/Main/DirectObjectInformation.h"
@@ -20,6 +25,7 @@
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/UnitInformation.h"
 #include "AI/Main/WeaponInformation.h"
+#include "NavMeshFixtures.h"
 #include "ScriptedAIObject.h"
 #include "ScriptedComponents.h"
 #include "ScriptedWorld.h"
@@ -648,6 +654,71 @@ TEST_F(InformationComponentsTest, TheCourierPutsACachedPathStateBackIntoBothReco
     courier->cachePathState(&stranger);
     courier->placeObjectOnPaths(&m_object);
     EXPECT_EQ(ownPath->getPathRecords().currentMap.idA, -1);
+}
+
+TEST_F(InformationComponentsTest, TheCourierPlacesAMovedObjectOnTheMapsOfThePathFinding)
+{
+    // The infantry map: a flat 20 m square of triangles from the origin.
+    class Services final : public PathFindingServices {
+    public:
+        IAISettings* settings() override { return AISettings::instance(); }
+        IQVTimer* timer() override { return nullptr; }
+        std::string levelFolder() override { return std::string(); }
+        IAIMineManager* mineManager() override { return nullptr; }
+        void reportProgress() override {}
+    } services;
+    ASSERT_NE(AISettings::instance(), nullptr);
+    for (const char* name : {"Tank", "Jeep", "Boat", "Infantry"})
+        AISettings::instance()->setVehicle(name);
+    PathFindingManager paths(&services);
+    ASSERT_TRUE(paths.createMap("Infantry"));
+    auto tree = test::makeTree(0, test::gridMesh(4, 5.0f, 0.0f, 0.0f, [](float, float) { return 0.0f; }));
+    auto graph = test::graphOfTree(*tree);
+    paths.getActiveMap()->getQuadTreeManager().addIsland(std::move(tree), std::move(graph));
+
+    ScriptedMobile mobile;
+    mobile.vehicle = 0;
+    ScriptedUnit unit;
+    unit.equipment = 3;
+    m_object.mobile = &mobile;
+    m_object.unit = &unit;
+    const int own = direct(m_object);
+    const int other = perceived(m_object, 2);
+    ASSERT_TRUE(m_factory->createComponent(own, PITMobile, true));
+    ASSERT_TRUE(m_factory->createComponent(other, PITMobile, false));
+    auto* courier = static_cast<IAIInformationCourier*>(m_world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    auto expected = [&](float x, float z) {
+        int polygon = -1, island = -1;
+        EXPECT_TRUE(paths.findPolygon(math::Vec3(x, 0.0f, z), 0, polygon, island, 3));
+        return polygon;
+    };
+
+    // No map is traced: the object's own map (its vehicle number) holds the
+    // place; the other side's record, not live, copies it at its refresh.
+    m_object.place(3.0f, 0.0f, 12.0f);
+    courier->placeObjectOnPaths(&m_object);
+    record(other)->getMobile()->update(m_world.timer.gameTime);
+    for (const int handle : {own, other}) {
+        const MobilePathRecord& placed = record(handle)->getMobile()->getPathState(0);
+        EXPECT_EQ(placed.idA, 0) << handle;
+        EXPECT_EQ(placed.idB, expected(3.0f, 12.0f)) << handle;
+        EXPECT_FLOAT_EQ(placed.position.z, 12.0f) << handle;
+    }
+    // Off the mesh the last place stays.
+    m_object.place(50.0f, 0.0f, 50.0f);
+    courier->placeObjectOnPaths(&m_object);
+    EXPECT_EQ(record(own)->getMobile()->getPathState(0).idB, expected(3.0f, 12.0f));
+    EXPECT_FLOAT_EQ(record(own)->getMobile()->getPathState(0).position.z, 12.0f);
+    // The traced map is the one served now: its record is the current one.
+    paths.setTraceMap("Infantry");
+    m_object.place(17.0f, 0.0f, 2.0f);
+    courier->placeObjectOnPaths(&m_object);
+    EXPECT_EQ(record(own)->getMobile()->getPathRecords().currentMap.idB, expected(17.0f, 2.0f));
+    EXPECT_EQ(record(own)->getMobile()->getPathState(0).idB, expected(17.0f, 2.0f));
+    EXPECT_NE(expected(17.0f, 2.0f), expected(3.0f, 12.0f));
+    m_object.mobile = nullptr;
+    m_object.unit = nullptr;
 }
 
 TEST_F(InformationComponentsTest, TheCachedMobileValueIsTheOneCopiedWhileLive)

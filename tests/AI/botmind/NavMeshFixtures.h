@@ -177,11 +177,12 @@ public:
         const math::Vec3 d(a.position[0] - b.position[0], a.position[1] - b.position[1], a.position[2] - b.position[2]);
         return d.length();
     }
-    float computePortalCostNow(int, int, const NavPortal& from, const NavPortal& to, int,
-                               const std::vector<int>& allowed) override
+    bool computePortalCostNow(int, int, const NavPortal& from, const NavPortal& to, int,
+                              const std::vector<int>& allowed, float& cost) override
     {
         allowedSeen.push_back(allowed);
-        return distance(from, to);
+        cost = distance(from, to);
+        return true;
     }
     bool acquirePolygonSearch(int& slot, int owner) override
     {

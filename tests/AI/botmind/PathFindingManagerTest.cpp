@@ -334,8 +334,8 @@ TEST(PathRequests, ClusterPathsCrossTheCheaperOfTwoPortalsToOneNeighbour)
     // Cluster 0 along the bottom, cluster 1 a U over it with cluster 2
     // inside: 0 meets 1 along two stretches (x 0..1 and x 2..3).
     ManagerFixture f;
-    f.addMap("Infantry", cellMesh({{0, 0, 0}, {1, 2, 1}, {1, 1, 1}}));
     f.manager.createSearchSlots();
+    f.addMap("Infantry", cellMesh({{0, 0, 0}, {1, 2, 1}, {1, 1, 1}}));
     int slot = -1;
     ASSERT_TRUE(f.manager.acquireClusterSearch(slot, 1));
     NavPath route;
@@ -372,6 +372,7 @@ TEST(PathRequests, ClusterPathsCrossTheCheaperOfTwoPortalsToOneNeighbour)
 TEST(PathRequests, ClusterReparentingHasNoMargin)
 {
     ManagerFixture f;
+    f.manager.createSearchSlots();
     f.addMap("Infantry", cellMesh({{0, 0, 0}, {1, 2, 1}, {1, 1, 1}}));
     const ClusterGraph* graph = f.manager.getMap(0)->getQuadTreeManager().getClusterGraph(0);
     ClusterSearchMap map;
@@ -395,6 +396,30 @@ TEST(PathRequests, ClusterReparentingHasNoMargin)
     EXPECT_FALSE(map.improve(existing, q, -1)); // not strictly lower any more
 }
 
+TEST(PortalCosts, WithoutASearchSlotTheCostTableIsRefusedNotLeftUnset)
+{
+    // The middle row's clusters have two portals each, so their pairs need
+    // searches; before the slots exist none can run.
+    ManagerFixture f;
+    ASSERT_TRUE(f.manager.createMap("Infantry"));
+    PathFindingMap& map = *f.manager.getActiveMap();
+    map.addVehicleForClusterCost("Infantry");
+    auto tree = makeTree(0, cellMesh({{0, 0, 0}, {1, 2, 1}, {1, 1, 1}}), 8, 1, 1);
+    auto owned = graphOfTree(*tree);
+    NavQuadTree* t = tree.get();
+    ClusterGraph* graph = owned.get();
+    map.getQuadTreeManager().addIsland(std::move(tree), std::move(owned));
+    ASSERT_TRUE(graph->buildPortals(map.getIndex(), *t, f.manager));
+    EXPECT_FALSE(graph->computeCostTable(map.getIndex(), 0, f.manager));
+    // With slots every pair is costed, and each has a path here.
+    f.manager.createSearchSlots();
+    ASSERT_TRUE(graph->computeCostTable(map.getIndex(), 0, f.manager));
+    ASSERT_GT(graph->getCostCount(), 0);
+    for (float cost : graph->getCosts())
+        EXPECT_GT(cost, 0.0f);
+    EXPECT_EQ(f.manager.polygonScheduler().activeCount(), 0);
+}
+
 TEST(PortalCosts, BothFormsAndTheStraightDistanceInOnePolygon)
 {
     // Two clusters side by side on one row, the second of material 2.
@@ -413,17 +438,22 @@ TEST(PortalCosts, BothFormsAndTheStraightDistanceInOnePolygon)
     c.position[2] = 0.5f;
     const std::vector<int> both{0, 1};
     f.services.progressReports = 0;
-    EXPECT_NEAR(f.manager.computePortalCostNow(0, 0, a, b, 0, both), 0.7f, 1e-5f);
+    auto costNow = [&](const NavPortal& from, const NavPortal& to, const std::vector<int>& allowed) {
+        float cost = 0.0f;
+        EXPECT_TRUE(f.manager.computePortalCostNow(0, 0, from, to, 0, allowed, cost));
+        return cost;
+    };
+    EXPECT_NEAR(costNow(a, b, both), 0.7f, 1e-5f);
     // Across: 0.8 on material 1 then 1 + 1 on material 2 (cost 3) ... the
     // step into a polygon is priced at the material it leaves.
-    const float across = f.manager.computePortalCostNow(0, 0, a, c, 0, both);
+    const float across = costNow(a, c, both);
     EXPECT_NEAR(across, 0.8f + 1.0f + 1.0f * 3.0f + 0.5f * 3.0f, 1e-4f);
     // Only cluster 0 allowed: no path.
-    EXPECT_EQ(f.manager.computePortalCostNow(0, 0, a, c, 0, {0}), -1.0f);
+    EXPECT_EQ(costNow(a, c, {0}), -1.0f);
     // A portal without a polygon, or on impassable ground: -1.
     NavPortal none = c;
     none.polygon = -1;
-    EXPECT_EQ(f.manager.computePortalCostNow(0, 0, a, none, 0, both), -1.0f);
+    EXPECT_EQ(costNow(a, none, both), -1.0f);
     // The blocking form gives its slot back and tells the load reporter
     // at least once a pair.
     EXPECT_EQ(f.manager.polygonScheduler().activeCount(), 0);
@@ -531,8 +561,8 @@ TEST(PathRequests, RandomGridClusterPathsUseOnlyPortalsOfTheCostTable)
     int found = 0;
     for (int round = 0; round < 40; ++round) {
         ManagerFixture f;
-        f.addMap("Infantry", test::randomGrid(random, 12, 12, 0.15));
         f.manager.createSearchSlots();
+        f.addMap("Infantry", test::randomGrid(random, 12, 12, 0.15));
         const NavQuadTree& tree = *f.manager.getMap(0)->getQuadTreeManager().getTree(0);
         const ClusterGraph& graph = *f.manager.getMap(0)->getQuadTreeManager().getClusterGraph(0);
         std::uniform_int_distribution<int> pick(0, tree.getPolygonCount() - 1);

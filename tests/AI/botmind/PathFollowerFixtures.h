@@ -24,7 +24,7 @@ public:
     Body(PathFindingManager& manager, double& clock) : m_manager(manager), m_clock(clock) {}
     bool hasObject() override { return true; }
     math::Vec3 getPosition() override { return position; }
-    math::Vec3 getForward() override { return math::Vec3(0, 0, 1); }
+    math::Vec3 getForward() override { return forward; }
     float getSpeed() override { return speed; }
     MobilePathRecord getPathRecord(int map) override
     {
@@ -43,6 +43,28 @@ public:
     int getBotIndex() override { return 7; }
     bool mayFail() override { return true; }
     double getGameTime() override { return m_clock; }
+    // Objects near the body: (handle, position, radius, is a unit); all
+    // pass the follower's filter.
+    struct Nearby {
+        int handle;
+        math::Vec3 position;
+        float radius;
+        bool unit;
+    };
+    void queryBlockingObjects(std::vector<int>& handles, const math::Vec3& centre, float within, bool units) override
+    {
+        for (const Nearby& object : nearby)
+            if (object.unit == units && (object.position - centre).length() <= within)
+                handles.push_back(object.handle);
+    }
+    bool isEngagedWithEnemy() override { return engaged; }
+    bool isObjectAt(int handle, const math::Vec3& point) override
+    {
+        for (const Nearby& object : nearby)
+            if (object.handle == handle)
+                return (object.position - point).length() <= object.radius;
+        return false;
+    }
 
     void moveToward(const math::Vec3& target, float metres)
     {
@@ -61,6 +83,9 @@ public:
     float speed = 5.0f;
     float input = 0.0f;
     float action = 0.0f;
+    math::Vec3 forward{0.0f, 0.0f, 1.0f};
+    std::vector<Nearby> nearby;
+    bool engaged = false;
 
 private:
     PathFindingManager& m_manager;
@@ -83,9 +108,10 @@ inline std::vector<MeshPolygon> squares(const std::vector<std::vector<int>>& clu
     return mesh;
 }
 
-struct FollowerFixture {
-    explicit FollowerFixture(const std::vector<MeshPolygon>& mesh)
-        : manager(&services), body(manager, clock), follower(&body, &manager)
+// A manager with one map over the mesh, its portal costs computed, and
+// the clock its followers read.
+struct FollowerWorld {
+    explicit FollowerWorld(const std::vector<MeshPolygon>& mesh) : manager(&services)
     {
         manager.createSearchSlots();
         manager.createMap("Infantry");
@@ -99,26 +125,41 @@ struct FollowerFixture {
         built = g->buildPortals(0, *t, manager) && g->computeCostTable(0, 0, manager);
         manager.buildCostClasses();
     }
+
+    TestServices services;
+    PathFindingManager manager;
+    double clock = 0.0;
+    bool built = false; // portals and their costs
+};
+
+// A body and its follower on a world's manager, driven frame by frame as
+// the bot manager drives a follower.
+struct FollowerDriver {
+    FollowerDriver(PathFindingManager& paths, double& time)
+        : body(paths, time), follower(&body, &paths), m_paths(paths), m_time(time)
+    {
+    }
     // One frame: follower step, searches, second step, monitor, steering;
     // the body walks toward the steering point. Answers arrival.
     bool frame(float metres = 2.0f)
     {
         bool busy = false, unavailable = false;
         follower.step(busy, unavailable);
-        manager.update(0.05);
+        m_paths.update(0.05);
         follower.step(busy, unavailable);
         follower.monitor();
         math::Vec3 point;
         bool arrived = false, noPath = false;
         steered = follower.getSteeringPoint(point, arrived, noPath);
-        if (steered && !noPath)
+        pointGiven = steered && !noPath;
+        if (pointGiven)
             lastPoint = point;
         if (steered && !noPath && !arrived) {
             if (!std::isfinite(point.x) || !std::isfinite(point.z))
                 ++nonFinitePoints;
             body.moveToward(point, metres);
         }
-        clock += 0.1;
+        m_time += 0.1;
         maxClusters = std::max(maxClusters, static_cast<int>(follower.getSegmentClusters().size()));
         return arrived;
     }
@@ -134,16 +175,24 @@ struct FollowerFixture {
         return -1;
     }
 
-    TestServices services;
-    PathFindingManager manager;
-    double clock = 0.0;
     Body body;
     PathFollower follower;
-    bool built = false; // portals and their costs
     bool steered = false;
+    // The last frame's steering query gave a point (lastPoint).
+    bool pointGiven = false;
     int maxClusters = 0;
     int nonFinitePoints = 0;
     math::Vec3 lastPoint;
+
+private:
+    PathFindingManager& m_paths;
+    double& m_time;
+};
+
+struct FollowerFixture : FollowerWorld, FollowerDriver {
+    explicit FollowerFixture(const std::vector<MeshPolygon>& mesh) : FollowerWorld(mesh), FollowerDriver(manager, clock)
+    {
+    }
 };
 
 } // namespace ai::test

@@ -194,5 +194,61 @@ TEST(PathFollower, RecentDestinationLookAheadAndCurvature)
     EXPECT_EQ(ahead.point, f.follower.getWaypoints().back().point);
 }
 
+TEST(PathFollower, NearbyObjectsAndLateralClearance)
+{
+    FollowerFixture f(squares(field(false), 10.0f));
+    ASSERT_TRUE(f.built);
+    // Units first, then the others; an object beyond 50 m is left out.
+    f.body.position = math::Vec3(1, 0, 25);
+    f.body.nearby = {{11, math::Vec3(20, 0, 25), 3.0f, false},
+                     {12, math::Vec3(5, 0, 25), 1.0f, true},
+                     {13, math::Vec3(60, 0, 25), 5.0f, true}};
+    f.follower.collectNearbyObjects();
+    EXPECT_EQ(f.follower.getNearbyObjects(), (std::vector<int>{12, 11}));
+    EXPECT_TRUE(f.follower.isNearbyObjectAt(math::Vec3(21, 0, 27)));
+    EXPECT_FALSE(f.follower.isNearbyObjectAt(math::Vec3(60, 0, 25)));
+    f.body.nearby.clear();
+    f.follower.collectNearbyObjects();
+    EXPECT_FALSE(f.follower.isNearbyObjectAt(math::Vec3(21, 0, 27)));
+
+    // Facing +z one metre from the mesh's west edge: 1 m to the left
+    // (west), the full 2 to the right; facing west, both sides are open.
+    EXPECT_NEAR(f.follower.lateralClearance(true), 1.0f, 0.05f);
+    EXPECT_FLOAT_EQ(f.follower.lateralClearance(false), 2.0f);
+    f.body.forward = math::Vec3(-1, 0, 0);
+    EXPECT_FLOAT_EQ(f.follower.lateralClearance(true), 2.0f);
+    EXPECT_FLOAT_EQ(f.follower.lateralClearance(false), 2.0f);
+    // Off the mesh there is no path record: 0.
+    f.body.position = math::Vec3(-5, 0, 25);
+    EXPECT_EQ(f.follower.lateralClearance(true), 0.0f);
+}
+
+
+TEST(PathFollower, AnEngagedVehicleHoldsAtMaterialFour)
+{
+    struct Case {
+        bool vehicle;
+        bool engaged;
+        int material;
+        bool holds;
+    } cases[] = {{true, true, 4, true},   {true, false, 4, false}, {true, true, 1, false},
+                 {false, true, 4, false}};
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(false), 10.0f));
+        f.body.vehicle = c.vehicle;
+        f.body.position = math::Vec3(5, 0, 25);
+        ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(45, 0, 25), 2.0f, 2.0f));
+        ASSERT_EQ(f.follower.getWaypoints().size(), 1u);
+        f.manager.setPolygonMaterial(0, 0, f.follower.getGoalPolygon(), c.material);
+        f.body.engaged = c.engaged;
+        math::Vec3 point;
+        bool arrived = false, noPath = false;
+        EXPECT_TRUE(f.follower.getSteeringPoint(point, arrived, noPath));
+        EXPECT_EQ(noPath, c.holds) << c.vehicle << c.engaged << c.material;
+        if (!c.holds)
+            EXPECT_EQ(point, math::Vec3(45, 0, 25));
+    }
+}
+
 } // namespace
 } // namespace ai

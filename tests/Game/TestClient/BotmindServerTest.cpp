@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <set>
@@ -662,6 +663,31 @@ std::string meshName(const char* prefix, int number)
     return std::string(prefix) + digits + ".gts";
 }
 
+// Whether the segment from (ax, az) to (bx, bz) passes through the
+// rectangle [minX, maxX] x [minZ, maxZ] (clipped as a parametric line).
+bool segmentCrossesBox(float ax, float az, float bx, float bz, float minX, float minZ, float maxX, float maxZ)
+{
+    float t0 = 0.0f, t1 = 1.0f;
+    const float d[2] = {bx - ax, bz - az};
+    const float from[2] = {ax, az};
+    const float low[2] = {minX, minZ}, high[2] = {maxX, maxZ};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0.0f) {
+            if (from[k] <= low[k] || from[k] >= high[k])
+                return false;
+            continue;
+        }
+        float a = (low[k] - from[k]) / d[k], b = (high[k] - from[k]) / d[k];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 >= t1)
+            return false;
+    }
+    return true;
+}
+
 TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoadedBack)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
@@ -729,6 +755,97 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoad
     for (std::size_t at = dump.find(" polygons "); at != std::string::npos; at = dump.find(" polygons ", at + 1))
         dumped += std::atoi(dump.c_str() + at + 10);
     EXPECT_EQ(dumped, polygons) << dump;
+
+    // The saved mesh serves path requests: 50 between random points of the
+    // ground's island within the combat area (the export clips the ground
+    // to it) are all found, and no leg of a path passes through a static
+    // object standing on the ground.
+    ASSERT_GT(h->startPathFinding(), 0);
+    float bounds[4];
+    ASSERT_TRUE(h->pathMeshBounds(bounds));
+    std::vector<float> boxes(6 * 1024);
+    const int boxCount = h->staticObjectBoxes(boxes.data(), 1024);
+    ASSERT_GT(boxCount, 0);
+    std::mt19937 random(129);
+    std::uniform_real_distribution<float> xs(bounds[0], bounds[2]), zs(bounds[1], bounds[3]);
+    // The ground's island is the one most random points fall on.
+    std::map<int, int> hits;
+    for (int i = 0; i < 400; ++i)
+        ++hits[h->pathIslandAt(xs(random), zs(random), nullptr)];
+    hits.erase(-1);
+    ASSERT_FALSE(hits.empty());
+    const int groundIsland =
+        std::max_element(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    float groundHeight = 0.0f;
+    auto groundPoint = [&](float& x, float& z) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            x = xs(random);
+            z = zs(random);
+            if (h->pathIslandAt(x, z, &groundHeight) == groundIsland)
+                return true;
+        }
+        return false;
+    };
+    struct Request {
+        float ax = 0, az = 0, bx = 0, bz = 0;
+        int slot = -1;
+        int answer = 0;
+        std::vector<float> points;
+    };
+    std::vector<Request> requests(50);
+    for (Request& r : requests) {
+        ASSERT_TRUE(groundPoint(r.ax, r.az));
+        ASSERT_TRUE(groundPoint(r.bx, r.bz));
+    }
+    for (int step = 0; step < 5000; ++step) {
+        bool open = false;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            Request& r = requests[i];
+            if (r.answer != 0)
+                continue;
+            open = true;
+            if (r.slot < 0)
+                r.slot = h->acquirePathSlot(static_cast<int>(i));
+            if (r.slot < 0)
+                continue;
+            std::vector<float> points(2 * 4096);
+            int count = 0;
+            const int answer = h->requestPath(r.slot, r.ax, r.az, r.bx, r.bz, points.data(), 4096, &count);
+            if (answer == 1)
+                continue;
+            r.answer = answer;
+            r.points.assign(points.begin(), points.begin() + 2 * count);
+            h->releasePathSlot(r.slot, static_cast<int>(i));
+        }
+        if (!open)
+            break;
+        h->updatePathFinding(0.01);
+    }
+    int legs = 0;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        ASSERT_EQ(r.answer, 2) << "request " << i << " from " << r.ax << ", " << r.az << " to " << r.bx << ", " << r.bz;
+        std::vector<float> way{r.ax, r.az};
+        way.insert(way.end(), r.points.begin(), r.points.end());
+        way.push_back(r.bx);
+        way.push_back(r.bz);
+        for (std::size_t p = 0; p + 3 < way.size(); p += 2) {
+            ++legs;
+            for (int o = 0; o < boxCount; ++o) {
+                const float* box = &boxes[6 * static_cast<std::size_t>(o)];
+                // Objects standing on the ground, shrunk by 5 cm for the
+                // rounding of the generator's cells.
+                if (box[1] > groundHeight + 1.0f || box[4] < groundHeight + 0.3f)
+                    continue;
+                EXPECT_FALSE(segmentCrossesBox(way[p], way[p + 1], way[p + 2], way[p + 3], box[0] + 0.05f,
+                                               box[2] + 0.05f, box[3] - 0.05f, box[5] - 0.05f))
+                    << "request " << i << " leg " << p / 2 << " crosses object " << o;
+            }
+        }
+    }
+    RecordProperty("legs", legs);
+    EXPECT_GT(legs, 50);
 }
 
 // Four stand-in bots for a joined player decide over the behaviours a

@@ -3,6 +3,7 @@
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/ControlInformation.h"
 #include "AI/Main/ObjectInformation.h"
@@ -108,9 +109,21 @@ void BAPALookAlongPath::getTarget(Bot& bot, math::Vec3& target, bool& valid) con
         valid = false;
         return;
     }
+    // Toward the point the look-ahead distance along the bot's path; the
+    // object's heading when that point is (almost) where the bot stands.
+    valid = true;
+    if (const PathFollower* follower = bot.getPathFollower()) {
+        const math::Vec3 position = own->getPosition();
+        PathWaypoint out;
+        const math::Vec3 ahead = follower->getLookAheadPoint(position, m_lookAhead, out).point;
+        const math::Vec3 flat(ahead.x - position.x, 0.0f, ahead.z - position.z);
+        if (flat.length() >= 0.01f) {
+            target = unitOrZero(flat);
+            return;
+        }
+    }
     const math::Vec3 forward = own->getForwardAxis();
     target = unitOrZero(math::Vec3(forward.x, 0.0f, forward.z));
-    valid = true;
 }
 
 } // namespace ai

@@ -78,9 +78,10 @@ private:
 class BAPALookAlongPath final : public BAPALookAtBase {
 public:
     BAPALookAlongPath(float lookAhead, int tag);
-    // The path follower is not kept by the bot yet: the object's forward
-    // axis (horizontal, normalised) while the object resolves and has a
-    // Physical part; invalid otherwise.
+    // While the object resolves and has a Physical part: the horizontal
+    // direction to the path follower's point at the look-ahead distance,
+    // or the object's forward axis when that point is within 1 cm (or the
+    // bot has no follower); invalid otherwise.
     void getTarget(Bot& bot, math::Vec3& target, bool& valid) const override;
     float getLookAhead() const { return m_lookAhead; }
 

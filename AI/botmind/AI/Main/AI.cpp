@@ -26,8 +26,11 @@
 #include "AI/Main/DPManager.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationFactory.h"
+#include "AI/Main/LibraryBotPeers.h"
+#include "AI/Main/LibraryMineServices.h"
 #include "AI/Main/LibraryPathFindingServices.h"
 #include "AI/Main/LibraryRadioWorld.h"
+#include "AI/Main/MineManager.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/RecentEventRegistry.h"
@@ -98,8 +101,18 @@ bool AI::init(bool limited, bool singlePlayer)
         new AutoControllerTemplateManager();
     if (!AutoControllersManager::instance())
         new AutoControllersManager(AIMain::currentAutoControllerHost(), AutoControllerTemplateManager::getInstance());
+    if (!limited && !MineManager::instance()) {
+        m_mineServices = std::make_unique<LibraryMineServices>();
+        m_mineManager = std::make_unique<MineManager>(m_mineServices.get(), nullptr);
+    }
     if (!limited && !PathFindingManager::instance())
         new PathFindingManager(libraryPathFindingServices());
+    if (m_mineManager)
+        m_mineManager->setPathFinding(pathFinding());
+    if (!limited && !installedBotPeers()) {
+        m_botPeers = std::make_unique<LibraryBotPeers>();
+        setBotPeers(m_botPeers.get());
+    }
     new BehaviourRegistry();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
@@ -174,6 +187,13 @@ bool AI::shutdown()
     delete AIEventCourier::instance();
     delete AIPlayerCourier::instance();
     delete DPManager::instance();
+    if (m_botPeers) {
+        if (installedBotPeers() == m_botPeers.get())
+            setBotPeers(nullptr);
+        m_botPeers.reset();
+    }
+    m_mineManager.reset();
+    m_mineServices.reset();
     delete PathFindingManager::instance();
     delete AutoControllersManager::instance();
     // 4. The information environment, made for the level by whoever starts

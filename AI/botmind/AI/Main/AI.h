@@ -18,7 +18,10 @@
 
 namespace ai {
 
+class LibraryBotPeers;
+class LibraryMineServices;
 class LibraryRadioWorld;
+class MineManager;
 
 class AI final : public PublishedInterface<IAI, published::kAI> {
 public:
@@ -50,6 +53,11 @@ private:
     bool m_singlePlayer = true;
     // What the team radio made at init reads of the game.
     std::unique_ptr<LibraryRadioWorld> m_radioWorld;
+    // Path finding, path followers and mines as the bots reach them, and
+    // the mine manager with what it reads of the game.
+    std::unique_ptr<LibraryBotPeers> m_botPeers;
+    std::unique_ptr<LibraryMineServices> m_mineServices;
+    std::unique_ptr<MineManager> m_mineManager;
 };
 
 } // namespace ai

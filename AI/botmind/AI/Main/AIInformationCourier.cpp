@@ -1,6 +1,12 @@
 #include "AI/Main/AIInformationCourier.h"
 
+#include "AI/AIPathFinding/NavMesh/IPathFinding.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAIUnit.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/MobileInformation.h"
 
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -178,9 +184,43 @@ void AIInformationCourier::placeObjectOnPaths(IAIObject* object)
                 mobile->setPathRecords(m_cachedPathState);
         return;
     }
-    // Placing a new position needs the path-finding manager, which the
-    // library does not hold yet: nothing is placed.
     m_cachedObject = nullptr;
+    MobileInformation* ownMobile = mobileOf(own);
+    IPathFinding* paths = pathFinding();
+    if (!ownMobile || !paths)
+        return;
+    const math::Vec3 position = object->getPosition();
+    if (auto* environment = AIInterfaceTable::get<IAIObjectEnvironment>(AIInterfaceTable::IAIObjectEnvironment)) {
+        environment->refreshCombatAreas();
+        if (!environment->isInsideCombatArea(position))
+            return;
+    }
+    IAIUnit* unit = object->getUnit();
+    const int kind = unit ? unit->equipmentType() : -1;
+    // The map the path-finding manager serves now, then the object's own
+    // map when that is another; each record is replaced only when the
+    // position lies on that map.
+    auto place = [&](int map, const MobilePathRecord& hint, MobilePathRecord& placed) {
+        float height = 0.0f;
+        placed = MobilePathRecord();
+        placed.position = position;
+        return paths->isValidMapIndex(map) &&
+               paths->findPolygonWithHint(position, map, placed.idB, placed.idA, hint.idB, hint.idA, kind, height);
+    };
+    const int traceMap = paths->getTraceMap();
+    const MobilePathState& state = ownMobile->getPathRecords();
+    MobilePathRecord placed;
+    if (place(traceMap, state.currentMap, placed)) {
+        for (ObjectInformation* record : {own, other})
+            if (MobileInformation* mobile = mobileOf(record))
+                mobile->setCurrentMapPath(placed);
+    }
+    const int ownMap = ownMobile->getVehicleNumber();
+    if (ownMap != traceMap && place(ownMap, ownMobile->getPathState(ownMap), placed)) {
+        for (ObjectInformation* record : {own, other})
+            if (MobileInformation* mobile = mobileOf(record))
+                mobile->setOtherMapPath(placed);
+    }
 }
 
 void AIInformationCourier::getStrategicTimes(int sideIndex, double& first, double& second, double& third,

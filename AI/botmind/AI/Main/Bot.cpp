@@ -5,6 +5,8 @@
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
 #include "AI/AIBotBehaviourPattern/WaypointOrder.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
@@ -12,6 +14,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BehaviourSelector.h"
 #include "AI/Main/BotMessaging.h"
+#include "AI/Main/BotPathAgent.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/HoldPositionOrder.h"
 #include "AI/Main/InformationTypes.h"
@@ -52,6 +55,10 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
       m_onTargetTime(std::numeric_limits<double>::lowest()),
       m_lastStanceToggle(std::numeric_limits<double>::lowest()), m_isAutoController(autoController)
 {
+    if (!m_isAutoController) {
+        m_pathAgent = std::make_unique<BotPathAgent>(*this);
+        m_pathFollower = std::make_unique<PathFollower>(m_pathAgent.get(), pathFinding());
+    }
     const int count = behaviourCount();
     m_behaviourWeights.assign(count, 1.0f);
     m_behaviours.assign(count, nullptr);
@@ -78,6 +85,10 @@ Bot::~Bot()
         m_lookController->dropStatement();
     m_lookController.reset();
     m_sensingAgent = nullptr;
+    // The follower hands its search slots back while the agent still reads
+    // the bot.
+    m_pathFollower.reset();
+    m_pathAgent.reset();
     releaseAIPlayer(m_player);
 }
 
@@ -122,6 +133,14 @@ void Bot::setWaypointOrder(WaypointOrder* order)
         return;
     delete m_waypointOrder;
     m_waypointOrder = order;
+    if (m_pathFollower && botWorld().hasRecord(m_vehicleHandle))
+        m_pathFollower->setStartPosition(botWorld().getPosition(m_vehicleHandle));
+}
+
+void Bot::clearFollowerPath()
+{
+    if (m_pathFollower)
+        m_pathFollower->clearPath();
 }
 
 bool Bot::setWeightTable(std::unique_ptr<BehaviourWeightTable> table)
@@ -283,6 +302,8 @@ void Bot::resetForSpawn()
     m_flagE = true;
     m_wrappedObject = -1;
     dropPlan();
+    if (m_pathFollower)
+        m_pathFollower->reset();
     m_weightTableIds.clear();
     m_weightTableBehaviour = 255;
     for (Behaviour* behaviour : m_behaviours) {
@@ -405,7 +426,7 @@ bool Bot::pathFollowerStep(bool& busy, bool& slotUnavailable)
 {
     busy = false;
     slotUnavailable = false;
-    return false;
+    return m_pathFollower && m_pathFollower->step(busy, slotUnavailable);
 }
 
 bool Bot::findAreaPath(int fromArea, int toArea, int, math::Vec3&)

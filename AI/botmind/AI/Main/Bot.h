@@ -15,10 +15,11 @@
 // The bot owns its radio (BotMessaging) once given one, and its look
 // controller (made with the bot); the sensing agent belongs to the look
 // controller, which hands it to the bot once it has one (until then the
-// bot has none and its sensing steps do nothing). The path follower, the
-// squads and the strategic AI are not kept here yet: their pointers are
-// null and every step that would use them is skipped. An auto controller
-// has no path follower and no radio inbox.
+// bot has none and its sensing steps do nothing). The bot makes and owns
+// its path follower (with the agent through which the follower reads the
+// bot). The squads and the strategic AI are not kept here yet: their
+// pointers are null and every step that would use them is skipped. An auto
+// controller has no path follower and no radio inbox.
 
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -47,6 +48,7 @@ class IAIPlayer;
 class InterpreterTable;
 class LookController;
 class PathFollower;
+class PathFollowerAgent;
 class SensingAgent;
 struct TargetRecord;
 struct ThreatEvent;
@@ -133,7 +135,8 @@ public:
     // seconds); 0 without an agent.
     virtual int updateSensing(double budget);
     virtual int updateSensingMemory(double budget);
-    // The path follower is not kept yet: false, both flags false.
+    // One request step of the path follower (false, both flags false,
+    // without one).
     virtual bool pathFollowerStep(bool& busy, bool& slotUnavailable);
     virtual void resetForSpawn();
     // True when the bot's vehicle binding changed.
@@ -196,7 +199,9 @@ public:
     virtual std::string getName() const;
     virtual void pushTimeStamp(double time);
     virtual double getTimeStamp(int index) const;
-    virtual PathFollower* getPathFollower() const { return m_pathFollower; }
+    virtual PathFollower* getPathFollower() const { return m_pathFollower.get(); }
+    // Clears the path follower's path (when the bot has one).
+    void clearFollowerPath();
     // ---- The path between two strategic areas (by index) on the map of a
     // vehicle class. The bot records the areas and is asked for its next
     // path point: the path follower is not kept yet, so it has none (false).
@@ -542,7 +547,8 @@ private:
     double m_contactQueryTime = 0.0;
     math::Vec3 m_spawnPosition;
     ContactRecord m_contact;
-    PathFollower* m_pathFollower = nullptr;
+    std::unique_ptr<PathFollowerAgent> m_pathAgent;
+    std::unique_ptr<PathFollower> m_pathFollower;
     int m_areaPathFrom = -1;
     int m_areaPathTo = -1;
     bool m_hasAreaPathPoint = false;

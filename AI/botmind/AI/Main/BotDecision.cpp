@@ -188,6 +188,7 @@ int Bot::decide(double budget)
             bindBehavioursForVehicle();
         } else if (m_vehicleLost) {
             bindBehavioursForVehicle();
+            clearFollowerPath();
             m_vehicleLost = false;
         }
         m_vehicleChanged = false;
@@ -312,6 +313,7 @@ bool Bot::handleVehicleChange(bool* hasVehicle)
     m_needsNewPlan = true;
     m_planIsDefault = false;
     if (!vehicle) {
+        clearFollowerPath();
         m_vehicleHandle = -1;
         if (hasVehicle)
             *hasVehicle = false;
@@ -339,6 +341,7 @@ bool Bot::handleVehicleChange(bool* hasVehicle)
     world.scaleClaim(fresh, kEnteredVehicleClaim);
     m_vehicleHandle = fresh;
     setKeepPlan(false);
+    clearFollowerPath();
     m_aimOffset = math::Vec3();
     resetInputs(true, true, true);
     return true;

@@ -5,6 +5,7 @@
 // requests).
 
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -38,6 +39,10 @@ constexpr int kAidKitType = 1;
 constexpr int kAmmunitionBagType = 2;
 constexpr int kNoSwitchType = 6;
 constexpr int kRequestKind = 1;
+// A bot side-steps this long after it was shot at, to a side with this
+// much room.
+constexpr double kSideStepTime = 0.6;
+constexpr float kSideStepRoom = 0.5f;
 
 } // namespace
 
@@ -321,8 +326,19 @@ void Bot::updateEquipment()
                 setInput(BIReload, 1.0f);
             }
         }
-        // Side-steps need the path follower's clearances; a bot keeps none
-        // yet, so it does not side-step.
+        // Shortly after being shot at, a bot not sprinting steps aside:
+        // on its dodge side when there is room, else it turns the dodge to
+        // the other side for the next frame.
+        const bool sprinting = m_inputs && isInputMarked(*m_inputs, BISprint) && getInput(BISprint) != 0.0f;
+        if (!sprinting && m_pathFollower && world.getGameTime() - m_fireTimeA < kSideStepTime) {
+            const bool left = m_dodgeState == 1;
+            if (m_pathFollower->lateralClearance(left) > kSideStepRoom) {
+                setInput(BIYaw, left ? -1.0f : 1.0f);
+                setInput(BIThrottle, 0.0f);
+            } else if (m_pathFollower->lateralClearance(!left) > kSideStepRoom) {
+                m_dodgeState = left ? 2 : 1;
+            }
+        }
     }
     if (m_player && m_player->isOnLadder())
         setInput(BIAction, 1.0f);

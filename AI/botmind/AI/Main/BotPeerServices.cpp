@@ -19,4 +19,9 @@ void setBotPeers(BotPeerServices* services)
     g_peers = services;
 }
 
+BotPeerServices* installedBotPeers()
+{
+    return g_peers;
+}
+
 } // namespace ai

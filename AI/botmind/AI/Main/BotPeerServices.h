@@ -131,5 +131,7 @@ public:
 BotPeerServices& botPeers();
 // Installs services (null: the defaults). The caller keeps them alive.
 void setBotPeers(BotPeerServices* services);
+// The installed services; null when none is.
+BotPeerServices* installedBotPeers();
 
 } // namespace ai

@@ -20,12 +20,20 @@ bool isFinitePoint(const math::Vec3& p)
 
 } // namespace
 
+MineManager* MineManager::s_instance = nullptr;
+
 MineManager::MineManager(MineManagerServices* services, IPathFinding* pathFinding)
     : m_services(services), m_pathFinding(pathFinding)
 {
+    if (!s_instance)
+        s_instance = this;
 }
 
-MineManager::~MineManager() = default;
+MineManager::~MineManager()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
 
 void MineManager::initMap(int map, int areaCount)
 {
@@ -122,6 +130,8 @@ bool MineManager::locate(const MineRecord& mine, int set, bool forwardProbe, Min
 
 bool MineManager::place(const MineRecord& mine)
 {
+    if (!m_pathFinding)
+        return false;
     const int set = mine.kind == 1 ? 1 : 0;
     MinePlacement first;
     if (!locate(mine, set, mine.kind != 1, first))

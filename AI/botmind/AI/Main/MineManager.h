@@ -5,8 +5,11 @@
 // infantry's map), and the polygons of its danger zone are marked as mined
 // (material 7) with counts, so that overlapping mines share polygons and a
 // polygon gets its own material back when the last mine over it goes.
+// The AI object makes one with path finding; it is then published to the
+// game as "IAIMineManager" and is the library's mine manager (instance()).
 
 #include "AI/Interface/IAIMineManager.h"
+#include "AI/Main/PublishedInterface.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
@@ -32,7 +35,7 @@ public:
     virtual int mapOfSet(int set) = 0;
 };
 
-class MineManager final : public IAIMineManager {
+class MineManager final : public PublishedInterface<IAIMineManager, published::kMineManager> {
 public:
     static constexpr double kUpdateInterval = 0.5;
     static constexpr int kMaxPendingPerSet = 64;
@@ -40,6 +43,12 @@ public:
 
     MineManager(MineManagerServices* services, IPathFinding* pathFinding);
     ~MineManager() override;
+
+    // The first mine manager made and not yet destroyed; null when none.
+    static MineManager* instance() { return s_instance; }
+    // The path-finding service the placements ask (made after the mine
+    // manager at init).
+    void setPathFinding(IPathFinding* pathFinding) { m_pathFinding = pathFinding; }
 
     void initMap(int map, int areaCount) override;
     void reset() override { m_nextUpdateTime = -1000000000.0; }
@@ -85,6 +94,8 @@ private:
     void mark(int set, int area, int polygon, bool first);
     void unmark(int set, int area, int polygon, bool first);
     AreaMarks* areaOf(int set, int area);
+
+    static MineManager* s_instance;
 
     MineManagerServices* m_services;
     IPathFinding* m_pathFinding;

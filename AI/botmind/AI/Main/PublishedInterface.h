@@ -35,6 +35,7 @@ inline constexpr char kDPAIObjectCreator[] = "IDPAIObjectCreator";
 inline constexpr char kPlayerCourier[] = "IAIPlayerCourier";
 inline constexpr char kEventCourier[] = "IAIEventCourier";
 inline constexpr char kCollisionHandler[] = "IAICollisionHandler";
+inline constexpr char kMineManager[] = "IAIMineManager";
 } // namespace published
 
 template <class Interface, const char* Name>

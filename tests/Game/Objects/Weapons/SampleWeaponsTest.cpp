@@ -263,9 +263,13 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
     std::string scripts;
     for (const char* file : {"kits/sample_kit_parts.con", "kits/sample_kits.con", "weapons/sample_grenade.con",
                              "weapons/sample_projectiles.con", "weapons/sample_rifle.con",
-                             "weapons/sample_sidearms.con"})
+                             "weapons/sample_sidearms.con", "weapons/sample_mine_layer.con"})
         scripts += sampleScript(file);
     EXPECT_EQ(withoutAddresses(run(withoutNetworkableInfoLines(scripts))), "");
+    // The mine layer sets down the vehicle mine.
+    ASSERT_NE(fireArm("sample_mine_layer"), nullptr);
+    EXPECT_EQ(fireArm("sample_mine_layer")->getProjectileTemplate(), templates->findTemplate("sample_vehicle_mine"));
+    EXPECT_NE(templates->findTemplate("sample_vehicle_mine"), nullptr);
     for (const char* team : {"nw", "sm"}) {
         for (const char* kit : {"assault", "support", "medic", "engineer"}) {
             const std::string name = std::string(team) + "_" + kit + "_kit";
@@ -278,7 +282,11 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
             std::vector<std::string> defaults;
             for (world::IObjectTemplate* item : k->getUnlockItemTemplates(-1, 0, false))
                 defaults.push_back(item->getName());
-            EXPECT_EQ(defaults, (std::vector<std::string>{"sample_rifle", "sample_pistol", "sample_grenade"}));
+            // The engineers also lay vehicle mines.
+            std::vector<std::string> expected{"sample_rifle", "sample_pistol", "sample_grenade"};
+            if (std::string(kit) == "engineer")
+                expected.push_back("sample_mine_layer");
+            EXPECT_EQ(defaults, expected);
             const auto& unlocks = k->getUnlockItemTemplates(1, 0, false);
             ASSERT_EQ(unlocks.size(), 1u);
             EXPECT_EQ(unlocks[0]->getName(), "sample_carbine");

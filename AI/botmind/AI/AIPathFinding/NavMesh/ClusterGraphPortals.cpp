@@ -263,8 +263,11 @@ bool ClusterGraph::computeCostTable(int map, int island, PortalCostSearch& searc
                 for (int hi = lo + 1; hi < p; ++hi) {
                     const NavPortal& from = getPortal(static_cast<int>(k), c, lo);
                     const NavPortal& to = getPortal(static_cast<int>(k), c, hi);
-                    m_costs[entry++] = search.computePortalCostNow(map, island, from, to, c,
-                                                                   allowedClusters(static_cast<int>(k), from, to));
+                    // Without a search the costs stay unknown and the
+                    // table is refused rather than used half filled.
+                    if (!search.computePortalCostNow(map, island, from, to, c,
+                                                     allowedClusters(static_cast<int>(k), from, to), m_costs[entry++]))
+                        return false;
                 }
             }
         }

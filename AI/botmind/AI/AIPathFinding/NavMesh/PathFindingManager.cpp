@@ -64,11 +64,15 @@ PathFindingManager::PathFindingManager(PathFindingServices* services)
 {
     if (!s_instance)
         s_instance = this;
+    if (!pathMapClassifier())
+        setPathMapClassifier(this);
 }
 
 PathFindingManager::~PathFindingManager()
 {
     reset();
+    if (pathMapClassifier() == this)
+        setPathMapClassifier(nullptr);
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -676,17 +680,17 @@ bool PathFindingManager::computePortalCost(int slot, int map, int island, const 
     return true;
 }
 
-float PathFindingManager::computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to,
-                                               int costClass, const std::vector<int>& allowedClusters)
+bool PathFindingManager::computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to,
+                                              int costClass, const std::vector<int>& allowedClusters, float& cost)
 {
+    cost = -1.0f;
     int slot = -1;
     if (!acquirePolygonSearch(slot, kBlockingCostOwner)) {
         QV_LOG << "Error: portal cost on map " << map << " island " << island << ": no search slot is free";
-        return -1.0f;
+        return false;
     }
     int kind = -1;
     const MaterialCostTable* table = nullptr;
-    float cost = -1.0f;
     if (preparePortalRequest(slot, map, island, from, to, costClass, allowedClusters, kind, table, cost)) {
         const math::Vec3 fromPoint = positionOf(from), toPoint = positionOf(to);
         int result = requestPolygonPath(slot, map, island, from.polygon, fromPoint, to.polygon, toPoint, kind,
@@ -706,7 +710,7 @@ float PathFindingManager::computePortalCostNow(int map, int island, const NavPor
     releasePolygonSearch(slot, kBlockingCostOwner);
     if (m_services)
         m_services->reportProgress();
-    return cost;
+    return true;
 }
 
 } // namespace ai

@@ -6,7 +6,8 @@
 // on the maps, spreads obstacles over every map and computes the portal
 // costs of the cluster graphs. The AI object makes it when a level's AI
 // starts with its strategic layer; while it exists it is the library's
-// path-finding service (pathFinding(), pathFindingMaps()).
+// path-finding service (pathFinding(), pathFindingMaps()) and tells the
+// objects' Mobile records which map it serves now.
 
 #include "AI/AIPathFinding/NavMesh/ClusterSearchMap.h"
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
@@ -16,6 +17,7 @@
 #include "AI/AIPathFinding/NavMesh/PolygonPath.h"
 #include "AI/AIPathFinding/NavMesh/PolygonSearchMap.h"
 #include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
+#include "AI/Main/PathMapClassifier.h"
 
 #include <map>
 #include <memory>
@@ -32,7 +34,10 @@ class PathToolView;
 using PolygonPathSearch = PathSearch<PolygonSearchMap>;
 using ClusterPathSearch = PathSearch<ClusterSearchMap>;
 
-class PathFindingManager final : public IPathFinding, public IPathFindingMaps, public PortalCostSearch {
+class PathFindingManager final : public IPathFinding,
+                                 public IPathFindingMaps,
+                                 public PortalCostSearch,
+                                 public IPathMapClassifier {
 public:
     static constexpr int kMaxMaps = 16;
     static constexpr std::size_t kMaxMapNameLength = 63;
@@ -159,6 +164,11 @@ public:
     bool getPortalPoint(int map, int island, int costClass, int cluster, int column, math::Vec3& position,
                         int& polygon) override;
 
+    // IPathMapClassifier: the map served now is the trace map; a record of
+    // any other map is kept in the first other-map record.
+    int getCurrentMapId() override { return m_traceMap; }
+    int classifyOnOtherMap(int /*idA*/, int /*idB*/) override { return 0; }
+
     // IPathFindingMaps
     int createSearchSlots() override;
     bool createMap(const std::string& name) override;
@@ -177,8 +187,8 @@ public:
     // PortalCostSearch
     int getCostClassCount(int map) override;
     const MaterialCostTable* getCostClassTable(int map, int costClass) override;
-    float computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to, int costClass,
-                               const std::vector<int>& allowedClusters) override;
+    bool computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to, int costClass,
+                              const std::vector<int>& allowedClusters, float& cost) override;
     bool computePortalCost(int slot, int map, int island, const NavPortal& from, const NavPortal& to, int costClass,
                            const std::vector<int>& allowedClusters, float& cost) override;
 

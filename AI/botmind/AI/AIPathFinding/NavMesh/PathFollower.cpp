@@ -6,6 +6,7 @@
 
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollowerAgent.h"
 
 #include <algorithm>
@@ -107,6 +108,55 @@ bool PathFollower::isRecentlyUpdated() const
     return m_agent && m_agent->getGameTime() - m_lastUpdate < 3.0;
 }
 
+void PathFollower::collectNearbyObjects()
+{
+    m_nearbyObjects.clear();
+    if (!m_agent || !m_agent->hasObject())
+        return;
+    const math::Vec3 centre = m_agent->getPosition();
+    m_agent->queryBlockingObjects(m_nearbyObjects, centre, kNearbyRadius, true);
+    m_agent->queryBlockingObjects(m_nearbyObjects, centre, kNearbyRadius, false);
+}
+
+bool PathFollower::isNearbyObjectAt(const math::Vec3& point) const
+{
+    if (!m_agent)
+        return false;
+    for (int handle : m_nearbyObjects) {
+        if (m_agent->isObjectAt(handle, point))
+            return true;
+    }
+    return false;
+}
+
+float PathFollower::lateralClearance(bool left)
+{
+    if (!m_agent || !m_agent->hasObject())
+        return 0.0f;
+    if (!m_manager)
+        m_manager = pathFinding();
+    const int map = m_agent->getMap();
+    const MobilePathRecord record = m_agent->getPathRecord(map);
+    if (!m_manager || record.idA < 0 || record.idB < 0)
+        return 0.0f;
+    // The side vector: the forward direction turned a quarter about the
+    // vertical, flat.
+    const math::Vec3 forward = m_agent->getForward();
+    math::Vec3 side(forward.z, 0.0f, -forward.x);
+    const float length = side.length();
+    if (!(length > 1e-6f))
+        return 0.0f;
+    side = side * ((left ? -2.0f : 2.0f) / length);
+    const math::Vec3 from = m_agent->getPosition();
+    math::Vec3 reached;
+    int last = -1, material = 0;
+    if (m_manager->walkFromObject(record, false, map, from + side, reached, last, m_agent->getVehicleKind(), -1,
+                                  0.0f, kAvoidedMaterial, material, false))
+        return 2.0f;
+    const float dx = reached.x - from.x, dz = reached.z - from.z;
+    return std::min(2.0f, std::sqrt(dx * dx + dz * dz));
+}
+
 void PathFollower::setRecentDestination(const math::Vec3& point, double time)
 {
     m_recentDestination = point;
@@ -139,6 +189,8 @@ bool PathFollower::walk(const math::Vec3& target, int stepLimit, float clearance
 
 bool PathFollower::setDestinationPoint(const math::Vec3& point, float arrivalRadius, float slowDownRadius)
 {
+    if (!m_manager)
+        m_manager = pathFinding();
     if (!m_agent || !m_agent->hasObject() || !m_manager || !isFinitePoint(point)) {
         m_active = false;
         m_failed = true;
@@ -155,6 +207,8 @@ bool PathFollower::setDestinationPoint(const math::Vec3& point, float arrivalRad
 bool PathFollower::setDestination(int island, int polygon, const math::Vec3& point, float arrivalRadius,
                                   float slowDownRadius)
 {
+    if (!m_manager)
+        m_manager = pathFinding();
     if (!m_agent || !m_agent->hasObject() || !m_manager) {
         m_active = false;
         return false;
@@ -239,7 +293,7 @@ void PathFollower::tryDirectPath()
     int last = -1, material = 0;
     int startPolygon = m_startPolygon, island = m_island;
     if (!m_manager->walkLine(startPolygon, island, m_map, m_startPosition, m_goalPosition, reached, last,
-                             m_vehicleKind, -1, 0.0f, 5, material, true))
+                             m_vehicleKind, -1, 0.0f, kAvoidedMaterial, material, true))
         return;
     PathWaypoint waypoint;
     waypoint.a = waypoint.b = waypoint.point = m_goalPosition;
@@ -467,7 +521,7 @@ void PathFollower::skipReachableWaypoints()
         (m_waypoints[m_current].point - bot).length() < (vehicle ? 10.0f : 20.0f)) {
         const int most = vehicle ? 1 : 4;
         for (int skipped = 0; skipped < most && m_current + 1 < static_cast<int>(m_waypoints.size()); ++skipped) {
-            if (!walk(m_waypoints[m_current + 1].point, vehicle ? 8 : 30, clearance, 5, true))
+            if (!walk(m_waypoints[m_current + 1].point, vehicle ? 8 : 30, clearance, kAvoidedMaterial, true))
                 break;
             ++m_current;
         }
@@ -551,6 +605,17 @@ bool PathFollower::getSteeringPoint(math::Vec3& point, bool& arrived, bool& noPa
     if (m_needsClusterPath || m_rejoin || (m_needsSegment && m_current >= count) || count == 0) {
         noPath = true;
         return true;
+    }
+    // A vehicle engaged with an enemy does not drive on at a polygon of
+    // material 4.
+    if (m_vehicleMode && m_agent->isEngagedWithEnemy()) {
+        const int polygon = count < 2 ? m_goalPolygon : m_waypoints[std::min(m_current, count - 1)].polygon;
+        int material = -1;
+        if (m_manager->getPolygonMaterial(m_map, m_planIsland, polygon, material) && material == kHoldMaterial) {
+            noPath = true;
+            m_lastUpdate = 0.0;
+            return true;
+        }
     }
     if (m_pushTime == kPushAgain) {
         m_agent->setActionInput(1.0f);

@@ -36,6 +36,11 @@ public:
     static constexpr float kUnknownLength = 9999999.0f;
     static constexpr float kArrivedLength = 100000000.0f;
     static constexpr double kPushAgain = -666.0;
+    static constexpr float kNearbyRadius = 50.0f;
+    // The material the follower's line walks avoid.
+    static constexpr int kAvoidedMaterial = 5;
+    // The material at which a vehicle engaged with an enemy holds.
+    static constexpr int kHoldMaterial = 4;
 
     PathFollower(PathFollowerAgent* agent, IPathFinding* manager);
     ~PathFollower();
@@ -51,6 +56,16 @@ public:
     void monitor();
     bool isRecentlyUpdated() const;
     bool acceptsExtraUpdate() const { return true; }
+    // The objects within 50 m of the bot that may block its way.
+    void collectNearbyObjects();
+    bool isNearbyObjectAt(const math::Vec3& point) const;
+    const std::vector<int>& getNearbyObjects() const { return m_nearbyObjects; }
+    // How far the bot can go sideways (left or right) over the mesh, up to
+    // 2 (twice its side vector); 0 without its object or path record.
+    float lateralClearance(bool left);
+    // The start position a new plan measures from (the bot's position when
+    // it gets a new waypoint order).
+    void setStartPosition(const math::Vec3& position) { m_startPosition = position; }
     void setRecentDestination(const math::Vec3& point, double time);
     bool getRecentDestination(math::Vec3& point, double& remaining) const;
 
@@ -71,6 +86,7 @@ public:
     math::Vec3 getDestination() const { return m_goalPosition; }
     float getRemainingLength() const { return m_remainingLength; }
     int getRequestState() const { return m_requestState; }
+    bool hasNewDestination() const { return m_newDestination; }
     bool needsClusterPath() const { return m_needsClusterPath; }
     bool needsSegment() const { return m_needsSegment; }
     bool isReplanPending() const { return m_replanPending; }
@@ -115,6 +131,7 @@ private:
     std::int32_t m_polygonSlot = -1;
     std::int32_t m_map = 0;
     std::int32_t m_vehicleKind = -1;
+    std::vector<int> m_nearbyObjects;
     std::vector<PathWaypoint> m_waypoints;
     std::int32_t m_planIsland = -1;
     std::int32_t m_current = 0;

@@ -2,11 +2,14 @@
 // What a path follower reads from and presses on the bot that owns it: the
 // bot's object (position, heading, path records, vehicle kind, map, radius,
 // speed), its movement inputs, the action input the follower presses to get
-// a vehicle over a step, and the game time. The bot answers it; tests answer
-// it with a body they move themselves.
+// a vehicle over a step, the game time, and the objects near the bot that
+// may stand in its way. The bot answers it; tests answer it with a body
+// they move themselves.
 
 #include "AI/Main/MobileInformation.h"
 #include "Core/Math/Vector.h"
+
+#include <vector>
 
 namespace ai {
 
@@ -35,6 +38,20 @@ public:
     // False while the bot's player is in the state that forbids failing.
     virtual bool mayFail() = 0;
     virtual double getGameTime() = 0;
+    // Appends the information handles of the objects within the radius of
+    // the point, seen by the bot's side, that may block the way (those with
+    // a Mobile part or typed as obstacles): first from the unit grids, then
+    // from the others. None by default.
+    virtual void queryBlockingObjects(std::vector<int>& /*handles*/, const math::Vec3& /*centre*/,
+                                      float /*radius*/, bool /*units*/)
+    {
+    }
+    // Whether the bot is engaged (its squad's flag) and the object it has
+    // selected belongs to another side. False by default.
+    virtual bool isEngagedWithEnemy() { return false; }
+    // Whether the handle's object is still known, is not a soldier, has a
+    // Physical part and the point lies within its radius of it.
+    virtual bool isObjectAt(int /*handle*/, const math::Vec3& /*point*/) { return false; }
 };
 
 } // namespace ai

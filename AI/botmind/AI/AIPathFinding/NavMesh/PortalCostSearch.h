@@ -27,10 +27,11 @@ public:
     virtual const MaterialCostTable* getCostClassTable(int map, int costClass) = 0;
 
     // The polygon path cost between two portals of the island, the search
-    // kept to the allowed clusters; blocks until the search ends. -1 when no
-    // path exists or a portal has no polygon.
-    virtual float computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to,
-                                       int costClass, const std::vector<int>& allowedClusters) = 0;
+    // kept to the allowed clusters; blocks until the search ends. The cost
+    // is -1 when no path exists or a portal has no polygon; false (cost -1)
+    // when no search could run (no search slot is free).
+    virtual bool computePortalCostNow(int map, int island, const NavPortal& from, const NavPortal& to,
+                                      int costClass, const std::vector<int>& allowedClusters, float& cost) = 0;
 
     // A polygon search slot for the owner; false (slot -1) when none is free.
     virtual bool acquirePolygonSearch(int& slot, int owner) = 0;

@@ -267,7 +267,9 @@ bool QuadTreeManager::recomputeClusterCosts(int map, PortalCostSearch& search)
     bool all = true;
     for (std::size_t i = 0; i < m_islands.size(); ++i) {
         if (!m_islands[i].graph->computeCostTable(map, static_cast<int>(i), search)) {
-            QV_LOG << "Error: island " << i << " has more portal costs than its cluster graph can hold";
+            QV_LOG << "Error: island " << i
+                   << ": its portal costs could not be computed (more than its cluster graph can hold, or no search "
+                      "slot)";
             all = false;
         }
     }

@@ -134,7 +134,7 @@ bool QuadTreeManager::buildFromToolBytes(const std::uint8_t* qti, std::size_t qt
         island.graph = std::move(graph);
         islands.push_back(std::move(island));
         if (!islands.back().graph->computeCostTable(mapIndex, i, search)) {
-            error = "island " + std::to_string(i) + ": more than 65535 portal costs";
+            error = "island " + std::to_string(i) + ": more than 65535 portal costs, or no search slot to cost them";
             islands.clear();
             return false;
         }

@@ -1,0 +1,142 @@
+// Path finding, path followers and mines as the bot manager and AIMain
+// reach them.
+
+#include "AI/Main/LibraryBotPeers.h"
+
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/MineManager.h"
+
+namespace ai {
+
+namespace {
+
+PathFindingManager* manager()
+{
+    return PathFindingManager::instance();
+}
+
+} // namespace
+
+bool LibraryBotPeers::hasPathFinding()
+{
+    return manager() != nullptr;
+}
+
+void LibraryBotPeers::resetPathFinding()
+{
+    if (PathFindingManager* paths = manager())
+        paths->reset();
+}
+
+void LibraryBotPeers::resetObstacles()
+{
+    if (PathFindingManager* paths = manager())
+        paths->resetObstacles();
+}
+
+void LibraryBotPeers::runPathSearches(double seconds)
+{
+    if (PathFindingManager* paths = manager())
+        paths->update(seconds);
+}
+
+bool LibraryBotPeers::isPathFailed(Bot& bot)
+{
+    PathFollower* follower = bot.getPathFollower();
+    return follower && follower->isFailed();
+}
+
+bool LibraryBotPeers::wantsPathSearch(Bot& bot)
+{
+    PathFollower* follower = bot.getPathFollower();
+    return follower && follower->isActive() &&
+           (follower->hasNewDestination() || follower->needsClusterPath() || follower->needsSegment());
+}
+
+void LibraryBotPeers::maintainPathFollower(Bot& bot)
+{
+    PathFollower* follower = bot.getPathFollower();
+    if (!follower)
+        return;
+    follower->collectNearbyObjects();
+    if (follower->isRecentlyUpdated())
+        follower->monitor();
+}
+
+void LibraryBotPeers::releasePath(Bot& bot)
+{
+    if (PathFollower* follower = bot.getPathFollower())
+        follower->clearPath();
+}
+
+void LibraryBotPeers::stopPathFollower(Bot& bot)
+{
+    if (PathFollower* follower = bot.getPathFollower())
+        follower->clearPath();
+}
+
+void LibraryBotPeers::waitPathFollower(Bot& bot)
+{
+    if (PathFollower* follower = bot.getPathFollower())
+        follower->restart();
+}
+
+void LibraryBotPeers::placePathFollower(Bot& bot, const math::Vec3& position)
+{
+    if (PathFollower* follower = bot.getPathFollower())
+        follower->setStartPosition(position);
+}
+
+void LibraryBotPeers::updatePathTool(bool flag)
+{
+    if (PathFindingManager* paths = manager())
+        paths->updateTool(flag);
+}
+
+void LibraryBotPeers::addObstacle(int& id, bool initiallyWalkable, const math::Vec3& min, const math::Vec3& max,
+                                  const math::Mat4& transform)
+{
+    id = -1;
+    if (PathFindingManager* paths = manager())
+        paths->addObstacle(id, initiallyWalkable ? 1 : 0, min, max, transform.m);
+}
+
+void LibraryBotPeers::applyObstacle(int id)
+{
+    if (PathFindingManager* paths = manager())
+        paths->applyObstacle(id);
+}
+
+void LibraryBotPeers::resetObstacle(int id)
+{
+    if (PathFindingManager* paths = manager())
+        paths->resetObstacle(id);
+}
+
+void LibraryBotPeers::restoreObstacle(int id)
+{
+    if (PathFindingManager* paths = manager())
+        paths->restoreObstacle(id);
+}
+
+void LibraryBotPeers::buildCostClasses()
+{
+    if (PathFindingManager* paths = manager())
+        paths->buildCostClasses();
+}
+
+void LibraryBotPeers::updateMines()
+{
+    if (MineManager* mines = MineManager::instance())
+        mines->update();
+}
+
+void LibraryBotPeers::resetMines()
+{
+    if (MineManager* mines = MineManager::instance())
+        mines->reset();
+}
+
+} // namespace ai

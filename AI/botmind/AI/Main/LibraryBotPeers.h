@@ -1,0 +1,39 @@
+#pragma once
+// The library's own answers to what the bot manager, AIMain and the
+// couriers ask of path finding, each bot's path follower and the mine
+// manager. The AI object installs them when it makes path finding; every
+// other service keeps the "absent" defaults until its owner installs its
+// side.
+
+#include "AI/Main/BotPeerServices.h"
+
+namespace ai {
+
+class LibraryBotPeers final : public BotPeerServices {
+public:
+    bool hasPathFinding() override;
+    void resetPathFinding() override;
+    void resetObstacles() override;
+    void runPathSearches(double seconds) override;
+    bool isPathFailed(Bot& bot) override;
+    // The follower has a new destination or a request to submit or collect.
+    bool wantsPathSearch(Bot& bot) override;
+    void maintainPathFollower(Bot& bot) override;
+    void releasePath(Bot& bot) override;
+    void stopPathFollower(Bot& bot) override;
+    // A human boarded the bot's vehicle: the stuck timer starts again.
+    void waitPathFollower(Bot& bot) override;
+    void placePathFollower(Bot& bot, const math::Vec3& position) override;
+    void updatePathTool(bool flag) override;
+    void addObstacle(int& id, bool initiallyWalkable, const math::Vec3& min, const math::Vec3& max,
+                     const math::Mat4& transform) override;
+    void applyObstacle(int id) override;
+    void resetObstacle(int id) override;
+    void restoreObstacle(int id) override;
+    void buildCostClasses() override;
+
+    void updateMines() override;
+    void resetMines() override;
+};
+
+} // namespace ai
