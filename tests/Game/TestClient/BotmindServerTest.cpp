@@ -631,7 +631,6 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
     EXPECT_EQ(h->botSkipUpdates(id, 16), 16);
     for (int input : driven)
         EXPECT_EQ(h->botInput(id, input), 0.0f) << input;
-
 }
 
 // Seated at the wheel of the level's carrier rolling at 5 m/s, the bot's
