@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -100,19 +101,32 @@ struct Level {
     ai::test::ScriptedAIObject strangers[3];
 };
 
-void checkLevel(Level& world)
+// Runs after every call, over the whole player-id map (up to 4,096
+// entries): it reads the map in place and is left out of the coverage
+// instrumentation, whose comparisons here would only cost time and steer
+// the fuzzer towards the checker's own branches.
+__attribute__((no_sanitize("coverage"))) void checkLevel(Level& world)
 {
     ai::BotManager& manager = world.main->getBotManager();
     require(manager.getBotCount() == kBots);
-    require(manager.getPlayerMapSize() <= ai::BotManager::kMaxPlayerMap);
+    const std::vector<int>& map = manager.getPlayerMap();
+    require(map.size() <= static_cast<std::size_t>(ai::BotManager::kMaxPlayerMap));
     require(manager.getDeactivatedBotCount() >= 0 && manager.getDeactivatedBotCount() <= kBots);
-    for (int id = 0; id < manager.getPlayerMapSize(); ++id) {
-        const int index = manager.getBotIndexOfPlayer(id);
+    // Every mapped id names the bot of that player: each bot is named by
+    // at most its own player's id, and every entry is -1 or such a bot.
+    int players[kBots];
+    for (int index = 0; index < kBots; ++index) {
+        ai::Bot* bot = manager.getBot(index);
+        require(bot != nullptr);
+        players[index] = bot->getPlayerIndex();
+    }
+    const int* entries = map.data();
+    const std::size_t size = map.size();
+    for (std::size_t id = 0; id < size; ++id) {
+        const int index = entries[id];
         if (index == -1)
             continue;
-        require(index >= 0 && index < kBots);
-        ai::Bot* bot = manager.getBot(index);
-        require(bot && bot->getPlayerIndex() == id);
+        require(index >= 0 && index < kBots && players[index] == static_cast<int>(id));
     }
     require(std::abs(world.main->getHumanCount()) <= 1 << 20);
 }

@@ -3,6 +3,8 @@
 
 #include "TestHooks.h"
 
+#include <limits>
+
 #include "AI/AIBotActionPlan/BAPASoldierPose.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
@@ -593,6 +595,52 @@ int queuedMessages(int playerId)
     return messaging ? static_cast<int>(messaging->getOutgoingCount()) : -1;
 }
 
+ai::Bot* managedBot(int playerId)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    return manager ? manager->getBotByPlayerId(playerId) : nullptr;
+}
+
+bool botRequestStance(int playerId, int stance, bool forced)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot)
+        return false;
+    bot->requestStance(stance, forced);
+    return true;
+}
+
+bool botSetInput(int playerId, int id, float value)
+{
+    ai::Bot* bot = managedBot(playerId);
+    return bot && bot->setInput(id, value);
+}
+
+float botInput(int playerId, int id)
+{
+    ai::Bot* bot = managedBot(playerId);
+    return bot ? bot->getInput(id) : std::numeric_limits<float>::quiet_NaN();
+}
+
+bool botResetInputs(int playerId, bool movement, bool look, bool buttons)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot)
+        return false;
+    bot->resetInputs(movement, look, buttons);
+    return true;
+}
+
+int botSkipUpdates(int playerId, int count)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        bot->noteSkippedUpdate(true);
+    return count;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -608,7 +656,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &areasFromControlPoints,
                                            &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
                                            &autoControllerPlayer, &giveMessaging, &queuedMessages,
-                                           &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes};
+                                           &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
+
+                                           &botRequestStance,  &botSetInput,    &botInput,
+                                           &botResetInputs,    &botSkipUpdates};
 
 } // namespace
 

@@ -163,6 +163,16 @@ struct BotmindTestHooks {
     // z), up to capacity into out; answers their number, -1 without the
     // game's object environment.
     int (*staticObjectBoxes)(float* out, int capacity);
+    // The bot of the player (AIMain's bot manager): its stance request; a
+    // write of one of its inputs (false when refused: unmarked, id outside
+    // 0-63, not finite); an input as its record holds it (NaN without a
+    // bot); resetInputs; count skipped updates in a row (noteSkippedUpdate
+    // with true). Each false, or -1, without a bot for the player.
+    bool (*botRequestStance)(int playerId, int stance, bool forced);
+    bool (*botSetInput)(int playerId, int id, float value);
+    float (*botInput)(int playerId, int id);
+    bool (*botResetInputs)(int playerId, bool movement, bool look, bool buttons);
+    int (*botSkipUpdates)(int playerId, int count);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

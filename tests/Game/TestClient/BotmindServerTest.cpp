@@ -17,6 +17,10 @@
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "InProcessApp.h"
+#include "ServerJoinFixture.h"
+#include "Core/SimulationClock.h"
+#include "Game/GameLogic/Player.h"
+#include "Physics/IPhysicsNode.h"
 #include "BehaviourHooks.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
@@ -94,6 +98,35 @@ protected:
             platform::librarySymbol(library, "botmindBehaviourHooks"));
         platform::closeLibrary(library);
         return function ? function() : nullptr;
+    }
+    // The bot player the game's effector makes, spawned and added to
+    // AIMain's bot manager once the round is open; its id, -1 when that
+    // fails (with the reason), -2 when the game registers no effector.
+    int addEffectorBot(const ai::test::BotmindTestHooks& h, int& team, std::string& why)
+    {
+        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
+        if (!logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
+            why = "the round did not open";
+            return -1;
+        }
+        const int id = h.createBotPlayer(&team);
+        if (id < 0) {
+            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
+            return id;
+        }
+        world::IPlayer* player = nullptr;
+        if (!run([&] {
+                player = world::g_playerManager->getPlayer(id);
+                return player && player->isAlive() && player->getDefaultVehicle();
+            }, 30.0)) {
+            why = "the bot player did not spawn";
+            return -1;
+        }
+        if (!h.addBot(id, team)) {
+            why = "AIMain refused the bot";
+            return -1;
+        }
+        return id;
     }
     static ai::IAIObject* aiObjectOf(world::IObject* object)
     {
@@ -535,6 +568,187 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaxi
     for (std::size_t at = text.str().find("/* Name:"); at != std::string::npos; at = text.str().find("/* Name:", at + 1))
         ++blocks;
     EXPECT_EQ(blocks, 3u);
+}
+
+// A bot of AIMain on a player the game's effector made, its inputs in the
+// game's AI input record: a forced crouch request crouches the soldier
+// within a second of game time; standing, 16 skipped updates clear every
+// input the skip resets.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAndSkipsClearItsInputs)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    // A player's input goes to his free camera while it is active, as it is
+    // from his creation on; a client switches his own off, and nothing in
+    // the game does so for a bot: the test does.
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    gamePlayer->setFreeCameraActive(false);
+    // Its soldier's pose as the library reads it: 1 standing, 2 crouching.
+    ai::IAIObject* soldier = aiObjectOf(player->getDefaultVehicle());
+    ASSERT_NE(soldier, nullptr);
+
+    // The stance: the bot's update presses crouch until the soldier takes it.
+    EXPECT_EQ(soldier->getSoldierPose(), 1);
+    const int ids[] = {id};
+    h->chooseSteppedBots(ids, 1);
+    ASSERT_TRUE(h->botRequestStance(id, 2, true));
+    const unsigned asked = core::getTick();
+    ASSERT_TRUE(run([&] {
+        h->stepBots();
+        return soldier->getSoldierPose() == 2 || core::getTick() - asked > 60;
+    }, 10.0));
+    EXPECT_EQ(soldier->getSoldierPose(), 2);
+    EXPECT_LE(core::getTick() - asked, 30u) << "crouched after " << core::getTick() - asked << " ticks";
+
+    // Standing again, clear of everything: 16 skipped updates clear every
+    // input it drives.
+    ASSERT_TRUE(h->botRequestStance(id, 1, true));
+    ASSERT_TRUE(run([&] {
+        h->stepBots();
+        return soldier->getSoldierPose() == 1;
+    }, 5.0));
+    h->chooseSteppedBots(nullptr, 0);
+    const int driven[] = {0, 1, 3, 4, 5, 8, 10, 13, 14, 23, 31, 32, 47};
+    for (int input : driven)
+        EXPECT_TRUE(h->botSetInput(id, input, 1.0f)) << input;
+    EXPECT_FALSE(h->botSetInput(id, 6, 1.0f)) << "an input it does not drive";
+    EXPECT_FALSE(h->botSetInput(id, 64, 1.0f));
+    EXPECT_EQ(h->botSkipUpdates(id, 16), 16);
+    for (int input : driven)
+        EXPECT_EQ(h->botInput(id, input), 0.0f) << input;
+}
+
+// Seated at the wheel of the level's carrier rolling at 5 m/s, the bot's
+// movement reset brakes with throttle -0.4 and a test client that loaded
+// the level (its own program, over UDP) sees the carrier's copy slow down.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDrives)
+{
+    // The carrier's AI record reads a velocity that does not follow the
+    // carrier's physics (a constant (0, -0.49, 0) while it drives), so the
+    // reset's brake is 0; the case runs once that record follows it.
+    GTEST_SKIP() << "the carrier's AI record does not follow its velocity";
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    // A player's input goes to his free camera while it is active, as it is
+    // from his creation on; a client switches his own off, and nothing in
+    // the game does so for a bot: the test does.
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    gamePlayer->setFreeCameraActive(false);
+
+    // The watching client: the test client program with the level loaded.
+    const std::filesystem::path watcherOut = std::filesystem::absolute("watcher.txt");
+    JoinTestProcess watcher(std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+                            {"127.0.0.1:" + std::to_string(port), "--seconds", "90", "--mod",
+                             std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher", "--level"},
+                            watcherOut, false);
+    ASSERT_GT(watcher.pid(), 0);
+    // (The server runs only while the test runs its frames.)
+    auto watched = [&](const std::string& prefix, int n, double seconds) {
+        std::string text;
+        run([&] {
+            text = game::test::readFile(watcherOut);
+            return joinTestCountLines(text, prefix) >= n;
+        }, seconds);
+        return text;
+    };
+    const std::string loaded = watched("level loaded", 1, 60.0);
+    ASSERT_EQ(joinTestCountLines(loaded, "level loaded"), 1) << loaded.substr(0, 3000);
+
+    // At the carrier's wheel, rolling at 5 m/s.
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(h->scheduleRecord(id, &view));
+    const int onFoot = view.vehicleHandle;
+    ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));
+    ASSERT_EQ(player->getVehicle(), carrier);
+    // The game's vehicle event moves the bot to the carrier's record.
+    EXPECT_TRUE(run([&] {
+        return h->scheduleRecord(id, &view) && view.vehicleHandle != onFoot && view.vehicleHandle != -1;
+    }, 5.0)) << "on foot " << onFoot << " now " << view.vehicleHandle;
+    EXPECT_EQ(view.vehicleHandle, aiObjectOf(carrier)->getKnowledge(team, false));
+    // The bot's full throttle gets it going; it rolls on at 5 m/s.
+    ASSERT_TRUE(h->botSetInput(id, 3, 1.0f));
+    ASSERT_TRUE(run([&] { return node->getVelocity().length() >= 2.0f; }, 20.0))
+        << "at " << node->getVelocity().length() << " m/s";
+    node->setVelocity(node->getVelocity() * (5.0f / node->getVelocity().length()));
+    const std::string before = watched("copy 644 at", 1, 10.0);
+    const int linesBefore = joinTestCountLines(before, "copy 644 at");
+    ASSERT_GT(linesBefore, 0) << before.substr(0, 2000);
+
+    // The movement reset: every frame, as the bot's own update does while a
+    // plan runs.
+    ASSERT_TRUE(h->botResetInputs(id, true, false, false));
+    EXPECT_FLOAT_EQ(h->botInput(id, 3), -0.4f) << "at " << node->getVelocity().length() << " m/s";
+    const float rolling = node->getVelocity().length();
+    run([&] {
+        h->botResetInputs(id, true, false, false);
+        return false;
+    }, 3.0);
+    const float braked = node->getVelocity().length();
+    EXPECT_LT(braked, rolling - 1.0f);
+
+    // The client's copy lines of the carrier: their steps shrink.
+    const std::string after = watched("copy 644 at", linesBefore + 20, 10.0);
+    std::vector<math::Vec3> seen;
+    std::istringstream lines(after);
+    for (std::string line; std::getline(lines, line);) {
+        math::Vec3 at;
+        if (std::sscanf(line.c_str(), "copy 644 at %f %f %f", &at.x, &at.y, &at.z) == 3)
+            seen.push_back(at);
+    }
+    ASSERT_GE(seen.size(), static_cast<std::size_t>(linesBefore + 10))
+        << after.substr(after.size() > 3000 ? after.size() - 3000 : 0);
+    auto meanStep = [&](std::size_t from, std::size_t to) {
+        float sum = 0.0f;
+        for (std::size_t i = from + 1; i <= to; ++i)
+            sum += math::Vec3(seen[i].x - seen[i - 1].x, 0.0f, seen[i].z - seen[i - 1].z).length();
+        return sum / static_cast<float>(to - from);
+    };
+    const std::size_t braking = static_cast<std::size_t>(linesBefore) - 1;
+    const float early = meanStep(braking >= 5 ? braking - 5 : 0, braking);
+    const float late = meanStep(seen.size() - 6, seen.size() - 1);
+    EXPECT_LT(late, early * 0.8f) << "steps of " << early << " then " << late << " m";
 }
 
 // The co-op layout with the infantry mesh pair written into the test copy

@@ -146,6 +146,8 @@ public:
     int getPlayerMapSize() const { return static_cast<int>(m_botIndexByPlayerId.size()); }
     // The bot index of a player id; -1 for none.
     int getBotIndexOfPlayer(int playerId) const;
+    // The whole player-id map: the bot index of each id, -1 for none.
+    const std::vector<int>& getPlayerMap() const { return m_botIndexByPlayerId; }
     const std::vector<int>& getTaskOrder() const { return m_taskOrderView; }
 
 private:

@@ -4,6 +4,7 @@
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
@@ -94,6 +95,16 @@ int LibraryBotWorld::getSoldierPose(int handle)
 {
     ObjectInformation* record = getRecord(handle);
     return record ? record->getSoldierPose() : 0;
+}
+
+bool LibraryBotWorld::getVelocity(int handle, math::Vec3& velocity)
+{
+    ObjectInformation* record = getRecord(handle);
+    MobileInformation* mobile = record ? record->getMobile() : nullptr;
+    if (!mobile)
+        return absent("Mobile");
+    velocity = mobile->getVelocity();
+    return true;
 }
 
 bool LibraryBotWorld::getExtent(int handle, float& extent)

@@ -1,10 +1,10 @@
 #pragma once
 // The bots' world as the library knows it: the game's timer for the clocks
 // and the object-information table for the records of the objects bots
-// control. Of the records' components only Physical answers the bots (the
-// health share); Unit, Mobile and Armament do not yet, nor do the game's
-// collision reports: those queries answer "none" (reported once), so the
-// steps that need them do nothing.
+// control. The records' Mobile parts give velocities and their Physical
+// parts the health share; their other components (Unit, Armament) do not
+// answer the bots yet, nor do the game's collision reports: those queries
+// answer "none" (reported once), so the steps that need them do nothing.
 
 #include "AI/Main/BotWorld.h"
 
@@ -30,7 +30,8 @@ public:
 
     bool getEquipmentType(int, int&) override { return absent("Unit"); }
     void updateUnit(int, double) override {}
-    bool getVelocity(int, math::Vec3&) override { return absent("Mobile"); }
+    // The record's Mobile part's velocity; false without one.
+    bool getVelocity(int handle, math::Vec3& velocity) override;
     // The record's Physical share of hit points; false without one.
     bool getHealthShare(int handle, float& share) override;
     bool getExtent(int handle, float& extent) override;
