@@ -523,6 +523,12 @@ std::string PathFindingManager::getMapList()
 void PathFindingManager::saveQuadTrees()
 {
     const std::string folder = m_services ? m_services->levelFolder() : std::string();
+    // Without the level's folder the files would land beside the program.
+    if (folder.empty()) {
+        if (!m_maps.empty())
+            QV_LOG << "Error: saveQuadTrees: the game names no level folder; nothing written";
+        return;
+    }
     for (auto& map : m_maps)
         map->saveQuadTrees(folder);
 }
@@ -538,6 +544,8 @@ void PathFindingManager::loadQuadTrees()
             otherSeen = true;
         map->loadQuadTrees(folder, mines, firstOther);
     }
+    if (m_services)
+        m_services->navigationLoaded();
 }
 
 void PathFindingManager::buildCostClasses()
@@ -597,8 +605,7 @@ void PathFindingManager::setToolPathfinding(bool on)
 void PathFindingManager::setPathfindingDebugToolVehicle(const std::string& name)
 {
     IAISettings* settings = m_services ? m_services->settings() : nullptr;
-    if (settings)
-        m_toolVehicleKind = settings->getVehicleTypeIndex(name);
+    m_toolVehicleKind = settings ? settings->getVehicleTypeIndex(name) : -1;
 }
 
 std::string PathFindingManager::getPathfindingDebugToolVehicle()
