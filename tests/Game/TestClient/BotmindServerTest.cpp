@@ -550,7 +550,9 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutPathRequestsAreAnsweredThroughTheGapWit
     const std::string folder = h->pathFindingFolder();
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(h->writeTestNavMesh()) << folder;
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "AIPathFinding" / "Infantry.qtr"));
+    const std::string slash = folder.back() == '/' ? "" : "/";
+    EXPECT_FALSE(io::g_fileManager->resolveExisting(folder + slash + "AIPathFinding/Infantry.qtr", true).empty())
+        << folder;
     ASSERT_EQ(h->startPathFinding(), 1);
 
     struct Request {
