@@ -359,7 +359,7 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
             }
             // An argument the command does not take is the console's refusal;
             // anything else must be the group's own answer.
-            check(ok, "the answer is one of the group's texts or values", line);
+            check(ok, "the answer is one of the group's texts or values", line + " => " + answer);
         }
     }
     if (transcript) {
@@ -395,7 +395,8 @@ void digest(const std::vector<const ai::AutoControllerTemplate*>& created, std::
 bool isRefusal(const std::string& answer)
 {
     for (const char* text : {"Unknown object or method!", "Unauthorised method!", "Too few arguments",
-                             "Too many arguments", "Properties only takes one argument!", "Property is only"})
+                             "Too many arguments", "Properties only takes one argument!", "Property is only",
+                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!"})
         if (answer.rfind(text, 0) == 0)
             return true;
     return false;

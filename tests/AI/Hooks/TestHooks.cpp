@@ -521,6 +521,14 @@ int areasFromControlPoints(float* out, int capacity)
     return made;
 }
 
+int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
+{
+    if (!levelFolder || !mapName)
+        return -1;
+    static ai::QuadTreeManager manager;
+    return manager.load(levelFolder, mapName) ? manager.getTreeCount() : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -533,7 +541,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startPathFinding, &ai::test::acquirePathSlot,
                                            &ai::test::releasePathSlot, &ai::test::requestPath,
                                            &ai::test::updatePathFinding, &exportNavigation, &buildNavigation,
-                                           &areasFromControlPoints};
+                                           &areasFromControlPoints, &loadQuadTreesDirect};
 
 } // namespace
 

@@ -134,6 +134,10 @@ struct BotmindTestHooks {
     // areas as (x, y, z, half diagonal, side 1 status) into out. Answers
     // the number of areas made; -1 without the strategic object manager.
     int (*areasFromControlPoints)(float* out, int capacity);
+    // The map's files read by a quad tree manager of its own, called
+    // directly (the peer of the console's load); answers the island count,
+    // -1 when the pair does not load.
+    int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
