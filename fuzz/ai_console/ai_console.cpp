@@ -329,10 +329,9 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
     for (int i = 0; i < paths->getMapCount(); ++i)
         check(ai::PathFindingManager::isAcceptableMapName(paths->getMap(i)->getName()), "map names are file names",
               line);
-    // Typed: refused, or not found while the command is inactive.
+    // Typed: refused (or, before the command is looked at, its words).
     if (mask == 1)
-        check(answer == "Unauthorised method!" || answer == "Unknown object or method!", "typed lines are refused",
-              line);
+        check(isRefusal(answer), "typed lines are refused", line + " => " + answer);
     if (isRefusal(answer)) {
         check(before == after, "a refused line changes nothing", line);
     } else {
