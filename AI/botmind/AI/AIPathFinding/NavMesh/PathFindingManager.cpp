@@ -537,13 +537,8 @@ void PathFindingManager::loadQuadTrees()
 {
     const std::string folder = m_services ? m_services->levelFolder() : std::string();
     IAIMineManager* mines = m_services ? m_services->mineManager() : nullptr;
-    bool otherSeen = false;
-    for (auto& map : m_maps) {
-        const bool firstOther = map->getName() != "Infantry" && !otherSeen;
-        if (map->getName() != "Infantry")
-            otherSeen = true;
-        map->loadQuadTrees(folder, mines, firstOther);
-    }
+    for (int i = 0; i < getMapCount(); ++i)
+        m_maps[i]->loadQuadTrees(folder, mines, isFirstOtherMap(i));
     if (m_services)
         m_services->navigationLoaded();
 }
