@@ -41,6 +41,7 @@
 #include "AI/Main/UnitInformation.h"
 #include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 #include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
