@@ -395,7 +395,7 @@ bool isRefusal(const std::string& answer)
 {
     for (const char* text : {"Unknown object or method!", "Unauthorised method!", "Too few arguments",
                              "Too many arguments", "Properties only takes one argument!", "Property is only",
-                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!"})
+                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!", "no closing"})
         if (answer.rfind(text, 0) == 0)
             return true;
     return false;
