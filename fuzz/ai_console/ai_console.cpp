@@ -339,8 +339,8 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
         // with one otherwise (arguments may have gone to a variable).
         const bool plain = rest.find_first_not_of(" \t") == std::string_view::npos;
         const Answer kind = plain ? command.read : command.write;
-        // An answer sent to a variable is not printed.
-        if (rest.find("->") == std::string_view::npos) {
+        // An answer sent to a variable or redirected is not printed.
+        if (rest.find("->") == std::string_view::npos && rest.find('>') == std::string_view::npos) {
             bool ok = true;
             switch (kind) {
             case Answer::Empty: ok = answer.empty(); break;
@@ -395,7 +395,8 @@ bool isRefusal(const std::string& answer)
 {
     for (const char* text : {"Unknown object or method!", "Unauthorised method!", "Too few arguments",
                              "Too many arguments", "Properties only takes one argument!", "Property is only",
-                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!", "no closing"})
+                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!", "no closing",
+                             "A variable is required", "There can only be one variable", "The variable after"})
         if (answer.rfind(text, 0) == 0)
             return true;
     return false;
