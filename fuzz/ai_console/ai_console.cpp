@@ -337,7 +337,7 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
     } else {
         // Which form ran: a property or a method read without an argument,
         // with one otherwise (arguments may have gone to a variable).
-        const bool plain = rest.find_first_not_of(" \t") == std::string_view::npos;
+        const bool plain = rest.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
         const Answer kind = plain ? command.read : command.write;
         // An answer sent to a variable or redirected is not printed.
         if (rest.find("->") == std::string_view::npos && rest.find('>') == std::string_view::npos) {
