@@ -13,15 +13,32 @@
 // start left (templates, console, type table, warning handler), and one
 // input in eight is run twice and must give the same answers both times.
 //
+// The path-finding, AI debug and random groups run against a path-finding
+// manager made for the harness over stand-in services (the AI settings, the
+// AI's random generator, no level folder and no game), replaced with a new
+// one when an input ends; their answers must be the group's texts or
+// values: the maps' names and the "no map" texts, numbers for the
+// parameters (finite), 0 or 1 for switches, nothing for the plain
+// commands, the console's refusals; at most 16 maps, each name one that
+// can be a file name; a refused line changes none of it.
+//
 // Input: lines. The first byte of a line picks what it is: a line of the
 // AutoControllerTemplate group run as a script line or typed (access 1), a
-// raw console line, or a word for the readers of every AI type name.
+// raw console line, or a word for the readers of every AI type name; with
+// its bit 2 set, a line of the AIPathFinding, AIDebug and AIRandom groups
+// (the second byte picks the command) as a script line or typed.
 
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingServices.h"
 #include "AI/Console/AIConsoleCommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AIEnumerationTexts.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AIRandomGenerator.h"
+#include "AI/Main/AISettings.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/Main/DPManager.h"
 #include "IO/Console/ConsoleCommands.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -57,6 +74,19 @@ struct TypeEntry {
     int components = 0;
 };
 
+// The path-finding manager's services in the harness: the AI's settings
+// and random generator; no level folder, so nothing is read from or written
+// to a level.
+class StandInPathServices final : public ai::PathFindingServices {
+public:
+    ai::IAISettings* settings() override { return ai::AISettings::instance(); }
+    ai::IQVTimer* timer() override { return nullptr; }
+    std::string levelFolder() override { return {}; }
+    ai::IAIMineManager* mineManager() override { return nullptr; }
+    void reportProgress() override {}
+    ai::AIRandomGenerator* random() override { return ai::aiRandom(); }
+};
+
 struct World {
     World()
     {
@@ -69,6 +99,11 @@ struct World {
         // Started once: a start makes the library's services, which every
         // input would otherwise pay for.
         aiObject.init(true, false);
+        seed = ai::aiRandom()->getSeed();
+        // Two vehicle types, so the tool's vehicle names read back.
+        ai::AISettings::instance()->setVehicle("Tank");
+        ai::AISettings::instance()->setVehicle("Infantry");
+        newPathFinding();
         int count = 0;
         const char* const* names = ai::aiConsoleTypeNames(count);
         for (int i = 0; i < count; ++i) {
@@ -100,7 +135,21 @@ struct World {
         io::g_activeMethodConsole = console.get();
     }
 
+    // A fresh path-finding manager in place of the one before, and the
+    // debug switches and the seed as the start left them.
+    void newPathFinding()
+    {
+        pathFinding.reset();
+        pathFinding = std::make_unique<ai::PathFindingManager>(&pathServices);
+        ai::aiRandom()->setSeed(seed);
+        ai::DPManager::instance()->setTextGamma(1.0f);
+        ai::AISettings::instance()->setDebugSwitch(false);
+    }
+
     ai::test::ScriptedWorld scripted;
+    StandInPathServices pathServices;
+    std::unique_ptr<ai::PathFindingManager> pathFinding;
+    std::uint32_t seed = 0;
     io::ConsoleObjects objects;
     io::ConsoleMethodList programCommands;
     std::unique_ptr<io::OldConsole> console;
@@ -129,6 +178,15 @@ std::string startState(World& w)
         out += w.objects.findMethod("AutoControllerTemplate", command) ? "|+" : "|-";
     for (const TypeEntry& entry : w.types)
         out += io::findConsoleType(entry.name) == entry.type ? "|t" : "|?";
+    ai::PathFindingManager* paths = ai::PathFindingManager::instance();
+    out += paths == w.pathFinding.get() && paths->getMapCount() == 0 && !paths->getActiveMap() &&
+                   paths->getTraceMap() == ai::PathFindingManager::kNoTraceMap && !paths->getToolPathfinding() &&
+                   !paths->getClusterSearch()
+               ? "|paths"
+               : "|other paths";
+    out += "|" + std::to_string(ai::aiRandom()->getSeed());
+    out += "|" + std::to_string(ai::DPManager::instance()->getTextGamma());
+    out += ai::AISettings::instance()->getDebugSwitch() ? "|draw" : "|no draw";
     return out;
 }
 
@@ -149,6 +207,167 @@ const char* const kCommands[] = {
     "scanningInputScale", "reloadOnTeamChange", "onlyAttackNetworkQuarryboundObjects", "simpleFirePlan",
     "getAccuracy", "setFov",
 };
+
+// The lines of the path-finding, debug and random groups, and what kind of
+// answer each gives.
+enum class Answer { Empty, Bool, Int, Float, MapName, TraceName, MapList, Vehicle, Unsigned, PolygonIndex };
+
+struct GroupCommand {
+    const char* line;
+    Answer read;  // the answer without an argument
+    Answer write; // the answer with one
+};
+
+const GroupCommand kGroupCommands[] = {
+    {"AIPathFinding.createMap", Answer::Bool, Answer::Bool},
+    {"AIPathFinding.activeMap", Answer::MapName, Answer::Empty},
+    {"AIPathFinding.traceMap", Answer::TraceName, Answer::Empty},
+    {"AIPathFinding.getMapList", Answer::MapList, Answer::MapList},
+    {"AIPathFinding.map.maxSlope", Answer::Float, Answer::Empty},
+    {"AIPathFinding.map.headClearance", Answer::Float, Answer::Empty},
+    {"AIPathFinding.map.allowedThresholdHeight", Answer::Float, Answer::Empty},
+    {"AIPathFinding.map.radius", Answer::Float, Answer::Empty},
+    {"AIPathFinding.map.allowedHeightDiff", Answer::Float, Answer::Empty},
+    {"AIPathFinding.map.minPolygonsInLeaf", Answer::Int, Answer::Empty},
+    {"AIPathFinding.map.maxDepthInTree", Answer::Int, Answer::Empty},
+    {"AIPathFinding.map.addVehicleForClusterCost", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.draw", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.undraw", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.drawCluster", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.undrawCluster", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.drawClusterNeighbourIndices", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.buildDebugMeshes", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.buildDebugClusterMeshes", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.loadGTSDebugMeshes", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.unloadDebugMeshes", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.unloadDebugClusterMeshes", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.recalculatePortalCosts", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.map.getPolygonDebug", Answer::PolygonIndex, Answer::PolygonIndex},
+    {"AIPathFinding.map.loadQuadTrees", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.saveQuadTrees", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.loadQuadTrees", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.loadGTSData", Answer::Empty, Answer::Empty},
+    {"AIPathFinding.exportGTSMeshes", Answer::Bool, Answer::Bool},
+    {"AIPathFinding.exportGTSMeshesWithinBoundary", Answer::Bool, Answer::Bool},
+    {"AIPathFinding.maxWaterDepth", Answer::Float, Answer::Empty},
+    {"AIPathFinding.drawDynamicAIObjects", Answer::Empty, Answer::Empty},
+    {"AIDebug.textGamma", Answer::Float, Answer::Empty},
+    {"AIDebug.draw", Answer::Bool, Answer::Empty},
+    {"AIDebug.ToolPathfinding", Answer::Bool, Answer::Empty},
+    {"AIDebug.pathfindingDebugToolVehicle", Answer::Vehicle, Answer::Empty},
+    {"AIDebug.clusterSearch", Answer::Bool, Answer::Empty},
+    {"AIDebug.setPathfindingDebugToolVehicleId", Answer::Empty, Answer::Empty},
+    {"AIDebug.tryPath", Answer::Empty, Answer::Empty},
+    {"AIDebug.tryClusterPath", Answer::Empty, Answer::Empty},
+    {"AIRandom.seed", Answer::Unsigned, Answer::Empty},
+};
+
+bool isNumber(const std::string& text, bool integer, bool allowSign)
+{
+    if (text.empty())
+        return false;
+    if (integer) {
+        std::size_t i = allowSign && text[0] == '-' ? 1 : 0;
+        if (i == text.size())
+            return false;
+        for (; i < text.size(); ++i)
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        return true;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(v);
+}
+
+// Everything the groups' lines can change, into out.
+void groupDigest(std::string& out)
+{
+    ai::PathFindingManager* paths = ai::PathFindingManager::instance();
+    out = paths->getMapList();
+    out += '|' + paths->getActiveMapName() + '|' + paths->getTraceMapName();
+    out += '|' + std::to_string(paths->getMaxWaterDepth());
+    for (int i = 0; i < paths->getMapCount(); ++i) {
+        const ai::PathFindingMap& map = *paths->getMap(i);
+        const ai::PathFindingMapSettings& m = map.getSettings();
+        for (float v : {m.cosMaxSlope, m.radius, m.headClearance, m.allowedThresholdHeight, m.allowedHeightDiff})
+            out += '|' + std::to_string(v);
+        out += '|' + std::to_string(map.getMinPolygonsInLeaf()) + '|' + std::to_string(map.getMaxDepthInTree()) + '|' +
+               std::to_string(map.getClusterCostVehicleCount()) + (map.isDrawn() ? "d" : "-") +
+               (map.areClustersDrawn() ? "c" : "-");
+    }
+    out += '|' + std::to_string(paths->getToolPathfinding()) + std::to_string(paths->getClusterSearch()) + '|' +
+           paths->getPathfindingDebugToolVehicle();
+    out += '|' + std::to_string(ai::aiRandom()->getSeed()) + '|' + std::to_string(ai::DPManager::instance()->getTextGamma()) +
+           '|' + std::to_string(ai::AISettings::instance()->getDebugSwitch());
+}
+
+bool isRefusal(const std::string& answer);
+
+// One line of the groups; checks its answer and what it left.
+void runGroupLine(World& w, std::string_view raw, std::string* transcript)
+{
+    if (raw.size() < 2)
+        return;
+    const unsigned char selector = static_cast<unsigned char>(raw[0]);
+    const GroupCommand& command =
+        kGroupCommands[static_cast<unsigned char>(raw[1]) % std::size(kGroupCommands)];
+    const std::string_view rest = raw.substr(2);
+    std::string line = command.line;
+    if (!rest.empty()) {
+        line += ' ';
+        line += rest;
+    }
+    const int mask = selector % 2 == 1 ? 1 : 2;
+    std::string before, after, answer;
+    groupDigest(before);
+    w.console->handleCommand(line, answer, mask);
+    groupDigest(after);
+    ai::PathFindingManager* paths = ai::PathFindingManager::instance();
+    check(paths == w.pathFinding.get(), "the harness's manager stays", line);
+    check(paths->getMapCount() <= ai::PathFindingManager::kMaxMaps, "at most 16 maps", line);
+    for (int i = 0; i < paths->getMapCount(); ++i)
+        check(ai::PathFindingManager::isAcceptableMapName(paths->getMap(i)->getName()), "map names are file names",
+              line);
+    // Typed: refused (or, before the command is looked at, its words).
+    if (mask == 1)
+        check(isRefusal(answer), "typed lines are refused", line + " => " + answer);
+    if (isRefusal(answer)) {
+        check(before == after, "a refused line changes nothing", line);
+    } else {
+        // Which form ran: a property or a method read without an argument,
+        // with one otherwise (arguments may have gone to a variable).
+        const bool plain = rest.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+        const Answer kind = plain ? command.read : command.write;
+        // An answer sent to a variable or redirected is not printed.
+        if (rest.find("->") == std::string_view::npos && rest.find('>') == std::string_view::npos) {
+            bool ok = true;
+            switch (kind) {
+            case Answer::Empty: ok = answer.empty(); break;
+            case Answer::Bool: ok = answer == "0" || answer == "1"; break;
+            case Answer::Int: ok = isNumber(answer, true, true); break;
+            case Answer::Float: ok = isNumber(answer, false, true); break;
+            case Answer::Unsigned: ok = isNumber(answer, true, false); break;
+            case Answer::PolygonIndex: ok = answer == "-1"; break; // the maps hold no islands
+            case Answer::MapName:
+                ok = answer == "* NO ACTIVE MAPPROPERTIES *" || paths->getMapIndex(answer) >= 0;
+                break;
+            case Answer::TraceName: ok = answer == "* NO ACTIVE TRACE MAP*" || paths->getMapIndex(answer) >= 0; break;
+            case Answer::MapList: ok = answer == paths->getMapList(); break;
+            case Answer::Vehicle: ok = answer.empty() || answer == "Tank" || answer == "Infantry"; break;
+            }
+            // An argument the command does not take is the console's refusal;
+            // anything else must be the group's own answer.
+            check(ok, "the answer is one of the group's texts or values", line + " => " + answer);
+        }
+    }
+    if (transcript) {
+        *transcript += answer;
+        *transcript += '\n';
+        *transcript += after;
+        *transcript += '\n';
+    }
+}
 
 void appendRecord(std::string& out, const ai::AutoControllerTemplate& t)
 {
@@ -175,7 +394,9 @@ void digest(const std::vector<const ai::AutoControllerTemplate*>& created, std::
 bool isRefusal(const std::string& answer)
 {
     for (const char* text : {"Unknown object or method!", "Unauthorised method!", "Too few arguments",
-                             "Too many arguments", "Properties only takes one argument!", "Property is only"})
+                             "Too many arguments", "Properties only takes one argument!", "Property is only",
+                             "Unknown variable", "Unknown constant", "Line too long", "Wrong syntax!", "no closing",
+                             "A variable is required", "There can only be one variable", "The variable after"})
         if (answer.rfind(text, 0) == 0)
             return true;
     return false;
@@ -274,6 +495,10 @@ void runLines(std::string_view input, std::string* transcript)
             continue;
         const unsigned char selector = static_cast<unsigned char>(raw[0]);
         const std::string_view rest = raw.substr(1);
+        if ((selector & 4) != 0 && selector % 4 < 2) {
+            runGroupLine(w, raw, transcript);
+            continue;
+        }
         if (selector % 4 == 3) {
             readEveryType(rest, transcript);
             continue;
@@ -351,6 +576,7 @@ void runLines(std::string_view input, std::string* transcript)
 void restore()
 {
     ai::AutoControllerTemplateManager::getInstance()->deleteAll();
+    world().newPathFinding();
     world().newConsole();
 }
 

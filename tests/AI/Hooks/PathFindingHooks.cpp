@@ -12,6 +12,7 @@
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/LibraryPathFindingServices.h"
+#include "IO/File/IFileSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -37,11 +38,12 @@ void addSquares(std::vector<MeshPolygon>& mesh, const std::vector<std::vector<bo
         }
 }
 
+// Through the program's files, so the mod's own navigation files of the
+// level are the ones replaced.
 bool writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    return io::g_fileManager &&
+           io::g_fileManager->writeFile(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), true);
 }
 
 } // namespace

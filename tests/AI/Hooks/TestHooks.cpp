@@ -45,12 +45,12 @@
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/UnitInformation.h"
 #include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
-#include "AI/AIPathFinding/NavMesh/NavMeshExport.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 #include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
-#include "AI/Interface/IQVModuleCourier.h"
 #include "AI/Main/MaterialCostTable.h"
 
 #include <algorithm>
@@ -398,22 +398,8 @@ int createBotPlayer(int* team)
 
 bool exportNavigation()
 {
-    // The game makes its terrain when the level is prepared (AIMain's
-    // creation, which the level's AI script would cause, asks for that).
-    if (auto* courier = ai::AIInterfaceTable::get<ai::IQVModuleCourier>(ai::AIInterfaceTable::IQVModuleCourier))
-        courier->prepareLevel();
-    ai::AIInterfaceTable::refresh();
-    auto* game = ai::AIInterfaceTable::get<ai::IAIGame>(ai::AIInterfaceTable::IAIGame);
-    auto* environment = ai::AIInterfaceTable::get<ai::IAIObjectEnvironment>(ai::AIInterfaceTable::IAIObjectEnvironment);
-    auto* terrain = ai::AIInterfaceTable::get<ai::IAITerrain>(ai::AIInterfaceTable::IAITerrain);
-    if (!game || !environment || !terrain)
-        return false;
-    ai::NavExportSettings settings;
-    settings.infantry = {0.785398163f, 0.5f, 1.8f, 0.35f};
-    settings.vehicle = {0.523598776f, 1.5f, 2.5f, 0.5f};
-    std::vector<math::Vec3> keyPoints;
-    game->getInfantrySpawnPositions(keyPoints);
-    return ai::exportGTSMeshes(game->getLevelPath(), keyPoints, *environment, *terrain, settings);
+    ai::PathFindingManager* manager = ai::PathFindingManager::instance();
+    return manager && manager->exportGTSMeshes();
 }
 
 // Portal costs as the straight distance, one class with the default table.
@@ -641,6 +627,14 @@ int botSkipUpdates(int playerId, int count)
     return count;
 }
 
+int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
+{
+    if (!levelFolder || !mapName)
+        return -1;
+    static ai::QuadTreeManager manager;
+    return manager.load(levelFolder, mapName) ? manager.getTreeCount() : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -657,9 +651,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &setMaxAutoControllers, &autoControllerEntries, &autoControllerBots,
                                            &autoControllerPlayer, &giveMessaging, &queuedMessages,
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
-
                                            &botRequestStance,  &botSetInput,    &botInput,
-                                           &botResetInputs,    &botSkipUpdates};
+                                           &botResetInputs,    &botSkipUpdates,
+                                           &loadQuadTreesDirect};
 
 } // namespace
 

@@ -119,9 +119,8 @@ struct BotmindTestHooks {
     int (*requestPath)(int slot, float ax, float az, float bx, float bz, float* points, int capacity, int* count);
     void (*updatePathFinding)(double budget);
     // Exports the running level's meshes for the navigation generator
-    // (the path-finding commands that would are not part of the library
-    // yet), with fixed infantry and vehicle parameters; false when the
-    // game's interfaces are missing or the export fails.
+    // through the path-finding manager (the parameters of its maps); false
+    // without a manager or when the export fails.
     bool (*exportNavigation)();
     // Builds the map from the generator's output of the running level
     // (portal costs as straight lines), saves it and loads it back. Answers
@@ -173,6 +172,10 @@ struct BotmindTestHooks {
     float (*botInput)(int playerId, int id);
     bool (*botResetInputs)(int playerId, bool movement, bool look, bool buttons);
     int (*botSkipUpdates)(int playerId, int count);
+    // The map's files read by a quad tree manager of its own, called
+    // directly (the peer of the console's load); answers the island count,
+    // -1 when the pair does not load.
+    int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -771,7 +771,9 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutPathRequestsAreAnsweredThroughTheGapWit
     const std::string folder = h->pathFindingFolder();
     ASSERT_FALSE(folder.empty());
     ASSERT_TRUE(h->writeTestNavMesh()) << folder;
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "AIPathFinding" / "Infantry.qtr"));
+    const std::string slash = folder.back() == '/' ? "" : "/";
+    EXPECT_FALSE(io::g_fileManager->resolveExisting(folder + slash + "AIPathFinding/Infantry.qtr", true).empty())
+        << folder;
     ASSERT_EQ(h->startPathFinding(), 1);
 
     struct Request {
@@ -1060,6 +1062,82 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoad
     }
     RecordProperty("legs", legs);
     EXPECT_GT(legs, 50);
+}
+
+// The level script's map lines load the committed navigation data of the
+// sample level; then scripts run the console commands that export the
+// level, build the generator's output and save it, and a line typed at the
+// server console is refused.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheNavigationCommandsLoadExportBuildAndSave)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    std::string output;
+    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                               false);
+    ASSERT_TRUE(run([] {
+        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+    }, 40.0));
+    const std::string level = "Levels/sample_flats/";
+    const std::string script = io::g_fileManager->resolveExisting(level + "AI/AI.ai", true);
+    ASSERT_FALSE(script.empty());
+    const std::string diskLevel = script.substr(0, script.size() - std::string("AI/AI.ai").size());
+    // Runs script lines with a script's access; answers v_result.
+    auto runScript = [&](const std::string& lines) {
+        const std::string text = "var v_result\n" + lines;
+        EXPECT_TRUE(io::g_fileManager->writeFile(level + "check.con", text.data(), text.size(), true));
+        std::string result;
+        EXPECT_TRUE(io::g_mainConsole->run(level + "check.con", nullptr, 0, result)) << result;
+        return result;
+    };
+
+    // The level's AI script made both maps and loaded their files.
+    EXPECT_EQ(runScript("AIPathFinding.getMapList -> v_result\n"), "Infantry\nVehicle");
+    EXPECT_EQ(runScript("AIPathFinding.activeMap -> v_result\n"), "Vehicle");
+    const std::string onMesh = runScript("AIPathFinding.activeMap Infantry\n"
+                                         "AIPathFinding.map.getPolygonDebug 0/0/0 -> v_result\n");
+    EXPECT_GE(std::atoi(onMesh.c_str()), 0) << onMesh;
+    EXPECT_EQ(runScript("AIPathFinding.map.getPolygonDebug 0/500/0 -> v_result\n"), "-1");
+    EXPECT_EQ(runScript("AIPathFinding.map.maxSlope -> v_result\n"), "0.785398");
+    EXPECT_EQ(runScript("AIPathFinding.createMap ../x -> v_result\n"), "0");
+
+    // Typed at the server console: refused, nothing changed.
+    output.clear();
+    {
+        io::ConsoleAccessScope typed(1);
+        io::g_mainConsole->execute("AIPathFinding.createMap Typed\n", output, false, false, false, false, false);
+    }
+    EXPECT_NE(output.find("Unauthorised method!"), std::string::npos) << output;
+    EXPECT_EQ(runScript("AIPathFinding.getMapList -> v_result\n"), "Infantry\nVehicle");
+
+    // The export, the generator on it, and the build from its output.
+    std::filesystem::remove_all(diskLevel + "GTSData");
+    EXPECT_EQ(runScript("AIPathFinding.exportGTSMeshes -> v_result\n"), "1");
+    ASSERT_TRUE(std::ifstream(diskLevel + "GTSData/Meshes/config.dat").good());
+    int status = -1;
+    const std::string generated = runCommand("'" + std::string(QV_BIN_DIR) + "/qv_navgen' '" + diskLevel +
+                                                 "' --map Infantry=infantry --map Vehicle=vehicle",
+                                             status);
+    ASSERT_EQ(status, 0) << generated;
+    std::filesystem::remove_all(diskLevel + "AIPathFinding");
+    runScript("AIPathFinding.loadGTSData\nAIPathFinding.saveQuadTrees\n");
+    for (const char* file : {"Infantry.qtr", "Infantry.clb", "Vehicle.qtr", "Vehicle.clb"}) {
+        const std::string saved = readText(diskLevel + "AIPathFinding/" + file);
+        EXPECT_FALSE(saved.empty()) << file;
+        // The same data as the committed files the build script made.
+        EXPECT_EQ(saved, readText(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Levels/sample_flats/AIPathFinding/" +
+                                  file))
+            << file;
+    }
+    // Loaded back through the console, the polygon probe finds the mesh.
+    EXPECT_EQ(runScript("AIPathFinding.loadQuadTrees\n"
+                        "AIPathFinding.activeMap Infantry\n"
+                        "AIPathFinding.map.getPolygonDebug 0/0/0 -> v_result\n"),
+              onMesh);
+    const std::string dump = runCommand("python3 '" + std::string(QV_SOURCE_ROOT) + "/scripts/navmesh_dump.py' '" +
+                                            diskLevel + "AIPathFinding/Vehicle.qtr'",
+                                        status);
+    EXPECT_EQ(status, 0) << dump;
+    EXPECT_NE(dump.find("islands "), std::string::npos) << dump;
 }
 
 // Four stand-in bots for a joined player decide over the behaviours a

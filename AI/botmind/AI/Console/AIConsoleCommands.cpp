@@ -1,6 +1,8 @@
 #include "AI/Console/AIConsoleCommands.h"
 
 #include "AI/Console/AIConsoleTypes.h"
+#include "AI/Console/AIDebugCommands.h"
+#include "AI/Console/AIPathFindingCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -55,8 +57,10 @@ void buildAIConsoleCommands()
     builder.object("IAI", 2, 0);
     buildAutoControllerTemplateCommands(list);
     // Then, as the library gains them: "AI", "aiSettings", "AIBotManager",
-    // "aiStrategy", "AIStrategicArea", "AILandingZone", "AIPathFinding",
-    // "AIDebug" and "AIRandom".
+    // "aiStrategy", "AIStrategicArea", "AILandingZone".
+    buildAIPathFindingCommands(list);
+    buildAIDebugCommands(list);
+    buildAIRandomCommands(list);
 }
 
 void registerAIConsole(io::ConsoleObjects* registry)

@@ -2,7 +2,9 @@
 
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIGameEffector.h"
+#include "AI/Main/AIDebugDrawer.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/InterpreterTable.h"
 #include "AI/Main/MaterialCostTable.h"
@@ -140,6 +142,16 @@ int AISettings::getVehicleTypeIndex(const std::string& name)
 {
     const auto found = m_vehicleIndex.find(name);
     return found != m_vehicleIndex.end() ? found->second : -1;
+}
+
+void AISettings::setDebugSwitch(bool on)
+{
+    m_debugSwitch = on;
+    if (on)
+        return;
+    if (AIMain* main = AIMain::instance())
+        if (AIDebugDrawer* drawer = main->getDebugDrawer())
+            drawer->clear();
 }
 
 std::string AISettings::getVehicle(int index)

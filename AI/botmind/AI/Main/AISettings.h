@@ -130,7 +130,8 @@ public:
     int addVehicleToVehicleGroup(const std::string& vehicleName, const std::string& groupName) override;
     int setVehicleGroupByIndex(int vehicleType, const std::string& groupName) override;
     void autoSpawnBots(bool spawn) override;
-    void setDebugSwitch(bool on) override { m_debugSwitch = on; }
+    // Switching it off also clears what the AI's debug drawer holds.
+    void setDebugSwitch(bool on) override;
     int addInterpreterEntry(const std::string& name) override;
     void setManDownRecord(void* record) override { m_manDownRecord = record; }
     void setPersonality(const void* object, int value) override;

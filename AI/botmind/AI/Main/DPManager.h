@@ -52,6 +52,9 @@ public:
     bool deleteOther(std::uint32_t& id) override { return remove(DKOther, id); }
     void setScale(float scale) override { m_scale = scale; }
     float getScale() override { return m_scale; }
+    // The gamma of the debug texts.
+    float getTextGamma() const { return m_textGamma; }
+    void setTextGamma(float gamma) { m_textGamma = gamma; }
     void drawAndExpire() override;
     void expire() override;
     void clearAll() override;
@@ -131,6 +134,7 @@ private:
     Map m_maps[DKCount];
     int m_text3dCount = 0;
     float m_scale = 1.0f;
+    float m_textGamma = 1.0f;
     std::uint32_t m_nextId = 1;
 };
 

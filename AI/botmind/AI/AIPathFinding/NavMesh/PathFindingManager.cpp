@@ -527,6 +527,12 @@ std::string PathFindingManager::getMapList()
 void PathFindingManager::saveQuadTrees()
 {
     const std::string folder = m_services ? m_services->levelFolder() : std::string();
+    // Without the level's folder the files would land beside the program.
+    if (folder.empty()) {
+        if (!m_maps.empty())
+            QV_LOG << "Error: saveQuadTrees: the game names no level folder; nothing written";
+        return;
+    }
     for (auto& map : m_maps)
         map->saveQuadTrees(folder);
 }
@@ -535,13 +541,10 @@ void PathFindingManager::loadQuadTrees()
 {
     const std::string folder = m_services ? m_services->levelFolder() : std::string();
     IAIMineManager* mines = m_services ? m_services->mineManager() : nullptr;
-    bool otherSeen = false;
-    for (auto& map : m_maps) {
-        const bool firstOther = map->getName() != "Infantry" && !otherSeen;
-        if (map->getName() != "Infantry")
-            otherSeen = true;
-        map->loadQuadTrees(folder, mines, firstOther);
-    }
+    for (int i = 0; i < getMapCount(); ++i)
+        m_maps[i]->loadQuadTrees(folder, mines, isFirstOtherMap(i));
+    if (m_services)
+        m_services->navigationLoaded();
 }
 
 void PathFindingManager::buildCostClasses()
@@ -601,8 +604,7 @@ void PathFindingManager::setToolPathfinding(bool on)
 void PathFindingManager::setPathfindingDebugToolVehicle(const std::string& name)
 {
     IAISettings* settings = m_services ? m_services->settings() : nullptr;
-    if (settings)
-        m_toolVehicleKind = settings->getVehicleTypeIndex(name);
+    m_toolVehicleKind = settings ? settings->getVehicleTypeIndex(name) : -1;
 }
 
 std::string PathFindingManager::getPathfindingDebugToolVehicle()

@@ -192,6 +192,36 @@ public:
     bool computePortalCost(int slot, int map, int island, const NavPortal& from, const NavPortal& to, int costClass,
                            const std::vector<int>& allowedClusters, float& cost) override;
 
+    // The navigation data as the level's AI scripts handle it. Builds every
+    // map, in index order, from the generator's output in the level's
+    // "GTSData/Output/" folder; then, as after loadQuadTrees, the mine lists
+    // and the strategic areas learn of it.
+    void loadGTSData();
+    // The active map's own files, with the same notices.
+    void loadActiveMapQuadTrees();
+    // The level's geometry for the generator (the whole level, or within
+    // the two corners); false when the level's folder, objects or terrain
+    // are missing or a file could not be written.
+    bool exportGTSMeshes();
+    bool exportGTSMeshesWithinBoundary(const math::Vec2& corner1, const math::Vec2& corner2);
+    // The box edges of every moving AI object the game reports, as debug
+    // lines; answers the number of lines asked for.
+    int drawDynamicAIObjects();
+    // The polygon of the active map at the point (the height tolerance 2.5
+    // on map 0, 5.0 on the others), drawn as two lines along its normal;
+    // -1 (a red line down from the point) when none.
+    int getPolygonDebug(const math::Vec3& point);
+    // Labels of the portals of the cluster at the point on the active map;
+    // answers the number of primitives asked for.
+    int drawClusterNeighbourIndices(const math::Vec3& point);
+    // The active map's debug meshes: the generator's (".vbf"), or built
+    // from its polygons or its clusters.
+    void loadGTSDebugMeshes();
+    void buildDebugMeshes();
+    void buildDebugClusterMeshes();
+    // The active map's portal costs, recomputed.
+    void recalculateActiveMapPortalCosts();
+
     PathFindingMap* getMap(int map) { return isValidMapIndex(map) ? m_maps[map].get() : nullptr; }
     PathSearchScheduler& polygonScheduler() { return m_polygonScheduler; }
     PathSearchScheduler& clusterScheduler() { return m_clusterScheduler; }
@@ -201,6 +231,9 @@ public:
 
 private:
     IQVTimer& clock();
+    // Whether the map is the first not named "Infantry" (mine list set 1).
+    bool isFirstOtherMap(int map);
+    bool exportGTS(const math::Vec2* corner1, const math::Vec2* corner2);
     const MaterialCostTable* costTableOf(int kind);
     PolygonPathSearch* polygonSearch(int slot);
     ClusterPathSearch* clusterSearch(int slot);

@@ -67,6 +67,41 @@ bool PathFindingMap::loadQuadTrees(const std::string& levelFolder, IAIMineManage
     return loaded;
 }
 
+bool PathFindingMap::buildFromGTS(const std::string& levelFolder, IAIObjectEnvironment* environment,
+                                  PortalCostSearch& search, IAIMineManager* mines, bool firstOtherMap)
+{
+    const bool built = m_quadTrees->buildFromGTS(levelFolder, m_name, m_maxDepthInTree, m_minPolygonsInLeaf, m_index,
+                                                 environment, search);
+    const int set = getMineListSet(firstOtherMap);
+    if (mines && set >= 0)
+        mines->initMap(set, m_quadTrees->getTreeCount());
+    return built;
+}
+
+void PathFindingMap::draw()
+{
+    m_drawn = true;
+    m_debugMeshes.showDebugMeshes(false);
+}
+
+void PathFindingMap::undraw()
+{
+    m_drawn = false;
+    m_debugMeshes.hideDebugMeshes(false);
+}
+
+void PathFindingMap::drawCluster()
+{
+    m_clustersDrawn = true;
+    m_debugMeshes.showDebugMeshes(true);
+}
+
+void PathFindingMap::undrawCluster()
+{
+    m_clustersDrawn = false;
+    m_debugMeshes.hideDebugMeshes(true);
+}
+
 bool PathFindingMap::addVehicleForClusterCost(const std::string& vehicleName)
 {
     if (vehicleName.empty() || vehicleName.size() > kMaxVehicleNameLength ||

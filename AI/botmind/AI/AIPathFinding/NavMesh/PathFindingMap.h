@@ -6,6 +6,7 @@
 // graphs keep and the table turning each vehicle kind into its cost class.
 // The console commands beginning "map." reach the active map.
 
+#include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace ai {
 
 class IAIMineManager;
+class IAIObjectEnvironment;
 class IAISettings;
 class PortalCostSearch;
 
@@ -71,6 +73,20 @@ public:
     // Loads them; then the mine manager (when there is one and the map has
     // a mine list set) prepares its lists for the islands.
     bool loadQuadTrees(const std::string& levelFolder, IAIMineManager* mines, bool firstOtherMap);
+    // Builds the islands from the generator's output under the map's name
+    // (`<level folder>/GTSData/Output/`) with the map's tree parameters;
+    // then the same mine list preparation.
+    bool buildFromGTS(const std::string& levelFolder, IAIObjectEnvironment* environment, PortalCostSearch& search,
+                      IAIMineManager* mines, bool firstOtherMap);
+
+    // Debug drawing of the quad trees' polygons and of the clusters.
+    void draw();
+    void undraw();
+    void drawCluster();
+    void undrawCluster();
+    bool isDrawn() const { return m_drawn; }
+    bool areClustersDrawn() const { return m_clustersDrawn; }
+    NavDebugMeshes& getDebugMeshes() { return m_debugMeshes; }
 
     // Appends a vehicle name whose portal costs the cluster graphs keep.
     // False (nothing added) for an empty name, one over 63 bytes or past
@@ -105,6 +121,9 @@ private:
     std::unique_ptr<QuadTreeManager> m_quadTrees;
     std::vector<std::string> m_clusterCostVehicles;
     std::vector<std::int32_t> m_costClasses;
+    NavDebugMeshes m_debugMeshes;
+    bool m_drawn = false;
+    bool m_clustersDrawn = false;
 };
 
 } // namespace ai
