@@ -14,6 +14,7 @@
 #include "AI/Interface/IAIPhysics.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/TargetRecord.h"
+#include "AimingFixtures.h"
 #include "PlanFixtures.h"
 #include "ScriptedComponents.h"
 
@@ -29,26 +30,8 @@ namespace {
 using test::PlanFixture;
 using test::ScriptedAIObject;
 
-class FixedGravity final : public IAIPhysics {
-public:
-    float getGravity() override { return -14.73f; }
-};
-
-// A bot whose sensing records the test writes.
-class RecordBot final : public Bot {
-public:
-    RecordBot(IAIPlayer* player, InterpreterTable* table)
-        : Bot(player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), table, 1, nullptr, nullptr,
-              false)
-    {
-    }
-    TargetRecord* getSensingRecord(int handle) const override
-    {
-        auto it = records.find(handle);
-        return it == records.end() ? nullptr : &it->second;
-    }
-    mutable std::map<int, TargetRecord> records;
-};
+using test::FixedGravity;
+using test::RecordBot;
 
 math::Mat4 fireTransformAt(const math::Vec3& position, float yawDegrees)
 {

@@ -17,6 +17,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/TargetRecord.h"
 #include "BotManagerFixtures.h"
+#include "AimingFixtures.h"
 #include "PlanFixtures.h"
 #include "ScriptedComponents.h"
 
@@ -31,26 +32,8 @@ namespace {
 using test::PlanFixture;
 using test::ScriptedAIObject;
 
-class FixedGravity final : public IAIPhysics {
-public:
-    float getGravity() override { return -14.73f; }
-};
-
-// A bot whose sensing records the test writes.
-class RecordBot final : public Bot {
-public:
-    RecordBot(IAIPlayer* player, InterpreterTable* table)
-        : Bot(player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), table, 1, nullptr, nullptr,
-              false)
-    {
-    }
-    TargetRecord* getSensingRecord(int handle) const override
-    {
-        auto it = records.find(handle);
-        return it == records.end() ? nullptr : &it->second;
-    }
-    mutable std::map<int, TargetRecord> records;
-};
+using test::FixedGravity;
+using test::RecordBot;
 
 const std::uint32_t kSoldier = informationTypeBit(ITSoldier);
 
