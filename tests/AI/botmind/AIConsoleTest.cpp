@@ -13,16 +13,20 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "IO/Console/OldConsole.h"
+#include "AIConsoleHarness.h"
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace ai {
 namespace {
+
+using test::AIConsoleHarness;
 
 std::vector<std::string> g_warnings;
 void collectWarning(const io::IConsoleMethod& method, int position, const std::string& text)
@@ -40,80 +44,80 @@ void moveTo(int bot, ConsoleZumVec3 where, int mode)
     g_moved = {where.x, where.y, where.z};
 }
 
-// The program's console with its "Console" object, and the AI library's
-// commands registered as the library's module registers them.
-class AIConsoleHarness {
-public:
-    AIConsoleHarness()
-    {
-        m_savedObjects = io::g_consoleObjects;
-        m_savedConsole = io::g_mainConsole;
-        io::g_consoleObjects = &objects;
-        io::g_mainConsole = &console;
-        io::addConsoleObjectCommands(programCommands);
-        objects.registerMethods(programCommands);
-        registerAIConsole(&objects);
-    }
-    ~AIConsoleHarness()
-    {
-        withdrawAIConsole(&objects);
-        objects.unregisterMethods(programCommands);
-        io::g_consoleObjects = m_savedObjects;
-        io::g_mainConsole = m_savedConsole;
-    }
-    AIConsoleHarness(const AIConsoleHarness&) = delete;
-    AIConsoleHarness& operator=(const AIConsoleHarness&) = delete;
-
-    // A script line (access 2): its answer, or its error text.
-    std::string line(const std::string& text, int mask = 2)
-    {
-        std::string result;
-        console.handleCommand(text, result, mask);
-        return result;
-    }
-
-    io::ConsoleObjects objects;
-    io::ConsoleMethodList programCommands;
-    io::OldConsole console{&objects};
-
-private:
-    io::ConsoleObjects* m_savedObjects;
-    io::IConsole* m_savedConsole;
-};
-
 const char* const kUnknown = "Unknown object or method!";
 
 struct CommandRow {
+    const char* object;
     const char* name;
     int kind;
     const char* result;
     const char* arguments;
 };
 
-// The library's command list in order: the AutoControllerTemplate group.
-const CommandRow kAutoControllerTemplate[] = {
-    {"create", io::CMKMethod, "std::string", "std::string"},
-    {"active", io::CMKProperty, "std::string", "std::string"},
-    {"operatesAlone", io::CMKProperty, "bool", "bool"},
-    {"sendFireWarning", io::CMKProperty, "bool", "bool"},
-    {"scanningSpeed", io::CMKProperty, "float", "float"},
-    {"accuracy", io::CMKProperty, "float", "float"},
-    {"fov", io::CMKProperty, "float", "float"},
-    {"viewDistance", io::CMKProperty, "float", "float"},
-    {"useSiren", io::CMKProperty, "bool", "bool"},
-    {"reactionTime", io::CMKProperty, "float", "float"},
-    {"targetLostTimeout", io::CMKProperty, "float", "float"},
-    {"neverAttackDeployer", io::CMKProperty, "bool", "bool"},
-    {"reportEnemiesToTeam", io::CMKProperty, "bool", "bool"},
-    {"allowTakeOver", io::CMKProperty, "bool", "bool"},
-    {"maxTrackingInput", io::CMKProperty, "float", "float"},
-    {"checkLineOfFire", io::CMKProperty, "bool", "bool"},
-    {"discoverCloakedEnemiesDistance", io::CMKProperty, "float", "float"},
-    {"flipOutAtHealth", io::CMKProperty, "float", "float"},
-    {"scanningInputScale", io::CMKProperty, "float", "float"},
-    {"reloadOnTeamChange", io::CMKProperty, "bool", "bool"},
-    {"onlyAttackNetworkQuarryboundObjects", io::CMKProperty, "bool", "bool"},
-    {"simpleFirePlan", io::CMKProperty, "bool", "bool"},
+constexpr int M = io::CMKMethod;
+constexpr int P = io::CMKProperty;
+const char* const T = "AutoControllerTemplate";
+const char* const S = "aiSettings";
+
+// The library's command list in order.
+const CommandRow kCommands[] = {
+    {T, "create", M, "std::string", "std::string"},
+    {T, "active", P, "std::string", "std::string"},
+    {T, "operatesAlone", P, "bool", "bool"},
+    {T, "sendFireWarning", P, "bool", "bool"},
+    {T, "scanningSpeed", P, "float", "float"},
+    {T, "accuracy", P, "float", "float"},
+    {T, "fov", P, "float", "float"},
+    {T, "viewDistance", P, "float", "float"},
+    {T, "useSiren", P, "bool", "bool"},
+    {T, "reactionTime", P, "float", "float"},
+    {T, "targetLostTimeout", P, "float", "float"},
+    {T, "neverAttackDeployer", P, "bool", "bool"},
+    {T, "reportEnemiesToTeam", P, "bool", "bool"},
+    {T, "allowTakeOver", P, "bool", "bool"},
+    {T, "maxTrackingInput", P, "float", "float"},
+    {T, "checkLineOfFire", P, "bool", "bool"},
+    {T, "discoverCloakedEnemiesDistance", P, "float", "float"},
+    {T, "flipOutAtHealth", P, "float", "float"},
+    {T, "scanningInputScale", P, "float", "float"},
+    {T, "reloadOnTeamChange", P, "bool", "bool"},
+    {T, "onlyAttackNetworkQuarryboundObjects", P, "bool", "bool"},
+    {T, "simpleFirePlan", P, "bool", "bool"},
+    {S, "setMaxNBots", M, "void", "int"},
+    {S, "setMaxNAutoControllers", M, "void", "int"},
+    {S, "maxBotsIncludeHumans", M, "void", "bool"},
+    {S, "setBotSkill", M, "void", "float"},
+    {S, "botSkill", P, "float", "float"},
+    {S, "getBotSkill", M, "float", ""},
+    {S, "setRespawnAllowed", M, "void", "bool"},
+    {S, "isRespawnAllowed", M, "bool", ""},
+    {S, "addBotName", M, "void", "std::string std::string"},
+    {S, "setManDownEquipment", M, "void", "std::string"},
+    {S, "overrideMenuSettings", P, "bool", "bool"},
+    {S, "autoSpawnBots", P, "bool", "bool"},
+    {S, "setIgnoreCommanderDistance", M, "void", "float"},
+    {S, "setViewDistance", M, "void", "float"},
+    {S, "getViewDistance", M, "float", ""},
+    {S, "setStatsViewDistance", M, "void", "float"},
+    {S, "getStatsViewDistance", M, "float", ""},
+    {S, "discoverCloakedEnemiesDistance", P, "float", "float"},
+    {S, "setMaxNumberOfBehaviours", M, "void", "int"},
+    {S, "setInformationGridDimension", M, "void", "int"},
+    {S, "getInformationGridDimension", M, "int", ""},
+    {S, "setNSides", M, "void", "int"},
+    {S, "getNSides", M, "int", ""},
+    {S, "setSAIUpdateFrequency", M, "void", "float"},
+    {S, "getSAIUpdateFrequency", M, "float", ""},
+    {S, "setVehicle", M, "void", "std::string"},
+    {S, "getVehicle", M, "std::string", "int"},
+    {S, "setVehicleClusterMapping", M, "void", "std::string std::string"},
+    {S, "getVehicleClusterMapping", M, "std::string", "std::string"},
+    {S, "setVehicleMaterialCost", M, "void", "std::string materialId float"},
+    {S, "createVehicleGroup", M, "void", "std::string"},
+    {S, "addVehicleToVehicleGroup", M, "void", "std::string std::string"},
+    {S, "getNumberOfVehicleGroups", M, "int", ""},
+    {S, "getVehicleGroup", M, "int", "int"},
+    {S, "getVehicleGroupName", M, "std::string", "int"},
 };
 
 TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
@@ -126,23 +130,28 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
     ASSERT_EQ(h.line("AutoControllerTemplate.create R"), "AutoControllerTemplate 'R' successfully created");
 
     const io::ConsoleMethodList& list = aiConsoleCommands();
-    ASSERT_EQ(list.size(), std::size(kAutoControllerTemplate));
+    ASSERT_EQ(list.size(), std::size(kCommands));
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const CommandRow& row = kAutoControllerTemplate[i];
+        const CommandRow& row = kCommands[i];
         const io::IConsoleMethod& m = *list[i];
         SCOPED_TRACE(row.name);
-        EXPECT_STREQ(m.getObjectName(), "autoControllerTemplate");
+        const std::string objectName = row.object == T ? "autoControllerTemplate" : row.object;
+        EXPECT_EQ(m.getObjectName(), objectName);
         EXPECT_STREQ(m.getName(), row.name);
         EXPECT_EQ(m.getKind(), row.kind);
         EXPECT_EQ(m.getAccessMask(), 2);
         EXPECT_EQ(m.getCategory(), 0);
-        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? 1 : 0);
-        EXPECT_EQ(m.getMaxArguments(), 1);
+        // A method takes all its arguments; a property none or one.
+        const int arguments =
+            *row.arguments ? 1 + static_cast<int>(std::count(row.arguments, row.arguments + std::strlen(row.arguments), ' ')) : 0;
+        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? arguments : 0);
+        EXPECT_EQ(m.getMaxArguments(), arguments);
         EXPECT_EQ(m.getMethodObject(), nullptr);
-        const std::string object = "AutoControllerTemplate ";
+        const std::string object = std::string(row.object) + " ";
         EXPECT_EQ(h.line("Console.getReturnType " + object + row.name), row.result);
         EXPECT_EQ(h.line("Console.getArgumentTypes " + object + row.name), row.arguments);
-        EXPECT_EQ(h.line("Console.isDynamic " + object + row.name), "1");
+        EXPECT_EQ(h.line("Console.isDynamic " + object + row.name),
+                  row.kind == io::CMKProperty || std::string(row.result) != "void" ? "1" : "0");
         EXPECT_EQ(h.line("Console.getCategory " + object + row.name), "Default");
         EXPECT_EQ(h.line("Console.isSetGet " + object + row.name), row.kind == io::CMKProperty ? "1" : "0");
         EXPECT_EQ(h.line("Console.hasRange " + object + row.name), "0");
@@ -380,7 +389,7 @@ TEST(AIConsole, WithdrawalTakesTheCommandsAndTypesBack)
         EXPECT_FALSE(vec3->read(*vec3, "1/2", cell));
         // Registering again (the next module start) finds the same list.
         registerAIConsole(&h.objects);
-        EXPECT_EQ(aiConsoleCommands().size(), std::size(kAutoControllerTemplate));
+        EXPECT_EQ(aiConsoleCommands().size(), std::size(kCommands));
         EXPECT_EQ(h.line("AutoControllerTemplate.active"), "");
         EXPECT_NE(io::findConsoleType("u32"), nullptr);
     }

@@ -1,6 +1,7 @@
 #include "AI/Console/AIConsoleCommands.h"
 
 #include "AI/Console/AIConsoleTypes.h"
+#include "AI/Console/AISettingsCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -54,7 +55,9 @@ void buildAIConsoleCommands()
     // The switch that opens the list; it holds no command.
     builder.object("IAI", 2, 0);
     buildAutoControllerTemplateCommands(list);
-    // Then, as the library gains them: "AI", "aiSettings", "AIBotManager",
+    buildAISettingsCommands(list);
+    // "AI" joins before "aiSettings"; then, as the library gains them:
+    // "AIBotManager",
     // "aiStrategy", "AIStrategicArea", "AILandingZone", "AIPathFinding",
     // "AIDebug" and "AIRandom".
 }
