@@ -1463,10 +1463,11 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
     for (const fs::path& file : folder.logs())
         log += readFile(file);
     // The sample templates ran without a fault; the only fault lines are the
-    // check lines' refusals and the sample's auto-controller template lines,
-    // whose commands the stand-in library does not carry.
+    // check lines' refusals and the sample's auto-controller template and
+    // settings lines, whose commands the stand-in library does not carry.
     for (const std::string& fault : faultLines(log))
         EXPECT_TRUE(fault.find("[AutoControllerTemplate.") != std::string::npos ||
+                    fault.find("[aiSettings.") != std::string::npos ||
                     fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
                     fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
                     fault.find("deviation") != std::string::npos)
@@ -1482,6 +1483,53 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
     ASSERT_EQ(warnings.size(), 1u) << log;
     EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("KitType: \"Grenadier\""), std::string::npos) << warnings[0];
+}
+
+// The AI settings commands in the real server with the real library: the
+// sample's defaults register the sample's vehicle types ("Infantery" at
+// index 3) without a fault; a new vehicle type joins after them, a second
+// registration of a name is refused with an error line naming it and adds
+// nothing, and a typed line is refused.
+TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
+{
+    ServerFolder folder("qv_server_aisettings");
+    const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
+    std::ofstream(defaults, std::ios::app) << "\nvar v_a\n"
+                                              "aiSettings.setVehicle Hovercraft\n"
+                                              "aiSettings.getVehicle 4 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.setVehicle Hovercraft\n"
+                                              "aiSettings.setVehicle Jeep\n"
+                                              "aiSettings.getVehicle 5 -> v_a\n"
+                                              "echo fifth= v_a\n"
+                                              "aiSettings.getVehicle 3 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.getVehicleGroupName 2 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.getNSides -> v_a\n"
+                                              "echo sides= v_a\n";
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    for (const char* echo : {"Echo: Hovercraft\n", "Echo: fifth=\n", "Echo: Infantery\n", "Echo: Water\n",
+                             "Echo: sides=2\n"})
+        EXPECT_NE(output.find(echo), std::string::npos) << echo << "\n" << output;
+    server->type("aiSettings.getNSides\n");
+    ASSERT_TRUE(server->readUntil("> aiSettings.getNSides\nError: Unauthorised method!\n", output)) << output;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    // The only faults in the log are the two refused registrations.
+    const std::vector<std::string> faults = faultLines(log);
+    ASSERT_EQ(faults.size(), 2u) << log;
+    EXPECT_NE(faults[0].find("vehicle 'Hovercraft' is already registered"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("vehicle 'Jeep' is already registered"), std::string::npos) << faults[1];
+    EXPECT_EQ(log.find("Unknown object or method!"), std::string::npos) << log;
 }
 
 // A library that cannot be loaded leaves the level without bots, with the
