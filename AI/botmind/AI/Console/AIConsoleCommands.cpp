@@ -1,5 +1,6 @@
 #include "AI/Console/AIConsoleCommands.h"
 
+#include "AI/Console/AIBotManagerCommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AISettingsCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
@@ -56,8 +57,8 @@ void buildAIConsoleCommands()
     builder.object("IAI", 2, 0);
     buildAutoControllerTemplateCommands(list);
     buildAISettingsCommands(list);
+    buildAIBotManagerCommands(list);
     // "AI" joins before "aiSettings"; then, as the library gains them:
-    // "AIBotManager",
     // "aiStrategy", "AIStrategicArea", "AILandingZone", "AIPathFinding",
     // "AIDebug" and "AIRandom".
 }
