@@ -6,6 +6,7 @@
 #include "AI/Console/AIConsoleCommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleCommands.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,12 +54,16 @@ struct CommandRow {
     int kind;
     const char* result;
     const char* arguments;
+    // The trailing arguments that may be left out.
+    int optional = 0;
 };
 
 constexpr int M = io::CMKMethod;
 constexpr int P = io::CMKProperty;
 const char* const T = "AutoControllerTemplate";
+const char* const A = "AI";
 const char* const S = "aiSettings";
+const char* const B = "AIBotManager";
 
 // The library's command list in order.
 const CommandRow kCommands[] = {
@@ -83,6 +89,30 @@ const CommandRow kCommands[] = {
     {T, "reloadOnTeamChange", P, "bool", "bool"},
     {T, "onlyAttackNetworkQuarryboundObjects", P, "bool", "bool"},
     {T, "simpleFirePlan", P, "bool", "bool"},
+    {A, "createHeightMap", M, "void", "int", 1},
+    {A, "readHeightMapFromFile", M, "void", ""},
+    {A, "init", M, "void", "int"},
+    {A, "debug", M, "void", ""},
+    {A, "writeBotPlans", M, "void", ""},
+    {A, "aiSystemQuotient", P, "double", "double"},
+    {A, "setAISystemComponentsQuotient", M, "void", "zum::uint zum::uint"},
+    {A, "getBotManagerQuotient", M, "double", ""},
+    {A, "getSAIQuotient", M, "double", ""},
+    {A, "botStatisticUpdateSpeed", P, "double", "double"},
+    {A, "getBotCount", M, "zum::uint", ""},
+    {A, "getNumberOfActiveBots", M, "zum::uint", ""},
+    {A, "getNumberOfDeactivedBots", M, "zum::uint", ""},
+    {A, "addBot", M, "int", "std::string int std::string std::string"},
+    {A, "addUnspawnedBot", M, "int", "std::string int std::string"},
+    {A, "deactivateBot", M, "bool", "int"},
+    {A, "updateBot", M, "void", "int"},
+    {A, "botSetWaypoints_Patrol", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
+    {A, "botSetWaypoints_Patrol3d", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
+    {A, "botMoveTo", M, "void", "float zum::Vec3 int"},
+    {A, "botFlyTo", M, "void", "int float float float zum::Vec3"},
+    {A, "addPlacement", M, "bool", "std::string zum::Vec3 zum::Vec3 std::string int std::string"},
+    {A, "spawnBot", M, "bool", "int"},
+    {A, "pause", P, "bool", "bool"},
     {S, "setMaxNBots", M, "void", "int"},
     {S, "setMaxNAutoControllers", M, "void", "int"},
     {S, "maxBotsIncludeHumans", M, "void", "bool"},
@@ -118,6 +148,22 @@ const CommandRow kCommands[] = {
     {S, "getNumberOfVehicleGroups", M, "int", ""},
     {S, "getVehicleGroup", M, "int", "int"},
     {S, "getVehicleGroupName", M, "std::string", "int"},
+    {B, "setPlannedDecisionMakingThreshold", M, "void", "double"},
+    {B, "setUnplannedDecisionMakingThreshold", M, "void", "double"},
+    {B, "setDecisionMakingInterleave", M, "void", "zum::uint zum::uint"},
+    {B, "setSensingQuotient", M, "void", "zum::uint zum::uint"},
+    {B, "setSystemQuotient", M, "void", "zum::uint zum::uint zum::uint"},
+    {B, "getLodLevelFullTicks", M, "zum::uint", ""},
+    {B, "getPlannedDecisionMakingThresholdFull", M, "double", ""},
+    {B, "getUnplannedDecisionMakingThresholdFull", M, "double", ""},
+    {B, "getPlannedDecisionMakingInterleave", M, "zum::uint", ""},
+    {B, "getUnplannedDecisionMakingInterleave", M, "zum::uint", ""},
+    {B, "getSensingQuotient", M, "double", ""},
+    {B, "getMemoryUpdateQuotient", M, "double", ""},
+    {B, "getSystemDecisionMakingQuotient", M, "double", ""},
+    {B, "getSystemPathfindingQuotient", M, "double", ""},
+    {B, "getSystemSensingQuotient", M, "double", ""},
+    {B, "enableBotScriptDebugger", M, "void", "bool"},
 };
 
 TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
@@ -126,8 +172,13 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
     AIConsoleHarness h;
     AI ai;
     ASSERT_TRUE(ai.init(true, false));
+    // The placement lists come with the library's load; the AI's shutdown
+    // deletes them.
+    new BotPlacementLists();
     // Reflection finds active commands only: a template makes all active.
     ASSERT_EQ(h.line("AutoControllerTemplate.create R"), "AutoControllerTemplate 'R' successfully created");
+    // AI.init makes AIMain and its bot manager, which the rest need.
+    ASSERT_EQ(h.line("AI.init 0"), "");
 
     const io::ConsoleMethodList& list = aiConsoleCommands();
     ASSERT_EQ(list.size(), std::size(kCommands));
@@ -135,7 +186,9 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
         const CommandRow& row = kCommands[i];
         const io::IConsoleMethod& m = *list[i];
         SCOPED_TRACE(row.name);
-        const std::string objectName = row.object == T ? "autoControllerTemplate" : row.object;
+        // The object's name with its first letter in lower case.
+        std::string objectName = row.object;
+        objectName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(objectName[0])));
         EXPECT_EQ(m.getObjectName(), objectName);
         EXPECT_STREQ(m.getName(), row.name);
         EXPECT_EQ(m.getKind(), row.kind);
@@ -144,14 +197,18 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
         // A method takes all its arguments; a property none or one.
         const int arguments =
             *row.arguments ? 1 + static_cast<int>(std::count(row.arguments, row.arguments + std::strlen(row.arguments), ' ')) : 0;
-        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? arguments : 0);
+        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? arguments - row.optional : 0);
         EXPECT_EQ(m.getMaxArguments(), arguments);
         EXPECT_EQ(m.getMethodObject(), nullptr);
         const std::string object = std::string(row.object) + " ";
         EXPECT_EQ(h.line("Console.getReturnType " + object + row.name), row.result);
         EXPECT_EQ(h.line("Console.getArgumentTypes " + object + row.name), row.arguments);
+        // AI.getBotManagerQuotient and AI.getSAIQuotient declare a result
+        // but print none.
+        const std::string name = row.name;
+        const bool silent = row.object == A && (name == "getBotManagerQuotient" || name == "getSAIQuotient");
         EXPECT_EQ(h.line("Console.isDynamic " + object + row.name),
-                  row.kind == io::CMKProperty || std::string(row.result) != "void" ? "1" : "0");
+                  row.kind == io::CMKProperty || (std::string(row.result) != "void" && !silent) ? "1" : "0");
         EXPECT_EQ(h.line("Console.getCategory " + object + row.name), "Default");
         EXPECT_EQ(h.line("Console.isSetGet " + object + row.name), row.kind == io::CMKProperty ? "1" : "0");
         EXPECT_EQ(h.line("Console.hasRange " + object + row.name), "0");

@@ -1,6 +1,7 @@
 #include "AI/Console/AIConsoleCommands.h"
 
 #include "AI/Console/AIBotManagerCommands.h"
+#include "AI/Console/AICommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AISettingsCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
@@ -56,9 +57,10 @@ void buildAIConsoleCommands()
     // The switch that opens the list; it holds no command.
     builder.object("IAI", 2, 0);
     buildAutoControllerTemplateCommands(list);
+    buildAICommands(list);
     buildAISettingsCommands(list);
     buildAIBotManagerCommands(list);
-    // "AI" joins before "aiSettings"; then, as the library gains them:
+    // Then, as the library gains them:
     // "aiStrategy", "AIStrategicArea", "AILandingZone", "AIPathFinding",
     // "AIDebug" and "AIRandom".
 }
