@@ -3,11 +3,16 @@
 // groups, the bot-name pool, the view distance passed to the active bots,
 // automatic spawning's top-up, and the refusals.
 
+#include "AI/AIBotActionPlan/BAPStatementType.h"
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
+#include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
+#include "AI/Console/AIConsole.h"
 #include "AI/Main/AI.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/InterpreterTable.h"
 #include "AIConsoleHarness.h"
 #include "BotManagerFixtures.h"
 
@@ -223,6 +228,98 @@ TEST(AISettingsCommands, ViewDistanceReachesActiveBotsAndSpawningTopsUp)
     EXPECT_EQ(h.line("aiSettings.autoSpawnBots 1"), "");
     EXPECT_EQ(level.engine.effector.nextBot, 6u);
     EXPECT_EQ(h.line("aiSettings.autoSpawnBots"), "1");
+}
+
+TEST(AISettingsCommands, BehaviourNamesCurvesSetsAndTheirReports)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    runSettingsLines(h, {
+                            {"aiSettings.setMaxNumberOfBehaviours 3", ""},
+                            {"aiSettings.setBehaviour 0 Idle", ""},
+                            {"aiSettings.setBehaviour 5 B", ""},
+                            {"aiSettings.getBehaviour 5", "B"},
+                            {"aiSettings.getBehaviour 3", ""},
+                            {"aiSettings.setBehaviour 1 Attack", ""},
+                            // A lower index shortens the list to it.
+                            {"aiSettings.setBehaviour 2 Fire", ""},
+                            {"aiSettings.getBehaviour 5", ""},
+                            {"aiSettings.getBehaviour -1", ""},
+                            // Curves print nothing.
+                            {"aiSettings.createUCLinear L 2 -1", ""},
+                            {"aiSettings.createUCXInverse I 1 1 1 0", ""},
+                            // Sets: the first made is active; making it again changes nothing.
+                            {"aiSettings.listBehaviourModifiers", ""},
+                            {"aiSettings.getBehaviourModifier Fire", "0"},
+                            {"aiSettings.createBehaviourModifiers Weights", ""},
+                            {"aiSettings.setBehaviourModifier Fire 1.5", ""},
+                            {"aiSettings.createBehaviourModifiers Other", ""},
+                            {"aiSettings.createBehaviourModifiers Weights", ""},
+                            {"aiSettings.activeBehaviourModifiers", "Other"},
+                            {"aiSettings.activeBehaviourModifiers Weights", ""},
+                            {"aiSettings.getBehaviourModifier Fire", "1.5"},
+                            {"aiSettings.getBehaviourModifier Run", "0"},
+                            {"aiSettings.listBehaviourModifiers", "Idle = 0.000000\nAttack = 0.000000\nFire = 1.500000\n"},
+                            {"aiSettings.activeBehaviourModifiers Missing", ""},
+                            {"aiSettings.activeBehaviourModifiers", "Weights"},
+                            // No bots: nothing to switch on.
+                            {"aiSettings.sensingAgentDebug", ""},
+                            {"aiSettings.showAISettings", "Number of vehicle types: 0\nMaximum number of bots: -1\n"
+                                                          "Number of behaviours: 3\nWorld size (x,z): (0, 0)\n"},
+                        });
+    BehaviourRegistry* registry = BehaviourRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(registry->getNumberOfNames(), 3);
+    const UrgencyCurve* linear = registry->getCurve("L");
+    ASSERT_NE(linear, nullptr);
+    struct Point {
+        float x;
+        float u;
+    };
+    for (const Point& p : {Point{0.0f, 0.0f}, Point{0.5f, 0.0f}, Point{0.75f, 0.5f}, Point{1.0f, 1.0f}})
+        EXPECT_EQ(linear->evaluate(p.x), p.u) << p.x;
+    const UrgencyCurve* inverse = registry->getCurve("I");
+    ASSERT_NE(inverse, nullptr);
+    EXPECT_EQ(inverse->evaluate(0.0f), 1.0f);
+    EXPECT_EQ(inverse->evaluate(1.0f), 0.5f);
+    EXPECT_FALSE(AISettings::instance()->getDebugSwitch());
+    ai.shutdown();
+}
+
+TEST(AISettingsCommands, InterpretersAndLookModesByName)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    runSettingsLines(h, {
+                            {"aiSettings.setVehicle Infantery", ""},
+                            {"aiSettings.addInterpreterEntry Infantery InfanteryResetControls", ""},
+                            {"aiSettings.addInterpreterEntry Infantery TankResetControls", ""},
+                            {"aiSettings.removeInterpreterEntry Infantery TankResetControls", ""},
+                            {"aiSettings.activateDefaultInterpreter Infantery ResetControls", ""},
+                            {"aiSettings.activateDefaultInterpreter Infantery Walk", ""},
+                            {"aiSettings.addInterpreterEntry Infantery Trigger", ""},
+                            {"aiSettings.addInterpreterEntry Jeep Trigger", ""},
+                            {"aiSettings.addSensingAgentPattern Infantery Soldier", ""},
+                            {"aiSettings.addSensingAgentPattern Infantery Turret", ""},
+                            {"aiSettings.setSensingAgentNullPattern Null", ""},
+                            {"aiSettings.setSensingAgentPatternName Cone", ""},
+                            {"aiSettings.setSensingAgentPatternName Cone", ""},
+                        });
+    AISettings& settings = *AISettings::instance();
+    AIConsole& console = *AIConsole::instance();
+    InterpreterTable* table = settings.getInterpreterTable(0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getInterpreter(BAPSTResetControls), console.findInterpreter("InfanteryResetControls"));
+    EXPECT_EQ(table->getInterpreter(BAPSTTrigger), console.findInterpreter("Trigger"));
+    EXPECT_EQ(settings.getInterpreterTable(1), nullptr);
+    EXPECT_EQ(settings.getSensingAgentPattern(0), console.findPattern("Soldier"));
+    EXPECT_EQ(settings.getDefaultLookMode(), console.findPattern("Null"));
+    EXPECT_EQ(settings.getSensingAgentPatternNames().size(), 1u);
+    ai.shutdown();
 }
 
 } // namespace

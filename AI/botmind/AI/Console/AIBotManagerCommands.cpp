@@ -10,17 +10,17 @@ namespace ai {
 
 namespace {
 
-bool managerExists()
+bool schedulerExists()
 {
     return BotManager::instance() != nullptr;
 }
 
-BotManager& manager()
+BotManager& scheduler()
 {
     return *BotManager::instance();
 }
 
-ConsoleZumUint zumUint(unsigned value)
+ConsoleZumUint uintAnswer(unsigned value)
 {
     return ConsoleZumUint{value};
 }
@@ -32,14 +32,14 @@ void buildAIBotManagerCommands(io::ConsoleMethodList& list)
     io::ConsoleCommandBuilder builder(list);
     builder.object("AIBotManager", 2, 0);
     const auto method = [&builder](const char* name, auto function) {
-        builder.method(name, function).activeWhen(&managerExists);
+        builder.method(name, function).activeWhen(&schedulerExists);
     };
     method("setPlannedDecisionMakingThreshold",
-           [](double seconds) { manager().setPlannedDecisionMakingThreshold(seconds); });
+           [](double seconds) { scheduler().setPlannedDecisionMakingThreshold(seconds); });
     method("setUnplannedDecisionMakingThreshold",
-           [](double seconds) { manager().setUnplannedDecisionMakingThreshold(seconds); });
+           [](double seconds) { scheduler().setUnplannedDecisionMakingThreshold(seconds); });
     method("setDecisionMakingInterleave", [](ConsoleZumUint planned, ConsoleZumUint unplanned) {
-        manager().setDecisionMakingInterleave(planned.value, unplanned.value);
+        scheduler().setDecisionMakingInterleave(planned.value, unplanned.value);
     });
     // The weights are summed in 32 bits, wrapping; a sum of 0 changes
     // nothing.
@@ -48,7 +48,7 @@ void buildAIBotManagerCommands(io::ConsoleMethodList& list)
         if (total == 0)
             return;
         const double share = static_cast<double>(sensing.value) / total;
-        manager().setSensingQuotient(share, 1.0 - share);
+        scheduler().setSensingQuotient(share, 1.0 - share);
     });
     method("setSystemQuotient", [](ConsoleZumUint decisions, ConsoleZumUint pathfinding, ConsoleZumUint sensing) {
         const std::uint32_t total = decisions.value + pathfinding.value + sensing.value;
@@ -56,21 +56,21 @@ void buildAIBotManagerCommands(io::ConsoleMethodList& list)
             return;
         const double d = static_cast<double>(decisions.value) / total;
         const double p = static_cast<double>(pathfinding.value) / total;
-        manager().setSystemQuotient(d, p, 1.0 - d - p);
+        scheduler().setSystemQuotient(d, p, 1.0 - d - p);
     });
-    method("getLodLevelFullTicks", [] { return zumUint(manager().getLodLevelFullTicks()); });
-    method("getPlannedDecisionMakingThresholdFull", [] { return manager().getPlannedDecisionMakingThresholdFull(); });
+    method("getLodLevelFullTicks", [] { return uintAnswer(scheduler().getLodLevelFullTicks()); });
+    method("getPlannedDecisionMakingThresholdFull", [] { return scheduler().getPlannedDecisionMakingThresholdFull(); });
     method("getUnplannedDecisionMakingThresholdFull",
-           [] { return manager().getUnplannedDecisionMakingThresholdFull(); });
-    method("getPlannedDecisionMakingInterleave", [] { return zumUint(manager().getPlannedDecisionMakingInterleave()); });
+           [] { return scheduler().getUnplannedDecisionMakingThresholdFull(); });
+    method("getPlannedDecisionMakingInterleave", [] { return uintAnswer(scheduler().getPlannedDecisionMakingInterleave()); });
     method("getUnplannedDecisionMakingInterleave",
-           [] { return zumUint(manager().getUnplannedDecisionMakingInterleave()); });
-    method("getSensingQuotient", [] { return manager().getSensingQuotient(); });
-    method("getMemoryUpdateQuotient", [] { return manager().getMemoryUpdateQuotient(); });
-    method("getSystemDecisionMakingQuotient", [] { return manager().getSystemDecisionMakingQuotient(); });
-    method("getSystemPathfindingQuotient", [] { return manager().getSystemPathfindingQuotient(); });
-    method("getSystemSensingQuotient", [] { return manager().getSystemSensingQuotient(); });
-    method("enableBotScriptDebugger", [](bool on) { manager().enableBotScriptDebugger(on); });
+           [] { return uintAnswer(scheduler().getUnplannedDecisionMakingInterleave()); });
+    method("getSensingQuotient", [] { return scheduler().getSensingQuotient(); });
+    method("getMemoryUpdateQuotient", [] { return scheduler().getMemoryUpdateQuotient(); });
+    method("getSystemDecisionMakingQuotient", [] { return scheduler().getSystemDecisionMakingQuotient(); });
+    method("getSystemPathfindingQuotient", [] { return scheduler().getSystemPathfindingQuotient(); });
+    method("getSystemSensingQuotient", [] { return scheduler().getSystemSensingQuotient(); });
+    method("enableBotScriptDebugger", [](bool on) { scheduler().enableBotScriptDebugger(on); });
 }
 
 } // namespace ai

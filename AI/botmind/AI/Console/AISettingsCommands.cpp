@@ -1,6 +1,7 @@
 #include "AI/Console/AISettingsCommands.h"
 
 #include "AI/Console/AIConsoleTypes.h"
+#include "AI/Console/AISettingsBehaviourCommands.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
@@ -115,6 +116,9 @@ void buildAISettingsCommands(io::ConsoleMethodList& list)
     method("getNumberOfVehicleGroups", [] { return settings().getNumberOfVehicleGroups(); });
     method("getVehicleGroup", [](int vehicle) { return settings().getVehicleGroup(vehicle); });
     method("getVehicleGroupName", [](int group) { return settings().getVehicleGroupName(group); });
+
+    // Behaviours, modifier sets, interpreters and look/aim modes.
+    buildAISettingsBehaviourCommands(list);
 }
 
 } // namespace ai
