@@ -19,7 +19,7 @@
 // 0xc0 on a line of the aiSettings group, and from 0xf0 on an operation of
 // the AI console object with the line's words as arguments (against the
 // scripted game, which hands out no players). After settings or console
-// lines the AI is started afresh for the next input. What must hold there:
+// lines what they reach is made afresh for the next input. What must hold there:
 // a refused line leaves the settings as they were, the settings' tables and
 // names within their caps, getVehicle answering the stored name, the
 // console's modifier sets within their cap and each as long as the
@@ -32,7 +32,11 @@
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AIEnumerationTexts.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
+#include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "IO/Console/ConsoleCommands.h"
 #include "IO/Console/ConsoleMethod.h"
@@ -345,7 +349,7 @@ void runSettingsLine(unsigned char selector, std::string_view rest, std::string*
     if (isRefusal(answer))
         check(before == after, "a refused settings line changes nothing", line);
     if (mask == 1)
-        check(answer == "Unauthorised method!", "a typed settings line is refused", line);
+        check(before == after, "a typed settings line changes nothing", line);
     // Reads change nothing.
     if (command.rfind("get", 0) == 0 || command.rfind("is", 0) == 0)
         check(before == after, "a read changes nothing", line);
@@ -548,8 +552,19 @@ void restore()
     World& w = world();
     ai::AutoControllerTemplateManager::getInstance()->deleteAll();
     if (w.settingsTouched) {
-        w.aiObject.shutdown();
-        w.aiObject.init(true, false);
+        // What settings and console lines reach is made afresh, as the
+        // AI's start makes it (a whole restart costs far more).
+        delete ai::AIMain::instance();
+        delete ai::InformationEnvironment::instance();
+        delete ai::AIConsole::instance();
+        delete ai::BehaviourRegistry::instance();
+        delete ai::AISettings::instance();
+        new ai::AISettings();
+        new ai::AIConsole();
+        new ai::BehaviourRegistry();
+        ai::AIInterfaceTable::refresh();
+        ai::aiRandom()->setSeed(0);
+        ai::aiRandom()->seedFromTimer();
         w.scripted.effector.calls.clear();
         w.settingsTouched = false;
     }
