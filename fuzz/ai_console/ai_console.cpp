@@ -19,12 +19,12 @@
 // 0xc0 on a line of the aiSettings group, and from 0xf0 on an operation of
 // the AI console object with the line's words as arguments (against the
 // scripted game, which hands out no players). After settings or console
-// lines what they reach is made afresh for the next input. What must hold there:
-// a refused line leaves the settings as they were, the settings' tables and
-// names within their caps, getVehicle answering the stored name, the
-// console's modifier sets within their cap and each as long as the
-// behaviour count when it was made, and a bot refused for its side, kit or
-// set leaving no player made.
+// lines what they reach is made afresh for the next input. What must hold
+// there: a refused or typed line leaves the settings as they were, a read
+// changes nothing, the settings' tables and names within their caps with
+// one index per vehicle name, the console's modifier sets within their cap
+// and no longer than a behaviour count, and a bot refused for its side, kit
+// or set leaving no player made.
 
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/Console/AIConsole.h"

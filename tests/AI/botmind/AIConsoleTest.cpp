@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ai {
@@ -161,7 +162,8 @@ const CommandRow kCommands[] = {
     {S, "setBasicBotWeights", M, "void", "std::string"},
     {S, "setStandardPersonality", M, "void", "std::string int"},
     {S, "setVehicleMods", M, "void", "std::string std::string"},
-    {S, "setVehicleBehaviour", M, "void", "std::string std::string std::string std::string int std::string std::string"},
+    {S, "setVehicleBehaviour", M, "void",
+     "std::string std::string std::string std::string int std::string std::string"},
     {S, "setVehicleDefaultBehaviour", M, "void", "std::string std::string"},
     {S, "addInterpreterEntry", M, "void", "std::string std::string"},
     {S, "removeInterpreterEntry", M, "void", "std::string std::string"},
@@ -218,8 +220,8 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
         EXPECT_EQ(m.getAccessMask(), 2);
         EXPECT_EQ(m.getCategory(), 0);
         // A method takes all its arguments; a property none or one.
-        const int arguments =
-            *row.arguments ? 1 + static_cast<int>(std::count(row.arguments, row.arguments + std::strlen(row.arguments), ' ')) : 0;
+        const std::string_view types = row.arguments;
+        const int arguments = types.empty() ? 0 : 1 + static_cast<int>(std::count(types.begin(), types.end(), ' '));
         EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? arguments - row.optional : 0);
         EXPECT_EQ(m.getMaxArguments(), arguments);
         EXPECT_EQ(m.getMethodObject(), nullptr);

@@ -261,7 +261,8 @@ TEST(AISettingsCommands, BehaviourNamesCurvesSetsAndTheirReports)
                             {"aiSettings.activeBehaviourModifiers Weights", ""},
                             {"aiSettings.getBehaviourModifier Fire", "1.5"},
                             {"aiSettings.getBehaviourModifier Run", "0"},
-                            {"aiSettings.listBehaviourModifiers", "Idle = 0.000000\nAttack = 0.000000\nFire = 1.500000\n"},
+                            {"aiSettings.listBehaviourModifiers",
+                             "Idle = 0.000000\nAttack = 0.000000\nFire = 1.500000\n"},
                             {"aiSettings.activeBehaviourModifiers Missing", ""},
                             {"aiSettings.activeBehaviourModifiers", "Weights"},
                             // No bots: nothing to switch on.

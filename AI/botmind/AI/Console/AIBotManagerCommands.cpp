@@ -62,7 +62,8 @@ void buildAIBotManagerCommands(io::ConsoleMethodList& list)
     method("getPlannedDecisionMakingThresholdFull", [] { return scheduler().getPlannedDecisionMakingThresholdFull(); });
     method("getUnplannedDecisionMakingThresholdFull",
            [] { return scheduler().getUnplannedDecisionMakingThresholdFull(); });
-    method("getPlannedDecisionMakingInterleave", [] { return uintAnswer(scheduler().getPlannedDecisionMakingInterleave()); });
+    method("getPlannedDecisionMakingInterleave",
+           [] { return uintAnswer(scheduler().getPlannedDecisionMakingInterleave()); });
     method("getUnplannedDecisionMakingInterleave",
            [] { return uintAnswer(scheduler().getUnplannedDecisionMakingInterleave()); });
     method("getSensingQuotient", [] { return scheduler().getSensingQuotient(); });

@@ -11,19 +11,19 @@ namespace ai {
 
 namespace {
 
-bool behaviourRegistryExists()
+bool hasRegistry()
 {
     return BehaviourRegistry::instance() != nullptr;
 }
-bool behaviourConsoleExists()
+bool hasConsoleObject()
 {
     return AIConsole::instance() != nullptr;
 }
-AIConsole& behaviourConsole()
+AIConsole& consoleObject()
 {
     return *AIConsole::instance();
 }
-BehaviourRegistry& behaviourRegistry()
+BehaviourRegistry& registryObject()
 {
     return *BehaviourRegistry::instance();
 }
@@ -39,68 +39,72 @@ void buildAISettingsBehaviourCommands(io::ConsoleMethodList& list)
     };
 
     // Behaviours and urgency curves; the curves' confirmations are dropped.
-    method("setBehaviour", &behaviourConsoleExists, [](int index, const std::string& name) { behaviourConsole().setBehaviour(index, name); });
-    method("getBehaviour", &behaviourConsoleExists, [](int index) { return behaviourConsole().getBehaviour(index); });
-    method("createUCConstant", &behaviourRegistryExists,
-           [](const std::string& name, float a) { behaviourRegistry().createUCConstant(name, a); });
-    method("createUCLinear", &behaviourRegistryExists,
-           [](const std::string& name, float a, float b) { behaviourRegistry().createUCLinear(name, a, b); });
-    method("createUCXInverse", &behaviourRegistryExists, [](const std::string& name, float a, float b, float c, float d) {
-        behaviourRegistry().createUCXInverse(name, a, b, c, d);
+    method("setBehaviour", &hasConsoleObject,
+           [](int index, const std::string& name) { consoleObject().setBehaviour(index, name); });
+    method("getBehaviour", &hasConsoleObject, [](int index) { return consoleObject().getBehaviour(index); });
+    method("createUCConstant", &hasRegistry,
+           [](const std::string& name, float a) { registryObject().createUCConstant(name, a); });
+    method("createUCLinear", &hasRegistry,
+           [](const std::string& name, float a, float b) { registryObject().createUCLinear(name, a, b); });
+    method("createUCXInverse", &hasRegistry, [](const std::string& name, float a, float b, float c, float d) {
+        registryObject().createUCXInverse(name, a, b, c, d);
     });
 
     // Behaviour modifier sets and weights.
-    method("createBehaviourModifiers", &behaviourConsoleExists,
-           [](const std::string& set) { behaviourConsole().createBehaviourModifiers(set); });
+    method("createBehaviourModifiers", &hasConsoleObject,
+           [](const std::string& set) { consoleObject().createBehaviourModifiers(set); });
     builder
         .property(
-            "activeBehaviourModifiers", [] { return behaviourConsole().getActiveBehaviourModifiers(); },
-            [](const std::string& set) { behaviourConsole().setActiveBehaviourModifiers(set); })
-        .activeWhen(&behaviourConsoleExists);
-    method("setBehaviourModifier", &behaviourConsoleExists,
-           [](const std::string& behaviour, float value) { behaviourConsole().setBehaviourModifier(behaviour, value); });
-    method("getBehaviourModifier", &behaviourConsoleExists,
-           [](const std::string& behaviour) { return behaviourConsole().getBehaviourModifier(behaviour); });
-    method("listBehaviourModifiers", &behaviourConsoleExists, [] { return behaviourConsole().listBehaviourModifiers(); });
-    method("setBasicBotWeights", &behaviourConsoleExists, [](const std::string& set) { behaviourConsole().setBasicBotWeights(set); });
-    method("setStandardPersonality", &behaviourConsoleExists,
-           [](const std::string& set, int personality) { behaviourConsole().setStandardPersonality(set, personality); });
-    method("setVehicleMods", &behaviourConsoleExists,
-           [](const std::string& vehicle, const std::string& set) { behaviourConsole().setVehicleMods(vehicle, set); });
+            "activeBehaviourModifiers", [] { return consoleObject().getActiveBehaviourModifiers(); },
+            [](const std::string& set) { consoleObject().setActiveBehaviourModifiers(set); })
+        .activeWhen(&hasConsoleObject);
+    method("setBehaviourModifier", &hasConsoleObject,
+           [](const std::string& behaviour, float value) { consoleObject().setBehaviourModifier(behaviour, value); });
+    method("getBehaviourModifier", &hasConsoleObject,
+           [](const std::string& behaviour) { return consoleObject().getBehaviourModifier(behaviour); });
+    method("listBehaviourModifiers", &hasConsoleObject, [] { return consoleObject().listBehaviourModifiers(); });
+    method("setBasicBotWeights", &hasConsoleObject,
+           [](const std::string& set) { consoleObject().setBasicBotWeights(set); });
+    method("setStandardPersonality", &hasConsoleObject,
+           [](const std::string& set, int personality) { consoleObject().setStandardPersonality(set, personality); });
+    method("setVehicleMods", &hasConsoleObject,
+           [](const std::string& vehicle, const std::string& set) { consoleObject().setVehicleMods(vehicle, set); });
 
     // Behaviours per vehicle.
-    method("setVehicleBehaviour", &behaviourConsoleExists,
+    method("setVehicleBehaviour", &hasConsoleObject,
            [](const std::string& vehicle, const std::string& behaviour, const std::string& builderName,
               const std::string& patternType, int evaluationLevel, const std::string& curve, const std::string& set) {
-               behaviourConsole().setVehicleBehaviour(vehicle, behaviour, builderName, patternType, evaluationLevel, curve, set);
+               consoleObject().setVehicleBehaviour(vehicle, behaviour, builderName, patternType, evaluationLevel,
+                                                   curve, set);
            });
-    method("setVehicleDefaultBehaviour", &behaviourConsoleExists, [](const std::string& vehicle, const std::string& behaviour) {
-        behaviourConsole().setVehicleDefaultBehaviour(vehicle, behaviour);
-    });
+    method("setVehicleDefaultBehaviour", &hasConsoleObject,
+           [](const std::string& vehicle, const std::string& behaviour) {
+               consoleObject().setVehicleDefaultBehaviour(vehicle, behaviour);
+           });
 
     // Interpreters per vehicle.
-    method("addInterpreterEntry", &behaviourConsoleExists, [](const std::string& vehicle, const std::string& interpreter) {
-        behaviourConsole().addInterpreterEntry(vehicle, interpreter);
+    method("addInterpreterEntry", &hasConsoleObject, [](const std::string& vehicle, const std::string& interpreter) {
+        consoleObject().addInterpreterEntry(vehicle, interpreter);
     });
-    method("removeInterpreterEntry", &behaviourConsoleExists, [](const std::string& vehicle, const std::string& interpreter) {
-        behaviourConsole().removeInterpreterEntry(vehicle, interpreter);
+    method("removeInterpreterEntry", &hasConsoleObject, [](const std::string& vehicle, const std::string& interpreter) {
+        consoleObject().removeInterpreterEntry(vehicle, interpreter);
     });
-    method("activateDefaultInterpreter", &behaviourConsoleExists, [](const std::string& vehicle, ConsoleStatementType type) {
-        behaviourConsole().activateDefaultInterpreter(vehicle, type.value);
+    method("activateDefaultInterpreter", &hasConsoleObject, [](const std::string& vehicle, ConsoleStatementType type) {
+        consoleObject().activateDefaultInterpreter(vehicle, type.value);
     });
 
     // Look/aim modes and sensing.
-    method("setSensingAgentPatternName", &behaviourConsoleExists,
-           [](const std::string& name) { behaviourConsole().setSensingAgentPatternName(name); });
-    method("setSensingAgentNullPattern", &behaviourConsoleExists,
-           [](const std::string& mode) { behaviourConsole().setSensingAgentNullPattern(mode); });
-    method("addSensingAgentPattern", &behaviourConsoleExists, [](const std::string& vehicle, const std::string& mode) {
-        behaviourConsole().addSensingAgentPattern(vehicle, mode);
+    method("setSensingAgentPatternName", &hasConsoleObject,
+           [](const std::string& name) { consoleObject().setSensingAgentPatternName(name); });
+    method("setSensingAgentNullPattern", &hasConsoleObject,
+           [](const std::string& mode) { consoleObject().setSensingAgentNullPattern(mode); });
+    method("addSensingAgentPattern", &hasConsoleObject, [](const std::string& vehicle, const std::string& mode) {
+        consoleObject().addSensingAgentPattern(vehicle, mode);
     });
-    method("sensingAgentDebug", &behaviourConsoleExists, [] { behaviourConsole().sensingAgentDebug(); });
+    method("sensingAgentDebug", &hasConsoleObject, [] { consoleObject().sensingAgentDebug(); });
 
     // The settings report.
-    method("showAISettings", &behaviourConsoleExists, [] { return behaviourConsole().showAISettings(); });
+    method("showAISettings", &hasConsoleObject, [] { return consoleObject().showAISettings(); });
 }
 
 } // namespace ai

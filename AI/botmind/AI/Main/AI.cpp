@@ -2,8 +2,8 @@
 
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
-#include "AI/Console/AIConsole.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/Console/AIConsole.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
@@ -76,9 +76,8 @@ bool AI::init(bool limited, bool singlePlayer)
     // primitives, the information factory, the settings, the collision
     // handler, the event and player couriers, the auto controllers, the
     // console object (with the interpreter registry) and the behaviour
-    // registry; unless limited the
-    // mine manager, the strategic object and strategy managers, path finding
-    // and team radio; then the aerial height map, the random generator and
+    // registry; unless limited the mine manager, the strategic object and
+    // strategy managers, path finding and team radio; then the aerial height map, the random generator and
     // the auto controller templates. A service whose code the library does
     // not hold is left out, and everything that reads it finds it null.
     new AIInformationCourier();
