@@ -479,6 +479,9 @@ void runLines(std::string_view input, std::string* transcript)
         }
         if (selector % 4 == 2) {
             line.assign(rest);
+            // A raw line may reach any AI group (AI.init makes AIMain).
+            if (line.size() >= 2 && (line[0] | 0x20) == 'a' && (line[1] | 0x20) == 'i')
+                w.settingsTouched = true;
         } else {
             line = "AutoControllerTemplate.";
             line += kCommands[(selector / 4) % std::size(kCommands)];
@@ -566,6 +569,7 @@ void restore()
         ai::aiRandom()->setSeed(0);
         ai::aiRandom()->seedFromTimer();
         w.scripted.effector.calls.clear();
+        w.scripted.timer.paused = false;
         w.settingsTouched = false;
     }
     w.newConsole();
