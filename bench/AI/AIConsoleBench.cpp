@@ -3,7 +3,9 @@
 // template), run by the real libbotmind.so loaded as the server loads it,
 // beside 10,000 server setting lines of the same arity (sv.) in the same
 // console, in one run. The counter "ratio" is the AI lines' time per line
-// over the settings lines'.
+// over the settings lines'. A second row runs a 600-line AI settings
+// script (aiSettings lines of the forms a level's AI script uses) beside 600
+// server setting lines in the same way.
 
 #include "AI/Interface/IAI.h"
 #include "Core/ClassManager.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr int kLines = 10000;
+constexpr int kScriptLines = 600;
 
 using Init = bool (*)(core::ClassManager*);
 using Deinit = void (*)();
@@ -80,13 +83,13 @@ struct ConsoleWorld {
     bool ready = false;
 };
 
-// kLines lines, the four forms in turn, each followed by a number: 0 or 1
+// count lines, the four forms in turn, each followed by a number: 0 or 1
 // for the third (a bool), else up to 49.
-std::vector<std::string> lines(const char* const (&forms)[4])
+std::vector<std::string> lines(const char* const (&forms)[4], int count = kLines)
 {
     std::vector<std::string> out;
-    out.reserve(kLines);
-    for (int i = 0; i < kLines; ++i)
+    out.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
         out.push_back(std::string(forms[i % 4]) + std::to_string(i % 4 == 2 ? (i / 4) % 2 : i % 50));
     return out;
 }
@@ -140,5 +143,45 @@ void BM_AutoControllerTemplateLinesBesideSettingLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2 * kLines);
 }
 BENCHMARK(BM_AutoControllerTemplateLinesBesideSettingLines)->Unit(benchmark::kMillisecond);
+
+// One iteration: a 600-line AI settings script and 600 setting lines.
+void BM_AISettingsScriptBesideSettingLines(benchmark::State& state)
+{
+    ConsoleWorld world;
+    if (!world.ready) {
+        state.SkipWithError("the AI library did not start");
+        return;
+    }
+    constexpr int kMask = 3;
+    for (const char* setup : {"aiSettings.setVehicle Jeep", "aiSettings.createVehicleGroup Ground"}) {
+        std::string answer;
+        world.console.handleCommand(setup, answer, kMask);
+    }
+    const char* const aiForms[] = {"aiSettings.setVehicleMaterialCost Jeep Road 0.", "aiSettings.setViewDistance 1",
+                                   "aiSettings.maxBotsIncludeHumans ", "aiSettings.setMaxNBots 1"};
+    const char* const svForms[] = {"sv.spawnTime 1", "sv.endDelay 1", "sv.allowNoseCam ", "sv.manDownTime 1"};
+    const std::vector<std::string> aiScript = lines(aiForms, kScriptLines);
+    const std::vector<std::string> svScript = lines(svForms, kScriptLines);
+    for (const std::string* line : {&aiScript[0], &aiScript[1], &aiScript[2], &aiScript[3], &svScript[0]}) {
+        std::string check;
+        world.console.handleCommand(*line, check, kMask);
+        if (!check.empty()) {
+            state.SkipWithError(("a line is refused: " + *line + ": " + check).c_str());
+            return;
+        }
+    }
+    double aiSeconds = 0;
+    double svSeconds = 0;
+    for (auto _ : state) {
+        aiSeconds += runLines(world, aiScript, kMask);
+        svSeconds += runLines(world, svScript, kMask);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ai_ns_per_line"] = aiSeconds / iterations / kScriptLines * 1e9;
+    state.counters["sv_ns_per_line"] = svSeconds / iterations / kScriptLines * 1e9;
+    state.counters["ratio"] = aiSeconds / svSeconds;
+    state.SetItemsProcessed(state.iterations() * 2 * kScriptLines);
+}
+BENCHMARK(BM_AISettingsScriptBesideSettingLines)->Unit(benchmark::kMicrosecond);
 
 } // namespace

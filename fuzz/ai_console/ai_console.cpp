@@ -25,18 +25,32 @@
 // Input: lines. The first byte of a line picks what it is: a line of the
 // AutoControllerTemplate group run as a script line or typed (access 1), a
 // raw console line, or a word for the readers of every AI type name; with
-// its bit 2 set, a line of the AIPathFinding, AIDebug and AIRandom groups
-// (the second byte picks the command) as a script line or typed.
+// its bit 2 set (below 0xc0), a line of the AIPathFinding, AIDebug and
+// AIRandom groups (the second byte picks the command) as a script line or
+// typed; from 0xc0 on a line of the aiSettings group, and from 0xf0 on an
+// operation of the AI console object with the line's words as arguments
+// (against the scripted game, which hands out no players). After settings
+// or console lines what they reach is made afresh for the next input. What
+// must hold there: a refused or typed line leaves the settings as they
+// were, a read changes nothing, the settings' tables and names within their
+// caps with one index per vehicle name, the console's modifier sets within
+// their cap and no longer than a behaviour count, and a bot refused for its
+// side, kit or set leaving no player made.
 
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingServices.h"
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
+#include "AI/Console/AIConsole.h"
 #include "AI/Console/AIConsoleCommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AIEnumerationTexts.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
+#include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/Main/DPManager.h"
 #include "IO/Console/ConsoleCommands.h"
@@ -101,8 +115,7 @@ struct World {
         aiObject.init(true, false);
         seed = ai::aiRandom()->getSeed();
         // Two vehicle types, so the tool's vehicle names read back.
-        ai::AISettings::instance()->setVehicle("Tank");
-        ai::AISettings::instance()->setVehicle("Infantry");
+        addVehicles();
         newPathFinding();
         int count = 0;
         const char* const* names = ai::aiConsoleTypeNames(count);
@@ -135,6 +148,13 @@ struct World {
         io::g_activeMethodConsole = console.get();
     }
 
+    // Two vehicle types, so the tool's vehicle names read back.
+    void addVehicles()
+    {
+        ai::AISettings::instance()->setVehicle("Tank");
+        ai::AISettings::instance()->setVehicle("Infantry");
+    }
+
     // A fresh path-finding manager in place of the one before, and the
     // debug switches and the seed as the start left them.
     void newPathFinding()
@@ -158,6 +178,8 @@ struct World {
     std::vector<TypeEntry> types;
     // What every input must begin with (startState).
     std::string baseline;
+    // Settings or console lines ran: the next input needs a fresh start.
+    bool settingsTouched = false;
 };
 
 // What an input finds when it begins: the templates, the console and its
@@ -471,6 +493,179 @@ void readEveryType(std::string_view word, std::string* transcript)
     }
 }
 
+const char* const kSettingsCommands[] = {
+    "setMaxNBots", "setMaxNAutoControllers", "maxBotsIncludeHumans", "setBotSkill", "botSkill", "getBotSkill",
+    "setRespawnAllowed", "isRespawnAllowed", "addBotName", "setManDownEquipment", "overrideMenuSettings",
+    "autoSpawnBots", "setIgnoreCommanderDistance", "setViewDistance", "getViewDistance", "setStatsViewDistance",
+    "getStatsViewDistance", "discoverCloakedEnemiesDistance", "setMaxNumberOfBehaviours",
+    "setInformationGridDimension", "getInformationGridDimension", "setNSides", "getNSides",
+    "setSAIUpdateFrequency", "getSAIUpdateFrequency", "setVehicle", "getVehicle", "setVehicleClusterMapping",
+    "getVehicleClusterMapping", "setVehicleMaterialCost", "createVehicleGroup", "addVehicleToVehicleGroup",
+    "getNumberOfVehicleGroups", "getVehicleGroup", "getVehicleGroupName",
+};
+
+// Everything the settings lines can change.
+std::string settingsDigest()
+{
+    ai::AISettings& s = *ai::AISettings::instance();
+    std::string out;
+    for (float v : {float(s.getMaxNBots()), float(s.getMaxNAutoControllers()), float(s.getMaxBotsIncludeHumans()),
+                    s.getIgnoreCommanderDistance(), float(s.getMaxNumberOfBehaviours()), s.getViewDistance(),
+                    s.getStatsViewDistance(), s.getDiscoverCloakedEnemiesDistance(), s.getSAIUpdateFrequency(),
+                    float(s.getInformationGridDimension()), float(s.getNSides()), float(s.isRespawnAllowed()),
+                    float(s.getAutoSpawnBots()), float(s.getOverrideMenuSettings()),
+                    float(s.getManDownVehicleType())}) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%a|", double(v));
+        out += text;
+    }
+    for (int i = 0; i < s.getNumberOfVehicleTypes(); ++i) {
+        out += s.getVehicle(i) + ">" + std::to_string(s.getClusterMappingIndex(i)) + ":" +
+               std::to_string(s.getVehicleGroup(i));
+        for (int m = 0; m < 10; ++m)
+            out += "," + std::to_string(s.getMaterialCostOfType(i, m));
+        out += '|';
+    }
+    for (int g = 0; g < s.getNumberOfVehicleGroups(); ++g)
+        out += s.getVehicleGroupName(g) + "|";
+    for (const auto& [key, name] : s.getBotNames())
+        out += name + "|";
+    return out;
+}
+
+void checkSettingsCaps(const std::string& line)
+{
+    ai::AISettings& s = *ai::AISettings::instance();
+    check(s.getNumberOfVehicleTypes() <= ai::AISettings::kMaxVehicleTypes, "vehicle cap", line);
+    check(s.getNumberOfVehicleGroups() <= ai::AISettings::kMaxVehicleGroups, "group cap", line);
+    check(static_cast<int>(s.getBotNames().size()) <= ai::AISettings::kMaxBotNames, "bot name cap", line);
+    check(s.getMaxNumberOfBehaviours() >= 0 && s.getMaxNumberOfBehaviours() <= 255, "behaviour count", line);
+    check(s.getNSides() >= 0 && s.getNSides() <= 2, "sides", line);
+    check(s.getMaxNBots() >= -1 && s.getMaxNBots() <= 254, "bot maximum", line);
+    for (int i = 0; i < s.getNumberOfVehicleTypes(); ++i) {
+        const std::string name = s.getVehicle(i);
+        check(!name.empty() && name.size() <= 63, "vehicle name", line);
+        check(s.getVehicleTypeIndex(name) == i, "one index per vehicle name", line);
+    }
+    for (const auto& [key, name] : s.getBotNames())
+        check(key >= 0.0f && key < 1.0f && name.size() <= 63, "bot name entry", line);
+}
+
+// A settings line: run, checked, and added to the transcript.
+void runSettingsLine(unsigned char selector, std::string_view rest, std::string* transcript)
+{
+    World& w = world();
+    w.settingsTouched = true;
+    std::string line = "aiSettings.";
+    // 0xc0 + k is the k-th command as a script line; past the last one the
+    // first ones come again, typed.
+    const std::size_t pick = static_cast<std::size_t>(selector - 0xc0);
+    const std::string_view command = kSettingsCommands[pick % std::size(kSettingsCommands)];
+    line += command;
+    if (!rest.empty()) {
+        line += ' ';
+        line += rest;
+    }
+    const int mask = pick >= std::size(kSettingsCommands) ? 1 : 2;
+    const std::string before = settingsDigest();
+    std::string answer;
+    w.console->handleCommand(line, answer, mask);
+    const std::string after = settingsDigest();
+    if (isRefusal(answer))
+        check(before == after, "a refused settings line changes nothing", line);
+    if (mask == 1)
+        check(before == after, "a typed settings line changes nothing", line);
+    // Reads change nothing.
+    if (command.rfind("get", 0) == 0 || command.rfind("is", 0) == 0)
+        check(before == after, "a read changes nothing", line);
+    checkSettingsCaps(line);
+    if (transcript)
+        *transcript += answer + "\n" + after + "\n";
+}
+
+std::vector<std::string> words(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < 8) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ')
+            ++i;
+        if (i > start)
+            out.emplace_back(text.substr(start, i - start));
+    }
+    while (out.size() < 8)
+        out.emplace_back();
+    return out;
+}
+
+int number(const std::string& word)
+{
+    return static_cast<int>(std::strtol(word.c_str(), nullptr, 10));
+}
+
+int playerCalls()
+{
+    int count = 0;
+    for (const std::string& call : world().scripted.effector.calls)
+        count += call.rfind("player ", 0) == 0;
+    return count;
+}
+
+// An operation of the console object with the line's words.
+void runConsoleOperation(unsigned char selector, std::string_view rest, std::string* transcript)
+{
+    World& w = world();
+    w.settingsTouched = true;
+    ai::AIConsole* console = ai::AIConsole::instance();
+    check(console != nullptr, "the AI start makes the console object");
+    const std::vector<std::string> a = words(rest);
+    const std::string line(rest);
+    std::string answer;
+    switch (selector % 16) {
+    case 0: console->init(number(a[0])); break;
+    case 1: {
+        const int playersBefore = playerCalls();
+        const int team = number(a[1]);
+        const bool early = team < 0 || team > 2 || !console->findModifierSet(a[2]) ||
+                           (a[3] != "NoEquipment") || !ai::AIConsole::getAIMain();
+        const int index = console->addBot(a[0], team, a[2], a[3]);
+        // The scripted game hands out no player, so no bot joins.
+        check(index == -1, "no bot without a player", line);
+        if (early)
+            check(playerCalls() == playersBefore, "a refused bot makes no player", line);
+        break;
+    }
+    case 2: console->createBehaviourModifiers(a[0]); break;
+    case 3: console->setActiveBehaviourModifiers(a[0]); break;
+    case 4: console->setBehaviourModifier(a[0], std::strtof(a[1].c_str(), nullptr)); break;
+    case 5: answer = std::to_string(console->getBehaviourModifier(a[0])); break;
+    case 6: answer = console->listBehaviourModifiers(); break;
+    case 7: console->setBehaviour(number(a[0]), a[1]); break;
+    case 8: answer = console->showAISettings(); break;
+    case 9: console->addInterpreterEntry(a[0], a[1]); break;
+    case 10: console->removeInterpreterEntry(a[0], a[1]); break;
+    case 11: console->addSensingAgentPattern(a[0], a[1]); break;
+    case 12: console->setSensingAgentNullPattern(a[0]); break;
+    case 13: console->setVehicleMods(a[0], a[1]); break;
+    case 14: answer = console->setStandardPersonality(a[0], number(a[1])) ? "1" : "0"; break;
+    default:
+        console->setVehicleBehaviour(a[0], a[1], a[2], a[3], number(a[4]), a[5], a[6]);
+        console->setVehicleDefaultBehaviour(a[0], a[1]);
+        break;
+    }
+    check(console->getNumberOfModifierSets() <= ai::AIConsole::kMaxModifierSets, "modifier set cap", line);
+    const ai::AIConsole::ModifierSet active = console->findModifierSet(console->getActiveBehaviourModifiers());
+    check(console->getActiveBehaviourModifiers().empty() || active, "the active set exists", line);
+    if (active)
+        check(active->size() <= 255, "a set is as long as a behaviour count", line);
+    checkSettingsCaps(line);
+    if (transcript)
+        *transcript += answer + "\n" + settingsDigest() + "\n";
+}
+
 // Runs the input's lines, checking each; the answers and the state after
 // each line go to transcript when one is given.
 void runLines(std::string_view input, std::string* transcript)
@@ -495,6 +690,14 @@ void runLines(std::string_view input, std::string* transcript)
             continue;
         const unsigned char selector = static_cast<unsigned char>(raw[0]);
         const std::string_view rest = raw.substr(1);
+        if (selector >= 0xf0) {
+            runConsoleOperation(selector, rest, transcript);
+            continue;
+        }
+        if (selector >= 0xc0) {
+            runSettingsLine(selector, rest, transcript);
+            continue;
+        }
         if ((selector & 4) != 0 && selector % 4 < 2) {
             runGroupLine(w, raw, transcript);
             continue;
@@ -505,6 +708,9 @@ void runLines(std::string_view input, std::string* transcript)
         }
         if (selector % 4 == 2) {
             line.assign(rest);
+            // A raw line may reach any AI group (AI.init makes AIMain).
+            if (line.size() >= 2 && (line[0] | 0x20) == 'a' && (line[1] | 0x20) == 'i')
+                w.settingsTouched = true;
         } else {
             line = "AutoControllerTemplate.";
             line += kCommands[(selector / 4) % std::size(kCommands)];
@@ -575,9 +781,29 @@ void runLines(std::string_view input, std::string* transcript)
 // Puts back what an input may have changed: its templates and its console.
 void restore()
 {
+    World& w = world();
     ai::AutoControllerTemplateManager::getInstance()->deleteAll();
-    world().newPathFinding();
-    world().newConsole();
+    if (w.settingsTouched) {
+        // What settings and console lines reach is made afresh, as the
+        // AI's start makes it (a whole restart costs far more).
+        delete ai::AIMain::instance();
+        delete ai::InformationEnvironment::instance();
+        delete ai::AIConsole::instance();
+        delete ai::BehaviourRegistry::instance();
+        delete ai::AISettings::instance();
+        new ai::AISettings();
+        new ai::AIConsole();
+        new ai::BehaviourRegistry();
+        ai::AIInterfaceTable::refresh();
+        ai::aiRandom()->setSeed(0);
+        ai::aiRandom()->seedFromTimer();
+        w.scripted.effector.calls.clear();
+        w.scripted.timer.paused = false;
+        w.addVehicles();
+        w.settingsTouched = false;
+    }
+    w.newPathFinding();
+    w.newConsole();
 }
 
 std::uint32_t hashBytes(const std::uint8_t* data, std::size_t size)

@@ -133,7 +133,8 @@ public:
 
 // Records every change the library asks for as a line ("remove 7", "kill
 // 7", "put 7", "release 7", "create 7 2 Name", "report 7 1 0.5"); createBot
-// hands out the indexes of nextBots in order (-1 once they run out).
+// hands out the indexes of nextBots in order (-1 once they run out), and
+// createPlayer those of nextPlayers.
 class ScriptedEffector final : public IAIGameEffector {
 public:
     void putIntoObject(IAIPlayer* player, IAIObject*) override { record("put", player); }
@@ -155,7 +156,11 @@ public:
             name = "Bot" + std::to_string(playerIndex);
         calls.push_back("create " + std::to_string(playerIndex) + " " + std::to_string(team) + " " + name);
     }
-    void createPlayer(int& playerIndex, const std::string&) override { playerIndex = -1; }
+    void createPlayer(int& playerIndex, const std::string& name) override
+    {
+        playerIndex = nextPlayer < nextPlayers.size() ? nextPlayers[nextPlayer++] : -1;
+        calls.push_back("player " + std::to_string(playerIndex) + " " + name);
+    }
     void createPlayerSlot(int& playerIndex) override { playerIndex = -1; }
     void killPlayer(IAIPlayer* player) override { record("kill", player); }
     void spawnAt(IAIPlayer*, const math::Vec3&, const math::Vec3&) override {}
@@ -177,6 +182,9 @@ public:
     // (player index, team) that createBot hands out.
     std::vector<std::pair<int, int>> nextBots;
     std::size_t nextBot = 0;
+    // The player indexes that createPlayer hands out ("player 7 Name").
+    std::vector<int> nextPlayers;
+    std::size_t nextPlayer = 0;
 
 private:
     void record(const char* what, IAIPlayer* player);

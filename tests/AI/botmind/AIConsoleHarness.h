@@ -1,7 +1,7 @@
 #pragma once
 // The program's console with its "Console" object and the AI library's
-// commands registered as the library's module registers them, for the
-// tests of the AI's console groups.
+// commands registered as the library's module registers them, for tests
+// that type script lines.
 
 #include "AI/Console/AIConsoleCommands.h"
 #include "IO/Console/ConsoleCommands.h"
@@ -11,10 +11,11 @@
 
 #include <string>
 
-namespace ai {
+namespace ai::test {
 
 inline const char* const kUnknown = "Unknown object or method!";
 
+// One at a time; it replaces the program's console while it lives.
 class AIConsoleHarness {
 public:
     AIConsoleHarness()
@@ -54,4 +55,4 @@ private:
     io::IConsole* m_savedConsole;
 };
 
-} // namespace ai
+} // namespace ai::test

@@ -7,6 +7,7 @@
 #include "AI/Console/AIConsoleCommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/BotPlacementLists.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "IO/Console/ConsoleCommands.h"
@@ -18,12 +19,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ai {
 namespace {
+
+using test::AIConsoleHarness;
 
 std::vector<std::string> g_warnings;
 void collectWarning(const io::IConsoleMethod& method, int position, const std::string& text)
@@ -41,38 +47,148 @@ void moveTo(int bot, ConsoleZumVec3 where, int mode)
     g_moved = {where.x, where.y, where.z};
 }
 
+using test::kUnknown;
 
 struct CommandRow {
+    const char* object;
     const char* name;
     int kind;
     const char* result;
     const char* arguments;
+    // The trailing arguments that may be left out.
+    int optional = 0;
 };
 
-// The library's command list in order: the AutoControllerTemplate group.
-const CommandRow kAutoControllerTemplate[] = {
-    {"create", io::CMKMethod, "std::string", "std::string"},
-    {"active", io::CMKProperty, "std::string", "std::string"},
-    {"operatesAlone", io::CMKProperty, "bool", "bool"},
-    {"sendFireWarning", io::CMKProperty, "bool", "bool"},
-    {"scanningSpeed", io::CMKProperty, "float", "float"},
-    {"accuracy", io::CMKProperty, "float", "float"},
-    {"fov", io::CMKProperty, "float", "float"},
-    {"viewDistance", io::CMKProperty, "float", "float"},
-    {"useSiren", io::CMKProperty, "bool", "bool"},
-    {"reactionTime", io::CMKProperty, "float", "float"},
-    {"targetLostTimeout", io::CMKProperty, "float", "float"},
-    {"neverAttackDeployer", io::CMKProperty, "bool", "bool"},
-    {"reportEnemiesToTeam", io::CMKProperty, "bool", "bool"},
-    {"allowTakeOver", io::CMKProperty, "bool", "bool"},
-    {"maxTrackingInput", io::CMKProperty, "float", "float"},
-    {"checkLineOfFire", io::CMKProperty, "bool", "bool"},
-    {"discoverCloakedEnemiesDistance", io::CMKProperty, "float", "float"},
-    {"flipOutAtHealth", io::CMKProperty, "float", "float"},
-    {"scanningInputScale", io::CMKProperty, "float", "float"},
-    {"reloadOnTeamChange", io::CMKProperty, "bool", "bool"},
-    {"onlyAttackNetworkQuarryboundObjects", io::CMKProperty, "bool", "bool"},
-    {"simpleFirePlan", io::CMKProperty, "bool", "bool"},
+constexpr int M = io::CMKMethod;
+constexpr int P = io::CMKProperty;
+const char* const T = "AutoControllerTemplate";
+const char* const A = "AI";
+const char* const S = "aiSettings";
+const char* const B = "AIBotManager";
+
+// The library's command list in order.
+const CommandRow kCommands[] = {
+    {T, "create", M, "std::string", "std::string"},
+    {T, "active", P, "std::string", "std::string"},
+    {T, "operatesAlone", P, "bool", "bool"},
+    {T, "sendFireWarning", P, "bool", "bool"},
+    {T, "scanningSpeed", P, "float", "float"},
+    {T, "accuracy", P, "float", "float"},
+    {T, "fov", P, "float", "float"},
+    {T, "viewDistance", P, "float", "float"},
+    {T, "useSiren", P, "bool", "bool"},
+    {T, "reactionTime", P, "float", "float"},
+    {T, "targetLostTimeout", P, "float", "float"},
+    {T, "neverAttackDeployer", P, "bool", "bool"},
+    {T, "reportEnemiesToTeam", P, "bool", "bool"},
+    {T, "allowTakeOver", P, "bool", "bool"},
+    {T, "maxTrackingInput", P, "float", "float"},
+    {T, "checkLineOfFire", P, "bool", "bool"},
+    {T, "discoverCloakedEnemiesDistance", P, "float", "float"},
+    {T, "flipOutAtHealth", P, "float", "float"},
+    {T, "scanningInputScale", P, "float", "float"},
+    {T, "reloadOnTeamChange", P, "bool", "bool"},
+    {T, "onlyAttackNetworkQuarryboundObjects", P, "bool", "bool"},
+    {T, "simpleFirePlan", P, "bool", "bool"},
+    {A, "createHeightMap", M, "void", "int", 1},
+    {A, "readHeightMapFromFile", M, "void", ""},
+    {A, "init", M, "void", "int"},
+    {A, "debug", M, "void", ""},
+    {A, "writeBotPlans", M, "void", ""},
+    {A, "aiSystemQuotient", P, "double", "double"},
+    {A, "setAISystemComponentsQuotient", M, "void", "zum::uint zum::uint"},
+    {A, "getBotManagerQuotient", M, "double", ""},
+    {A, "getSAIQuotient", M, "double", ""},
+    {A, "botStatisticUpdateSpeed", P, "double", "double"},
+    {A, "getBotCount", M, "zum::uint", ""},
+    {A, "getNumberOfActiveBots", M, "zum::uint", ""},
+    {A, "getNumberOfDeactivedBots", M, "zum::uint", ""},
+    {A, "addBot", M, "int", "std::string int std::string std::string"},
+    {A, "addUnspawnedBot", M, "int", "std::string int std::string"},
+    {A, "deactivateBot", M, "bool", "int"},
+    {A, "updateBot", M, "void", "int"},
+    {A, "botSetWaypoints_Patrol", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
+    {A, "botSetWaypoints_Patrol3d", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
+    {A, "botMoveTo", M, "void", "float zum::Vec3 int"},
+    {A, "botFlyTo", M, "void", "int float float float zum::Vec3"},
+    {A, "addPlacement", M, "bool", "std::string zum::Vec3 zum::Vec3 std::string int std::string"},
+    {A, "spawnBot", M, "bool", "int"},
+    {A, "pause", P, "bool", "bool"},
+    {S, "setMaxNBots", M, "void", "int"},
+    {S, "setMaxNAutoControllers", M, "void", "int"},
+    {S, "maxBotsIncludeHumans", M, "void", "bool"},
+    {S, "setBotSkill", M, "void", "float"},
+    {S, "botSkill", P, "float", "float"},
+    {S, "getBotSkill", M, "float", ""},
+    {S, "setRespawnAllowed", M, "void", "bool"},
+    {S, "isRespawnAllowed", M, "bool", ""},
+    {S, "addBotName", M, "void", "std::string std::string"},
+    {S, "setManDownEquipment", M, "void", "std::string"},
+    {S, "overrideMenuSettings", P, "bool", "bool"},
+    {S, "autoSpawnBots", P, "bool", "bool"},
+    {S, "setIgnoreCommanderDistance", M, "void", "float"},
+    {S, "setViewDistance", M, "void", "float"},
+    {S, "getViewDistance", M, "float", ""},
+    {S, "setStatsViewDistance", M, "void", "float"},
+    {S, "getStatsViewDistance", M, "float", ""},
+    {S, "discoverCloakedEnemiesDistance", P, "float", "float"},
+    {S, "setMaxNumberOfBehaviours", M, "void", "int"},
+    {S, "setInformationGridDimension", M, "void", "int"},
+    {S, "getInformationGridDimension", M, "int", ""},
+    {S, "setNSides", M, "void", "int"},
+    {S, "getNSides", M, "int", ""},
+    {S, "setSAIUpdateFrequency", M, "void", "float"},
+    {S, "getSAIUpdateFrequency", M, "float", ""},
+    {S, "setVehicle", M, "void", "std::string"},
+    {S, "getVehicle", M, "std::string", "int"},
+    {S, "setVehicleClusterMapping", M, "void", "std::string std::string"},
+    {S, "getVehicleClusterMapping", M, "std::string", "std::string"},
+    {S, "setVehicleMaterialCost", M, "void", "std::string materialId float"},
+    {S, "createVehicleGroup", M, "void", "std::string"},
+    {S, "addVehicleToVehicleGroup", M, "void", "std::string std::string"},
+    {S, "getNumberOfVehicleGroups", M, "int", ""},
+    {S, "getVehicleGroup", M, "int", "int"},
+    {S, "getVehicleGroupName", M, "std::string", "int"},
+    {S, "setBehaviour", M, "void", "int std::string"},
+    {S, "getBehaviour", M, "std::string", "int"},
+    {S, "createUCConstant", M, "void", "std::string float"},
+    {S, "createUCLinear", M, "void", "std::string float float"},
+    {S, "createUCXInverse", M, "void", "std::string float float float float"},
+    {S, "createBehaviourModifiers", M, "void", "std::string"},
+    {S, "activeBehaviourModifiers", P, "std::string", "std::string"},
+    {S, "setBehaviourModifier", M, "void", "std::string float"},
+    {S, "getBehaviourModifier", M, "float", "std::string"},
+    {S, "listBehaviourModifiers", M, "std::string", ""},
+    {S, "setBasicBotWeights", M, "void", "std::string"},
+    {S, "setStandardPersonality", M, "void", "std::string int"},
+    {S, "setVehicleMods", M, "void", "std::string std::string"},
+    {S, "setVehicleBehaviour", M, "void",
+     "std::string std::string std::string std::string int std::string std::string"},
+    {S, "setVehicleDefaultBehaviour", M, "void", "std::string std::string"},
+    {S, "addInterpreterEntry", M, "void", "std::string std::string"},
+    {S, "removeInterpreterEntry", M, "void", "std::string std::string"},
+    {S, "activateDefaultInterpreter", M, "void", "std::string BAPStatementType"},
+    {S, "setSensingAgentPatternName", M, "void", "std::string"},
+    {S, "setSensingAgentNullPattern", M, "void", "std::string"},
+    {S, "addSensingAgentPattern", M, "void", "std::string std::string"},
+    {S, "sensingAgentDebug", M, "void", ""},
+    {S, "showAISettings", M, "std::string", ""},
+    {B, "setPlannedDecisionMakingThreshold", M, "void", "double"},
+    {B, "setUnplannedDecisionMakingThreshold", M, "void", "double"},
+    {B, "setDecisionMakingInterleave", M, "void", "zum::uint zum::uint"},
+    {B, "setSensingQuotient", M, "void", "zum::uint zum::uint"},
+    {B, "setSystemQuotient", M, "void", "zum::uint zum::uint zum::uint"},
+    {B, "getLodLevelFullTicks", M, "zum::uint", ""},
+    {B, "getPlannedDecisionMakingThresholdFull", M, "double", ""},
+    {B, "getUnplannedDecisionMakingThresholdFull", M, "double", ""},
+    {B, "getPlannedDecisionMakingInterleave", M, "zum::uint", ""},
+    {B, "getUnplannedDecisionMakingInterleave", M, "zum::uint", ""},
+    {B, "getSensingQuotient", M, "double", ""},
+    {B, "getMemoryUpdateQuotient", M, "double", ""},
+    {B, "getSystemDecisionMakingQuotient", M, "double", ""},
+    {B, "getSystemPathfindingQuotient", M, "double", ""},
+    {B, "getSystemSensingQuotient", M, "double", ""},
+    {B, "enableBotScriptDebugger", M, "void", "bool"},
 };
 
 TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
@@ -81,27 +197,44 @@ TEST(AIConsole, TheListAndTheReflectionDescribeEveryCommand)
     AIConsoleHarness h;
     AI ai;
     ASSERT_TRUE(ai.init(true, false));
+    // The placement lists come with the library's load; the AI's shutdown
+    // deletes them.
+    new BotPlacementLists();
     // Reflection finds active commands only: a template makes all active.
     ASSERT_EQ(h.line("AutoControllerTemplate.create R"), "AutoControllerTemplate 'R' successfully created");
+    // AI.init makes AIMain and its bot manager, which the rest need.
+    ASSERT_EQ(h.line("AI.init 0"), "");
 
     const io::ConsoleMethodList& list = aiConsoleCommands();
-    ASSERT_GE(list.size(), std::size(kAutoControllerTemplate));
-    for (std::size_t i = 0; i < std::size(kAutoControllerTemplate); ++i) {
-        const CommandRow& row = kAutoControllerTemplate[i];
+    // The path-finding, debug and random groups follow (their own test).
+    ASSERT_GE(list.size(), std::size(kCommands));
+    for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+        const CommandRow& row = kCommands[i];
         const io::IConsoleMethod& m = *list[i];
         SCOPED_TRACE(row.name);
-        EXPECT_STREQ(m.getObjectName(), "autoControllerTemplate");
+        // The object's name with its first letter in lower case.
+        std::string objectName = row.object;
+        objectName[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(objectName[0])));
+        EXPECT_EQ(m.getObjectName(), objectName);
         EXPECT_STREQ(m.getName(), row.name);
         EXPECT_EQ(m.getKind(), row.kind);
         EXPECT_EQ(m.getAccessMask(), 2);
         EXPECT_EQ(m.getCategory(), 0);
-        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? 1 : 0);
-        EXPECT_EQ(m.getMaxArguments(), 1);
+        // A method takes all its arguments; a property none or one.
+        const std::string_view types = row.arguments;
+        const int arguments = types.empty() ? 0 : 1 + static_cast<int>(std::count(types.begin(), types.end(), ' '));
+        EXPECT_EQ(m.getMinArguments(), row.kind == io::CMKMethod ? arguments - row.optional : 0);
+        EXPECT_EQ(m.getMaxArguments(), arguments);
         EXPECT_EQ(m.getMethodObject(), nullptr);
-        const std::string object = "AutoControllerTemplate ";
+        const std::string object = std::string(row.object) + " ";
         EXPECT_EQ(h.line("Console.getReturnType " + object + row.name), row.result);
         EXPECT_EQ(h.line("Console.getArgumentTypes " + object + row.name), row.arguments);
-        EXPECT_EQ(h.line("Console.isDynamic " + object + row.name), "1");
+        // AI.getBotManagerQuotient and AI.getSAIQuotient declare a result
+        // but print none.
+        const std::string name = row.name;
+        const bool silent = row.object == A && (name == "getBotManagerQuotient" || name == "getSAIQuotient");
+        EXPECT_EQ(h.line("Console.isDynamic " + object + row.name),
+                  row.kind == io::CMKProperty || (std::string(row.result) != "void" && !silent) ? "1" : "0");
         EXPECT_EQ(h.line("Console.getCategory " + object + row.name), "Default");
         EXPECT_EQ(h.line("Console.isSetGet " + object + row.name), row.kind == io::CMKProperty ? "1" : "0");
         EXPECT_EQ(h.line("Console.hasRange " + object + row.name), "0");

@@ -19,6 +19,9 @@
 namespace ai {
 namespace {
 
+using test::AIConsoleHarness;
+using test::kUnknown;
+
 struct GroupCommandRow {
     const char* object;
     const char* name;

@@ -16,6 +16,7 @@
 #include "ScriptedAIObject.h"
 #include "ScriptedWorld.h"
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -187,7 +188,8 @@ public:
     float getZoomFactor() override { return 1.0f; }
     float getDefaultFieldOfView() override { return 1.2f; }
     float getViewDistance() override { return 100.0f; }
-    void setViewDistance(float) override {}
+    // Kept apart from what getViewDistance answers.
+    void setViewDistance(float d) override { viewDistanceSet = d; }
     int getTeam() override { return team; }
     void setTeam(int t) override { team = t; }
     void setName(const std::string& n) override { name = n; }
@@ -223,6 +225,8 @@ public:
     bool isAIPlayer = true;
     int index = 7;
     int team = 1;
+    // The last view distance the library set; NaN before any.
+    float viewDistanceSet = std::numeric_limits<float>::quiet_NaN();
     std::string name = "Bot";
     IAIObject* vehicle = nullptr;
     math::Mat4 camera;

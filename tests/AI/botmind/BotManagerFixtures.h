@@ -115,7 +115,12 @@ public:
     bool getSoldierWeaponPose2(math::Vec3&, math::Vec3&, IAIPlayer*) override { return false; }
     void getGroundBelow(IAIObject*, const math::Vec3&, float&, math::Vec3&, float&) override {}
     void getMobileSpawnerPositions(std::vector<math::Vec3>&) override {}
-    IAIObject* getAIObjectByName(const std::string&) override { return nullptr; }
+    IAIObject* getAIObjectByName(const std::string& name) override
+    {
+        ++nameLookups;
+        const auto found = named.find(name);
+        return found != named.end() ? found->second : nullptr;
+    }
     bool collectLevelGeometry(AIAreaRectangle&, std::vector<AIGeometryRecord>&, std::vector<AIGeometryRecord>&,
                               std::vector<AIDestroyableGeometry>&, std::vector<AIGeometryRecord>&,
                               std::vector<AIMeshRecord>&) override
@@ -140,6 +145,9 @@ public:
 
     int humans = 0;
     std::set<int> known;
+    // The objects getAIObjectByName finds, and its calls.
+    std::map<std::string, IAIObject*> named;
+    int nameLookups = 0;
     std::map<int, IAIObject*> controlled;
     math::Vec3 viewpoint;
     bool hasViewpoint = false;

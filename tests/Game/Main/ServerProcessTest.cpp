@@ -1463,10 +1463,11 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
     for (const fs::path& file : folder.logs())
         log += readFile(file);
     // The sample templates ran without a fault; the only fault lines are the
-    // check lines' refusals and the sample's auto-controller template lines,
-    // whose commands the stand-in library does not carry.
+    // check lines' refusals and the sample's auto-controller template and
+    // settings lines, whose commands the stand-in library does not carry.
     for (const std::string& fault : faultLines(log))
         EXPECT_TRUE(fault.find("[AutoControllerTemplate.") != std::string::npos ||
+                    fault.find("[aiSettings.") != std::string::npos ||
                     fault.find("tank") != std::string::npos || fault.find("mobile") != std::string::npos ||
                     fault.find("'K'") != std::string::npos || fault.find("SAMPLE_RIFLE") != std::string::npos ||
                     fault.find("deviation") != std::string::npos)
@@ -1482,6 +1483,131 @@ TEST(ServerProcess, TheAITemplateCommandsAnswerInTheLevelScripts)
     ASSERT_EQ(warnings.size(), 1u) << log;
     EXPECT_NE(warnings[0].find("AI/AIDefaultMultiplayer.ai("), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("KitType: \"Grenadier\""), std::string::npos) << warnings[0];
+}
+
+// The AI settings commands in the real server with the real library: the
+// sample's defaults register the sample's vehicle types ("Infantery" at
+// index 3) without a fault; a new vehicle type joins after them, a second
+// registration of a name is refused with an error line naming it and adds
+// nothing, and a typed line is refused.
+TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
+{
+    ServerFolder folder("qv_server_aisettings");
+    const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
+    std::ofstream(defaults, std::ios::app) << "\nvar v_a\n"
+                                              "aiSettings.setVehicle Hovercraft\n"
+                                              "aiSettings.getVehicle 4 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.setVehicle Hovercraft\n"
+                                              "aiSettings.setVehicle Jeep\n"
+                                              "aiSettings.getVehicle 5 -> v_a\n"
+                                              "echo fifth= v_a\n"
+                                              "aiSettings.getVehicle 3 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.getVehicleGroupName 2 -> v_a\n"
+                                              "echo v_a\n"
+                                              "aiSettings.getNSides -> v_a\n"
+                                              "echo sides= v_a\n";
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    for (const char* echo : {"Echo: Hovercraft\n", "Echo: fifth=\n", "Echo: Infantery\n", "Echo: Water\n",
+                             "Echo: sides=2\n"})
+        EXPECT_NE(output.find(echo), std::string::npos) << echo << "\n" << output;
+    server->type("aiSettings.getNSides\n");
+    ASSERT_TRUE(server->readUntil("> aiSettings.getNSides\nError: Unauthorised method!\n", output)) << output;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    // The only faults in the log are the two refused registrations.
+    const std::vector<std::string> faults = faultLines(log);
+    ASSERT_EQ(faults.size(), 2u) << log;
+    EXPECT_NE(faults[0].find("vehicle 'Hovercraft' is already registered"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("vehicle 'Jeep' is already registered"), std::string::npos) << faults[1];
+    EXPECT_EQ(log.find("Unknown object or method!"), std::string::npos) << log;
+}
+
+// The AI's own commands on the co-op layout with the real library: the
+// level's AI script starts the AI (AI.init) and switches automatic spawning
+// on, so bots join as players named from the sample's bot-name pool up to
+// the level's maximum of four; AI.addBot refuses side 3 and an unknown
+// modifier set without making a player; the bot manager's getters answer
+// its start values.
+TEST(ServerProcess, OnTheCoopLayoutTheAIScriptsStartTheAIAndBotsJoinFromTheNamePool)
+{
+    ServerFolder folder("qv_server_aicoop");
+    const fs::path script = folder.mod() / "Levels" / "sample_flats" / "AI" / "AI.ai";
+    std::ofstream(script, std::ios::app) << "\nvar v_a\n"
+                                            "AI.init 0\n"
+                                            "AI.aiSystemQuotient -> v_a\n"
+                                            "echo quotient= v_a\n"
+                                            "aiSettings.autoSpawnBots 1\n"
+                                            "AI.addBot Eve 3 BasicWeights NoEquipment -> v_a\n"
+                                            "echo side3= v_a\n"
+                                            "AI.addBot Eve 1 Missing NoEquipment -> v_a\n"
+                                            "echo noset= v_a\n"
+                                            "AIBotManager.getPlannedDecisionMakingThresholdFull -> v_a\n"
+                                            "echo planned= v_a\n"
+                                            "AIBotManager.getLodLevelFullTicks -> v_a\n"
+                                            "echo ticks= v_a\n"
+                                            "aiSettings.listBehaviourModifiers -> v_a\n"
+                                            "echo v_a\n"
+                                            "AI.getBotCount -> v_a\n"
+                                            "echo bots= v_a\n"
+                                            "AI.writeBotPlans\n";
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    server->type("sv.endOfRoundDelay 1\nadmin.runLevel sample_flats gpm_coop 16\n");
+    std::string coop;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", coop)) << coop;
+    for (const char* echo : {"Echo: quotient=0.15\n", "Echo: side3=-1\n", "Echo: noset=-1\n",
+                             "Echo: planned=0.5\n", "Echo: ticks=6\n", "Echo: Idle = 0.200000\n",
+                             "Echo: bots=4\n"})
+        EXPECT_NE(coop.find(echo), std::string::npos) << echo << "\n" << coop;
+    // Four bot players, each named from the pool; the refused lines made
+    // none.
+    server->type("admin.listPlayers\n");
+    // The players are listed by id from the highest; bots take ids from 254
+    // down, so the fourth bot's line is the last.
+    std::string players;
+    ASSERT_TRUE(server->readUntil("Id:251 - ", players)) << players;
+    if (players.find('\n', players.find("Id:251 - ")) == std::string::npos) {
+        std::string rest;
+        ASSERT_TRUE(server->readUntil("\n", rest)) << players << rest;
+        players += rest;
+    }
+    const std::string pool[] = {"Alex Baker", "Robin Carter", "Sam Dalton", "Jo Ellis",
+                                "Kim Foster", "Lee Grant",    "Max Hale",   "Pat Irving"};
+    int bots = 0;
+    std::istringstream lines(players);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("is an AI bot.") == std::string::npos)
+            continue;
+        ++bots;
+        EXPECT_TRUE(std::any_of(std::begin(pool), std::end(pool),
+                                [&](const std::string& name) { return line.find(" - " + name + " is") != std::string::npos; }))
+            << line;
+    }
+    EXPECT_EQ(bots, 4) << players;
+    EXPECT_EQ(players.find("Eve"), std::string::npos) << players;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    // The plan dump was written; it holds living bots only, and these bots
+    // join without spawning until the strategic AI chooses their spawns.
+    EXPECT_TRUE(fs::exists(folder.mod() / "Logs" / "BotPlans.cpp"));
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    EXPECT_EQ(log.find("Unknown object or method!"), std::string::npos) << log;
 }
 
 // A library that cannot be loaded leaves the level without bots, with the

@@ -1,8 +1,11 @@
 #include "AI/Console/AIConsoleCommands.h"
 
+#include "AI/Console/AIBotManagerCommands.h"
+#include "AI/Console/AICommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AIDebugCommands.h"
 #include "AI/Console/AIPathFindingCommands.h"
+#include "AI/Console/AISettingsCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -56,8 +59,11 @@ void buildAIConsoleCommands()
     // The switch that opens the list; it holds no command.
     builder.object("IAI", 2, 0);
     buildAutoControllerTemplateCommands(list);
-    // Then, as the library gains them: "AI", "aiSettings", "AIBotManager",
-    // "aiStrategy", "AIStrategicArea", "AILandingZone".
+    buildAICommands(list);
+    buildAISettingsCommands(list);
+    buildAIBotManagerCommands(list);
+    // Then, as the library gains them: "aiStrategy", "AIStrategicArea",
+    // "AILandingZone"; the path-finding, debug and random groups close the list.
     buildAIPathFindingCommands(list);
     buildAIDebugCommands(list);
     buildAIRandomCommands(list);

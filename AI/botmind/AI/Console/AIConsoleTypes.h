@@ -49,6 +49,10 @@ struct ConsoleZumVec3 {
 struct ConsoleMaterialId {
     std::uint8_t value = 0;
 };
+// A statement type code; 44 for a word that names none.
+struct ConsoleStatementType {
+    std::int32_t value = 44;
+};
 
 // Every type name above, in registration order.
 const char* const* aiConsoleTypeNames(int& count);
@@ -72,3 +76,4 @@ QV_CONSOLE_TYPE_NAME(ai::ConsoleZumUint, "zum::uint")
 QV_CONSOLE_TYPE_NAME(ai::ConsoleZumVec2, "zum::Vec2")
 QV_CONSOLE_TYPE_NAME(ai::ConsoleZumVec3, "zum::Vec3")
 QV_CONSOLE_TYPE_NAME(ai::ConsoleMaterialId, "materialId")
+QV_CONSOLE_TYPE_NAME(ai::ConsoleStatementType, "BAPStatementType")

@@ -3,6 +3,7 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/Console/AIConsole.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAISettingsModifier.h"
 #include "AI/Interface/IQVModuleCourier.h"
@@ -79,9 +80,9 @@ bool AI::init(bool limited, bool singlePlayer)
     // path-finding courier and the strategic environment; the debug
     // primitives, the information factory, the settings, the collision
     // handler, the event and player couriers, the auto controllers, the
-    // interpreter registry and the behaviour registry; unless limited the
-    // mine manager, the strategic object and strategy managers, path finding
-    // and team radio; then the aerial height map, the random generator and
+    // console object (with the interpreter registry) and the behaviour
+    // registry; unless limited the mine manager, the strategic object and
+    // strategy managers, path finding and team radio; then the aerial height map, the random generator and
     // the auto controller templates. A service whose code the library does
     // not hold is left out, and everything that reads it finds it null.
     new AIInformationCourier();
@@ -113,6 +114,8 @@ bool AI::init(bool limited, bool singlePlayer)
         m_botPeers = std::make_unique<LibraryBotPeers>();
         setBotPeers(m_botPeers.get());
     }
+    if (!AIConsole::instance())
+        new AIConsole();
     new BehaviourRegistry();
     setAerialHeightMap(new AerialHeightMap());
     AIRandomGenerator* random = new AIRandomGenerator();
@@ -175,6 +178,9 @@ bool AI::shutdown()
     m_initialized = false;
     // AIMain (made by the level's AI script) goes first, with its bots.
     delete AIMain::instance();
+    // The console object, with the interpreters and look/aim modes the
+    // settings refer to, which no bot uses any more.
+    delete AIConsole::instance();
     // 2. The library's own updater (an object of another owner registered
     // under the name is not the library's to destroy).
     delete AISingletonServerUpdater::instance();

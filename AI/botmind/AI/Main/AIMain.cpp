@@ -23,6 +23,7 @@
 #include "AI/Main/PredefinedCurves.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace ai {
@@ -304,11 +305,18 @@ void AIMain::setAISystemQuotient(double quotient)
 
 void AIMain::setAISystemComponentsQuotient(unsigned botManager, unsigned strategic)
 {
-    const double sum = static_cast<double>(botManager) + static_cast<double>(strategic);
-    if (sum <= 0.0)
+    // The parts are summed as unsigned 32-bit numbers, wrapping.
+    const std::uint32_t sum = static_cast<std::uint32_t>(botManager) + static_cast<std::uint32_t>(strategic);
+    if (sum == 0)
         return;
-    m_botManagerQuotient = botManager / sum;
-    m_saiQuotient = strategic / sum;
+    m_botManagerQuotient = static_cast<double>(botManager) / sum;
+    m_saiQuotient = static_cast<double>(strategic) / sum;
+}
+
+void AIMain::setBotStatisticUpdateSpeed(double speed)
+{
+    if (std::isfinite(speed))
+        m_botStatisticUpdateSpeed = std::fabs(speed);
 }
 
 bool AIMain::reset()

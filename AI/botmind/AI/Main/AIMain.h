@@ -93,6 +93,8 @@ public:
     double getBotManagerQuotient() const { return m_botManagerQuotient; }
     double getSAIQuotient() const { return m_saiQuotient; }
     double getBotStatisticUpdateSpeed() const { return m_botStatisticUpdateSpeed; }
+    // Stores the absolute value; a value that is not finite changes nothing.
+    void setBotStatisticUpdateSpeed(double speed);
     void createSAIs();
     void setSAIEnabled(bool on);
     void setSAIMapXDimension(int dimension);

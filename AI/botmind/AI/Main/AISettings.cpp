@@ -1,5 +1,6 @@
 #include "AI/Main/AISettings.h"
 
+#include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Main/AIDebugDrawer.h"
@@ -226,6 +227,7 @@ bool AISettings::reset()
     m_behaviourIntegers.clear();
     m_interpreterEntries.clear();
     m_lookModes.clear();
+    m_defaultLookMode = nullptr;
     m_personalities.clear();
     m_manDownEquipment.clear();
     m_maxBots = -1;
@@ -354,6 +356,15 @@ bool AISettings::setBehaviourEntry(int vehicleType, int slot, Behaviour* behavio
     if (!growTypeTables(vehicleType, "vehicle type") || !reachSlot(vehicleType, slot, "behaviour slot"))
         return false;
     m_behaviourTables[vehicleType][slot] = behaviour;
+    return true;
+}
+
+bool AISettings::setVehicleBehaviour(int vehicleType, int slot, std::unique_ptr<Behaviour> behaviour)
+{
+    if (!setBehaviourEntry(vehicleType, slot, behaviour.get()))
+        return false;
+    if (behaviour)
+        m_ownedBehaviours.push_back(std::move(behaviour));
     return true;
 }
 
@@ -607,6 +618,21 @@ bool AISettings::addBotName(const std::string& first, const std::string& second)
     while (place != m_botNames.end() && place->first < key)
         ++place;
     m_botNames.insert(place, {key, name});
+    return true;
+}
+
+bool AISettings::setSensingAgentPatternName(const std::string& name)
+{
+    if (!checkName(name, "sensing pattern"))
+        return false;
+    if (m_patternNames.count(name))
+        return true;
+    if (static_cast<int>(m_patternNames.size()) >= kMaxPatternNames) {
+        QV_LOG << "Error: aiSettings: the sensing pattern names are full (" << kMaxPatternNames << ")";
+        return false;
+    }
+    const int number = static_cast<int>(m_patternNames.size());
+    m_patternNames[name] = number;
     return true;
 }
 

@@ -40,6 +40,7 @@ public:
     static constexpr int kMaxVehicleTypes = 256;
     static constexpr int kMaxVehicleGroups = 32;
     static constexpr int kMaxBotNames = 1024;
+    static constexpr int kMaxPatternNames = 1024;
     static constexpr int kMaxNameLength = 63;
     static constexpr int kPersonalityCount = 4;
     static constexpr int kSideCount = 3;
@@ -141,6 +142,15 @@ public:
     void returnBotName(const std::string&) override {}
     void overrideMenuSettings(bool override) override { m_overrideMenuSettings = override; }
 
+    // Hands a behaviour built for a vehicle type over to the settings, which
+    // put it in the type's slot (none empties the slot). The settings own
+    // it: one it replaces stays owned, and alive for the bots that bound it,
+    // until the settings go. False (error line) as setBehaviourEntry, and
+    // the behaviour is deleted.
+    bool setVehicleBehaviour(int vehicleType, int slot, std::unique_ptr<Behaviour> behaviour);
+    // The behaviours the settings own now, replaced ones included.
+    int getNumberOfOwnedBehaviours() const { return static_cast<int>(m_ownedBehaviours.size()); }
+
     // The look/aim mode of a vehicle type: the first one given stays; false
     // for a type outside 0 to 255, no mode, or a type that has one.
     bool setSensingAgentPattern(int vehicleType, LookMode* mode);
@@ -148,6 +158,16 @@ public:
     LookMode* getSensingAgentPattern(int vehicleType) const;
     // Vehicle type to mode, in ascending type.
     const std::map<int, LookMode*>& getSensingAgentPatterns() const { return m_lookModes; }
+
+    // The default look/aim mode; none unless a script names one. The bots'
+    // look control uses the per-type modes only.
+    void setSensingAgentNullPattern(LookMode* mode) { m_defaultLookMode = mode; }
+    LookMode* getDefaultLookMode() const { return m_defaultLookMode; }
+    // Files a sensing pattern name under the number of names so far (a
+    // name filed before keeps its number); nothing reads them. False (error
+    // line) for a refused name or a full table (1024 names).
+    bool setSensingAgentPatternName(const std::string& name);
+    const std::map<std::string, int>& getSensingAgentPatternNames() const { return m_patternNames; }
 
     // The bot-name list in order (key, name).
     const std::list<std::pair<float, std::string>>& getBotNames() const { return m_botNames; }
@@ -211,6 +231,10 @@ private:
     std::map<const void*, int> m_personalities;
     std::map<std::string, int> m_interpreterEntries;
     std::map<int, LookMode*> m_lookModes;
+    LookMode* m_defaultLookMode = nullptr;
+    std::map<std::string, int> m_patternNames;
+    // Every behaviour handed over by setVehicleBehaviour.
+    std::vector<std::unique_ptr<Behaviour>> m_ownedBehaviours;
     std::list<std::pair<float, std::string>> m_botNames;
     float m_floatTable[kFloatTableSize] = {1.0f, 3.0f, 8.0f, 15.0f, 10.0f, 12.0f, 0.0f, 0.0f};
 };
