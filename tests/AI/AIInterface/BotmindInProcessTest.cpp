@@ -72,7 +72,7 @@ TEST(BotmindInProcess, TheGameModePublishesTheLimitedOrTheFullSetAndUnloadWithdr
         "IInformationFactory", "IAIPlayerCourier", "IAIEventCourier",       "IAICollisionHandler", "IDPManager",
         "IDPStaticCreator",    "IDPDynamicCreator", "IDPAIObjectCreator", "IAIAutoControllersManager"};
     std::set<std::string> full = limited;
-    full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment"});
+    full.insert({"IAIPathfindingCourier", "IAIStrategicEnvironment", "IAIMineManager"});
     const struct {
         const char* mode;
         std::set<std::string> names;

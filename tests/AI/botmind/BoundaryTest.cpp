@@ -202,7 +202,7 @@ TEST(BotmindBoundary, LoadUnloadLoadStartsAfreshAndRegistersEachNameOnce)
         EXPECT_TRUE(ai->isLimited());
         ASSERT_TRUE(ai->init(false, false));
         EXPECT_EQ(publishedNames(*engine.classes),
-                  (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier",
+                  (std::set<std::string>{"AI", "AISingletonServerUpdater", "IAIInformationCourier", "IAIMineManager",
                                          "IAIPathfindingCourier", "IAIStrategicEnvironment", "IAISettings",
                                          "IAISettingsModifier"}));
         for (const auto& [name, count] : engine.classes->registrations)
