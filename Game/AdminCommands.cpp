@@ -2,7 +2,7 @@
 
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/BanList.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleBinding.h"
 

@@ -11,7 +11,7 @@
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/IControlPointObject.h"
 #include "Game/Objects/Weapons/ProjectileComponents/DetonationCompRuntime.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"

@@ -8,7 +8,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/Squad.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 

@@ -6,7 +6,7 @@
 #include "AI/Interface/IAISettings.h"
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IObject.h"

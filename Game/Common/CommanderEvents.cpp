@@ -7,7 +7,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/IStrikeControllers.h"
 #include "Game/GameLogic/ITitanManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"

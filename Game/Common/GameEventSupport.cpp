@@ -5,7 +5,7 @@
 #include "Game/Common/Connection.h"
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "IO/Network/BitStream.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IVoteManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"

@@ -4,7 +4,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"

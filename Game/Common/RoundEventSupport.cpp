@@ -5,7 +5,7 @@
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

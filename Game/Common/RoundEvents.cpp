@@ -2,7 +2,7 @@
 
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "IO/Network/BitStream.h"
 

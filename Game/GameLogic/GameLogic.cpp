@@ -17,7 +17,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Core/LoadStat.h"

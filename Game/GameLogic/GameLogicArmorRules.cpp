@@ -9,7 +9,7 @@
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/GameLogic/NoticeRecords.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IObject.h"

@@ -14,7 +14,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ITitanManager.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/ObjectFlags.h"

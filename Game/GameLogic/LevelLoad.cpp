@@ -25,7 +25,7 @@
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "Physics/IHeightmapCluster.h"

@@ -2,7 +2,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Game/GameLogic/MarkerGround.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"

@@ -11,7 +11,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/NoticeRecords.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObject.h"

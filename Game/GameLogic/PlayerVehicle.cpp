@@ -9,7 +9,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayerControlObject.h"

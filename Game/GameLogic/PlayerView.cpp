@@ -16,7 +16,7 @@
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerWeaponState.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "IO/Input/InputFrame.h"

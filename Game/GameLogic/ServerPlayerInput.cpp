@@ -11,7 +11,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/InputRoutines.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ICamera.h"

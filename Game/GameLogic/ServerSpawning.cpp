@@ -18,7 +18,7 @@
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ISpawnManager.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"

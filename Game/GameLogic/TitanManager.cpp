@@ -7,7 +7,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/ITitanWorld.h"
 #include "Game/GameLogic/TitanSyncState.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectUtils.h"
 

@@ -5,7 +5,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Scene/Object/IPlayer.h"

@@ -14,7 +14,7 @@
 #include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
 #include "Game/GameServer/ContentCheck.h"
 #include "Game/GameServer/GameServerSeams.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
 #include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/ServerGhostingServices.h"

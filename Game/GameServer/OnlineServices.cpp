@@ -4,7 +4,7 @@
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/IWebQueryServer.h"

@@ -7,7 +7,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/ServerSettings/IServerSettingsHost.h"
 

@@ -11,7 +11,7 @@
 
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/IOnlineServices.h"
 #include "Game/GameServer/IStatsManager.h"
 #include "Game/GameServer/PlayerManager.h"

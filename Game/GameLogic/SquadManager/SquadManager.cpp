@@ -9,7 +9,7 @@
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -12,7 +12,7 @@
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/PhysicsUpdate.h"
 #include "Game/GameLogic/MaterialSystem/Material.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/ParachuteTemplate.h"
 #include "Game/Objects/Game/Soldier.h"

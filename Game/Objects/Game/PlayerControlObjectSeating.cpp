@@ -12,7 +12,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/ISpawnManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/NetworkGameServer.h"
 #include "Game/GameLogic/IGameLogic.h"
 #include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"

@@ -21,7 +21,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Main/StatusMonitor.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
