@@ -4,7 +4,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/Connection.h"
 #include "Game/Common/NetworkGameServer.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"

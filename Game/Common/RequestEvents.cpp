@@ -3,7 +3,7 @@
 #include "Game/Common/AIEvents.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
 #include "IO/File/ArchiveChecksum.h"
 #include "IO/Network/BitStream.h"

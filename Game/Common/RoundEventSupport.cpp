@@ -4,7 +4,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"

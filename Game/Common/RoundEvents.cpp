@@ -1,7 +1,7 @@
 #include "Game/Common/RoundEvents.h"
 
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "IO/Network/BitStream.h"

@@ -8,7 +8,7 @@
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ITargetObject.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"

@@ -2,7 +2,7 @@
 
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/VoteManager.h"

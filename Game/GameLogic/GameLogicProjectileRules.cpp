@@ -12,7 +12,7 @@
 #include "Game/Common/AIEvents.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"

@@ -3,7 +3,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"

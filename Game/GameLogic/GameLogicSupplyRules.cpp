@@ -5,7 +5,7 @@
 #include "Game/GameLogic/IControlPoint.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 

@@ -13,7 +13,7 @@
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/TriggerManager.h"

@@ -8,7 +8,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/CommanderAssets.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/Common/IGameServer.h"

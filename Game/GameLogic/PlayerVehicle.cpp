@@ -8,7 +8,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/IFireArm.h"
 #include "Scene/Object/IObjectTemplate.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/InputRoutines.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerWeaponState.h"
 #include "Game/Common/IGameServer.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/InputRoutines.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameLogic/NoticeRecords.h"

@@ -4,7 +4,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ITitanWorld.h"
 #include "Game/GameLogic/TitanSyncState.h"
 #include "Game/Common/IGameServer.h"

@@ -3,7 +3,7 @@
 #include "Core/System.h"
 #include "Game/AdminCommands.h"
 #include "Game/Common/PlayerReportEvents.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerEvents.h"
 #include "Core/EventManager.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/IOnlineServices.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"

@@ -1,7 +1,7 @@
 #include "Game/GameServer/OnlineServices.h"
 
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"

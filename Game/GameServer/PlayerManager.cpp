@@ -4,7 +4,7 @@
 #include "Core/ClassManager.h"
 #include "Core/Math/Random.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/INametagManager.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/ServerSettings/ServerSettings.h"

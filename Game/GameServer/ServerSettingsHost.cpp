@@ -6,7 +6,7 @@
 #include "AI/Interface/IAI.h"
 #include "Core/StringUtils.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameServer/ServerInfo.h"
 #include "Game/ServerSettings/IServerSettingsHost.h"

@@ -21,7 +21,7 @@
 #include "Game/GameLogic/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Main/ServerGame.h"

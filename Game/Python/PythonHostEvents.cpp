@@ -4,7 +4,7 @@
 
 #include "Game/Python/ObjectWrapper.h"
 
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 

@@ -9,7 +9,7 @@
 #include "Game/Python/PythonHostFunctions.h"
 #include "Game/Python/ObjectWrapper.h"
 
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/GameServer.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
 #include "Game/Common/IGameServer.h"

@@ -8,7 +8,7 @@
 #include "Game/Common/SquadManagementEvents.h"
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/SquadManagementEvents.h"
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"

@@ -11,7 +11,7 @@
 #include "Game/Common/AIEvents.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Base/RotationalBundle.h"
 #include "Game/Objects/Game/Kit.h"

@@ -7,7 +7,7 @@
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/DebugMessage.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/GameLogic/MaterialSystem/Material.h"
 #include "Game/GameLogic/MaterialSystem/MaterialCell.h"
 #include "Game/GameLogic/MaterialSystem/MaterialManager.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/DamageRules.h"
 #include "Game/GameLogic/ITargetObject.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Objects/Weapons/IProjectile.h"

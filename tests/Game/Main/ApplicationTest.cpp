@@ -9,7 +9,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/System.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/Common/Networkable.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawner.h"

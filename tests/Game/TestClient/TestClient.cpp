@@ -3,7 +3,7 @@
 #include "ClientCopies.h"
 #include "ClientWorldGame.h"
 #include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"

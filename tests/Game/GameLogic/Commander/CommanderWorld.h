@@ -11,7 +11,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/ITargetObject.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
