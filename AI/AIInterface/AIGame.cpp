@@ -5,7 +5,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/RadioRadarEvents.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"

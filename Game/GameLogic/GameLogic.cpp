@@ -1,12 +1,12 @@
 #include "Game/GameLogic/GameLogic.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/VoteManager.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 
 #include "Core/ClassManager.h"

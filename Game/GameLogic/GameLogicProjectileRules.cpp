@@ -10,7 +10,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/GameLogicHitRules.h"
 #include "Game/Common/AIEvents.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Common/ITitanManager.h"
 #include "Game/Common/ObjectStateEvents.h"

@@ -2,7 +2,7 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/Common/ITitanManager.h"

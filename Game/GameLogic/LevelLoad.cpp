@@ -16,9 +16,9 @@
 #include "Game/Common/ISpawnManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/TitanManager.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/Objects/Game/SupplyDepot.h"
 

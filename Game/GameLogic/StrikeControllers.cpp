@@ -7,7 +7,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Common/ISquadManager.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"

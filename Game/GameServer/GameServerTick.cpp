@@ -24,7 +24,7 @@
 #include "Game/Demo/Demo.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/TitanManager.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/GameLogic/VoteManager.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorder.h"
 #include "Physics/PhysicsNodeManager.h"

@@ -7,7 +7,7 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"

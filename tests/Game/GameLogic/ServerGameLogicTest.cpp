@@ -14,7 +14,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"

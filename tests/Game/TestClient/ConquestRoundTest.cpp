@@ -8,7 +8,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"

@@ -12,7 +12,7 @@
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ISquadManager.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Physics/HeightmapCluster.h"
