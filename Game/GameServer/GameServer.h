@@ -16,7 +16,7 @@
 #include "Game/GameServer/GameServerSeams.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameServer/IOnlineBackends.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 #include "Game/GameServer/ServerGhostingServices.h"
 #include "Game/GameServer/ServerJoinState.h"
 #include "Game/GameServer/StatsRequestQueue.h"

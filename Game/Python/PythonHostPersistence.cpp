@@ -13,7 +13,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameServer/IOnlineServices.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/RankSettings.h"
 

@@ -28,7 +28,7 @@
 #include "Game/Common/ISquadManager.h"
 #include "Core/DebugMessage.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 #include "Core/IModule.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
