@@ -3,7 +3,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "IO/Network/BitStream.h"
 
 namespace game {

@@ -25,7 +25,7 @@
 #include "Game/GameServer/ReservedSlots.h"
 #include "Game/GameServer/ServerConsoleGame.h"
 #include "Game/GameServer/ServerNetStatistics.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameServer/StuckProjectileRegistry.h"

@@ -23,7 +23,7 @@
 #include "Game/GameServer/PlayerNameText.h"
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"

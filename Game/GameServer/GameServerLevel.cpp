@@ -18,7 +18,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"

@@ -39,7 +39,7 @@
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ServerNetStatistics.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"

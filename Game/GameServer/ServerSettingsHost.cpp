@@ -8,7 +8,7 @@
 #include "Game/Common/AISystem.h"
 #include "Game/Common/IGameLogic.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/ServerSettings/IServerSettingsHost.h"
 
 namespace game {

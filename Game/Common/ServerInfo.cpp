@@ -1,4 +1,4 @@
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 
 #include "Game/Common/BlockText.h"
 #include "Game/Common/IGameLogic.h"
