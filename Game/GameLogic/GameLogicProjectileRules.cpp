@@ -15,7 +15,7 @@
 #include "Game/Common/ITitanManager.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Game/GameLogic/StuckProjectileRegistry.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"

@@ -3,7 +3,7 @@
 #include "Core/Math/Matrix.h"
 #include "Game/GameLogic/MarkerGround.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"

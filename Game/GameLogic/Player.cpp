@@ -13,7 +13,7 @@
 #include "Game/GameLogic/PlayerNetworkable.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"

@@ -28,7 +28,7 @@
 #include "Game/Common/ServerInfo.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Game/GameLogic/StuckProjectileRegistry.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Game/GameServer/OnlineServices.h"
 #include "Game/Persistence/RemoteSettings.h"

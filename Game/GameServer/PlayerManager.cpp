@@ -5,7 +5,7 @@
 #include "Core/Math/Random.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/IGameLogic.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayer.h"

@@ -32,7 +32,7 @@
 #include "Core/IModule.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Game/GameLogic/StuckProjectileRegistry.h"
 #include "Scene/Object/Object.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
