@@ -23,7 +23,7 @@
 #include "Game/Objects/Game/SupplyDepot.h"
 
 #include "Game/GameLogic/CombatAreaManager.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "Game/Common/IGameServer.h"
 #include "IO/Console/IConsole.h"

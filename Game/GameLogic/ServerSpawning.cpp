@@ -15,7 +15,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Common/ISpawnManager.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"

@@ -18,7 +18,7 @@
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
-#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/Objects/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/Common/IGameLogic.h"

@@ -6,8 +6,8 @@
 #include "RulesTestSupport.h"
 
 #include "Game/GameLogic/ExplosionDamage.h"
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Game/ITriggerObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Game/TriggerManager.h"
