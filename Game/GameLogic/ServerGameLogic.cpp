@@ -21,7 +21,7 @@
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/UAVManager.h"
 #include "Game/GameLogic/VoteManager.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"

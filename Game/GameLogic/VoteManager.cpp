@@ -1,7 +1,7 @@
 #include "Game/GameLogic/VoteManager.h"
 
 #include "Core/System.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/BanList.h"

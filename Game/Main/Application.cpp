@@ -29,7 +29,7 @@
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/HTTPRequest.h"
 #include "Game/ServerSettings/ModInfo.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/GameModule.h"
 #include "Game/GameLogic/NametagManager.h"

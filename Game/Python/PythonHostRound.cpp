@@ -12,7 +12,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
-#include "Game/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundInfo.h"
 #include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"

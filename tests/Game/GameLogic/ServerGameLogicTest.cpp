@@ -8,7 +8,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/SimulationClock.h"
 #include "AI/AIInterface/AIGame.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"

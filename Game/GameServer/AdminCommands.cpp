@@ -1,4 +1,4 @@
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/BanList.h"
