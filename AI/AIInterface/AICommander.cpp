@@ -4,7 +4,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/LocalGameEvent.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/MessageManager.h"
 #include "Game/GameLogic/StrikeControllers.h"
 

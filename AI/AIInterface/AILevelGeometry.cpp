@@ -12,7 +12,7 @@
 #include "Core/Math/Bounds.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Game/Objects/Game/TriggerAreaTemplateAccess.h"

@@ -2,7 +2,7 @@
 
 #include "AI/AIInterface/QVKnowledge/AIObject.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Scene/Object/IObject.h"

@@ -1,7 +1,7 @@
 #include "AI/AIInterface/AIRadioComm.h"
 
 #include "Game/Common/RadioMessage.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 
 namespace ai {
 

@@ -5,10 +5,10 @@
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/RequestEvents.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/Squad.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
 

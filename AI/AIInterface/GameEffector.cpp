@@ -6,7 +6,7 @@
 #include "AI/Interface/IAISettings.h"
 #include "Core/SettingsRepository.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/GameServer/PlayerManager.h"

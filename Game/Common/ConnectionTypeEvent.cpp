@@ -1,7 +1,7 @@
 #include "Game/Common/ConnectionTypeEvent.h"
 
 #include "Game/Common/GameEventSupport.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 
 namespace game {

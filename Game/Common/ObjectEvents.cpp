@@ -2,8 +2,8 @@
 
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IGameClient.h"
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/ISoldier.h"

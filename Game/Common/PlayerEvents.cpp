@@ -2,7 +2,7 @@
 
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IGameClient.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 

@@ -1,9 +1,9 @@
 #include "Game/Common/PlayerReportEvents.h"
 
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameLogic/IVoteManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IVoteManager.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/RadioMessage.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/VoipEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 
 namespace game {
 

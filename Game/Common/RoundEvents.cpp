@@ -1,9 +1,9 @@
 #include "Game/Common/RoundEvents.h"
 
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IGameServer.h"
+#include "Game/Common/ServerInfo.h"
 #include "IO/Network/BitStream.h"
 
 namespace game {

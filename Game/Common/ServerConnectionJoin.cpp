@@ -9,7 +9,7 @@
 #include "Game/Common/ISiloList.h"
 #include "Game/Common/IStuckProjectileRegistry.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 
 #include "Core/DebugMessage.h"
 #include "Game/Common/EventStreamManager.h"

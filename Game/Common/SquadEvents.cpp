@@ -1,7 +1,7 @@
 #include "Game/Common/SquadEvents.h"
 
 #include "Game/Common/GameEventSupport.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 

@@ -7,7 +7,7 @@
 // role the change needs (leader, commander) are checked on that player.
 
 #include "Game/Common/NetworkEvent.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 
 #include <cstddef>
 #include <string>

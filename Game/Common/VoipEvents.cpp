@@ -1,7 +1,7 @@
 #include "Game/Common/VoipEvents.h"
 
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IPlayer.h"
 

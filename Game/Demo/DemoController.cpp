@@ -9,7 +9,7 @@
 #include "Game/Demo/DemoHost.h"
 #include "Game/Demo/DemoSettings.h"
 #include "Game/Main/Application.h"
-#include "Game/Main/TickAccumulator.h"
+#include "Game/Common/TickAccumulator.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"
 #include "IO/File/Stream.h"

@@ -5,7 +5,7 @@
 // time-demo measurement and report).
 
 #include "Core/EventManager.h"
-#include "Game/Main/MainLoopServices.h"
+#include "Game/Common/MainLoopServices.h"
 
 #include <memory>
 #include <string>

@@ -17,7 +17,7 @@
 #include "Game/Common/RequestEvents.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/RemoteFireList.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"

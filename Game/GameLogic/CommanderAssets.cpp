@@ -10,7 +10,7 @@
 #include "Game/GameLogic/RemoteControlRegistry.h"
 #include "Game/GameLogic/RemoteControlledParts.h"
 #include "Game/GameLogic/UAVManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"

@@ -1,5 +1,5 @@
-#include "Game/GameLogic/IStrikeControllers.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/IStrikeControllers.h"
+#include "Game/Common/ITitanManager.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 
 #include <cstdint>
 #include <map>

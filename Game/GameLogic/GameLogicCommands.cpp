@@ -9,7 +9,7 @@
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/TemplateEnumerations.h"
 #include "Game/GameLogic/SquadManager/SquadManagerCommands.h"
 #include "IO/Console/ConsoleBinding.h"

@@ -2,11 +2,11 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameLogic/ITitanManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/ITitanManager.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 
 #include <cmath>

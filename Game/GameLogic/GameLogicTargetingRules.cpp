@@ -1,7 +1,7 @@
 #include "Game/GameLogic/GameLogicTargetingRules.h"
 
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 
 namespace game {
 

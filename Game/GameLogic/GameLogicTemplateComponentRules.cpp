@@ -3,7 +3,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"

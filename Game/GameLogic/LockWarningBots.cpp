@@ -8,7 +8,7 @@
 #include "AI/Interface/IAIUnit.h"
 #include "Game/Common/AIEvents.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"

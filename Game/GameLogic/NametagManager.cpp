@@ -1,6 +1,6 @@
 #include "Game/GameLogic/NametagManager.h"
 
-#include "Game/GameServer/NametagLookup.h"
+#include "Game/GameLogic/NametagLookup.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // The application makes one at start-up when no named "NametagManager"
 // exists and keeps it for the rest of the run.
 
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include "Core/Math/Matrix.h"
 #include "Game/GameLogic/MarkerGround.h"
-#include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/Common/IGameServer.h"
+#include "Game/GameLogic/INametagManager.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"

@@ -8,7 +8,7 @@
 // server 0.2 above the ground so that every client sees it.
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 
 namespace world {
 class IObject;

@@ -2,7 +2,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "Game/GameLogic/ScoreManager.h"
 
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ScoreStateNetworkable.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/ITitanManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/ITitanManager.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 

@@ -9,7 +9,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IPlayer.h"

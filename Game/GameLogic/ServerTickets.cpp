@@ -6,7 +6,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IPlayerManager.h"
 

@@ -10,7 +10,7 @@
 // every reset and level load.
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/IStrikeControllers.h"
+#include "Game/Common/IStrikeControllers.h"
 
 #include <array>
 #include <memory>

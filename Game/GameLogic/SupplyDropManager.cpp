@@ -7,7 +7,7 @@
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"

@@ -5,7 +5,7 @@
 #include "Game/GameLogic/GameLogic.h"
 
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"

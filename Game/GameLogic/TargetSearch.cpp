@@ -3,7 +3,7 @@
 // for, optionally not of the shooter's team and in free line of sight.
 
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Physics/IHeightmapCluster.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"

@@ -4,10 +4,10 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ITitanWorld.h"
 #include "Game/GameLogic/TitanSyncState.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ObjectUtils.h"
 

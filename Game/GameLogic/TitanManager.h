@@ -7,7 +7,7 @@
 // objects dropped on a titan along with it.
 
 #include "Core/EventManager.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/TitanPhysicsSync.h"
 #include "Scene/Object/ObjectHandle.h"
 

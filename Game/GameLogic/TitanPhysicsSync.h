@@ -6,7 +6,7 @@
 // tick differs takes the received state and simulates forward from it.
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Scene/Object/ObjectHandle.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/MarkerGround.h"
 #include "Game/GameLogic/NoticeRecords.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/UAVVehicle.h"
 #include "Physics/IHeightmapCluster.h"

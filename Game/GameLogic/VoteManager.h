@@ -12,7 +12,7 @@
 // One manager per program, made on first use and published in
 // g_voteManager; the game logic frees it.
 
-#include "Game/GameLogic/IVoteManager.h"
+#include "Game/Common/IVoteManager.h"
 #include "Game/GameLogic/VoteRecord.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/ServerSettings/SettingsFiles.h"
 #include "IO/Console/IConsole.h"

@@ -4,7 +4,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

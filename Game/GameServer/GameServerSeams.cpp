@@ -7,7 +7,7 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/RadioRadarEvents.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/IObject.h"

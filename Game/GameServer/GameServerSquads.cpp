@@ -4,7 +4,7 @@
 // no local player), the next commander applicant is taken, and the squads
 // of a team and the members of a squad are listed.
 #include "Core/EventManager.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/GameServer/PlayerManager.h"

@@ -1,10 +1,10 @@
 #include "Game/GameServer/OnlineServices.h"
 
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/Persistence/GameSpyAuth.h"
 #include "Game/Persistence/IWebQueryServer.h"

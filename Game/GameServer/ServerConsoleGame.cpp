@@ -1,7 +1,7 @@
 #include "Game/GameServer/ServerConsoleGame.h"
 
 #include "Core/System.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "Core/Math/Matrix.h"
 #include "Game/GameLogic/CommanderAssets.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerPlayer.h"
 #include "Scene/Object/IObject.h"

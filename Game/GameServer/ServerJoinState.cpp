@@ -8,7 +8,7 @@
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/VoipEvents.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/GameServer/ServerPlayer.h"

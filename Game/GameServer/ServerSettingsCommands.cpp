@@ -1,6 +1,6 @@
 #include "Game/GameServer/ServerSettingsCommands.h"
 
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/SettingCommand.h"
 #include "Game/ServerSettings/SettingsFiles.h"

@@ -6,9 +6,9 @@
 #include "AI/Interface/IAI.h"
 #include "Core/StringUtils.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IGameServer.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/ServerSettings/IServerSettingsHost.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 
 namespace game {
 

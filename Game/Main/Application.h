@@ -4,8 +4,8 @@
 #include "Game/Common/AISystem.h"
 #include "Core/CriticalSection.h"
 #include "Core/EventManager.h"
-#include "Game/Main/MainLoopServices.h"
-#include "Game/Main/TickAccumulator.h"
+#include "Game/Common/MainLoopServices.h"
+#include "Game/Common/TickAccumulator.h"
 #include "Platform/ThreadControl.h"
 
 #include <atomic>

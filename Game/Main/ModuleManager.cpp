@@ -9,7 +9,7 @@
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/GameLogic/GameLogicModule.h"
-#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/Objects/MaterialSystem/MaterialModule.h"
 #include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"

@@ -2,9 +2,9 @@
 
 #include "Core/SimulationClock.h"
 #include "Core/System.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "IO/Network/NetServer.h"

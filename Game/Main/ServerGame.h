@@ -3,7 +3,7 @@
 // server's tick, the per-frame object, ragdoll and player work, the game
 // status, and the figures of the status screen.
 
-#include "Game/Main/MainLoopServices.h"
+#include "Game/Common/MainLoopServices.h"
 #include "Game/Main/StatusMonitor.h"
 
 namespace game {

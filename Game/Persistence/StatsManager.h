@@ -6,7 +6,7 @@
 // Host, keys and the cache file are start-up settings.
 
 #include "External/GameSpy/gstats/StatsClient.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 
 #include <memory>
 #include <string>

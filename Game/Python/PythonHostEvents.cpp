@@ -4,8 +4,8 @@
 
 #include "Game/Python/ObjectWrapper.h"
 
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 
 namespace game {

@@ -11,9 +11,9 @@
 
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/IOnlineServices.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/RankSettings.h"
 

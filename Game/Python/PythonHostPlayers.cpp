@@ -9,11 +9,11 @@
 #include "Game/Python/PythonHostFunctions.h"
 #include "Game/Python/ObjectWrapper.h"
 
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"

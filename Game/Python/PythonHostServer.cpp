@@ -12,7 +12,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/StringUtils.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 

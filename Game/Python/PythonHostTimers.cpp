@@ -3,7 +3,7 @@
 #include "Game/Python/PythonHost.h"
 
 #include "Core/System.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 
 #include <cmath>
 

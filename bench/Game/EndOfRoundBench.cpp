@@ -3,7 +3,7 @@
 // the same text measured in the same run. The counter "ratio" is the
 // compressed size over the text's size.
 
-#include "Game/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundInfo.h"
 
 #include <benchmark/benchmark.h>
 

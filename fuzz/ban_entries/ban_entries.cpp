@@ -13,7 +13,7 @@
 #include "Core/ClassManager.h"
 #include "Core/StringUtils.h"
 #include "Game/GameServer/BanList.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "../../tests/Game/GameServer/NeutralGameServer.h"
 #include "IO/Network/UdpSocket.h"
 #include "Platform/Socket.h"

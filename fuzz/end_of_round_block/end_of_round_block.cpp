@@ -5,8 +5,8 @@
 
 #include "support/FuzzSupport.h"
 
-#include "Game/EndOfRoundInfo.h"
-#include "Game/EndOfRoundReader.h"
+#include "Game/Common/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundReader.h"
 
 #include <cstddef>
 #include <cstdint>

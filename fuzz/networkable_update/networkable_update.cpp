@@ -28,8 +28,8 @@
 
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ReferenceStateBuffer.h"
-#include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/IControlPoint.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Base/FreeCamera.h"
 #include "Game/Objects/Base/OverheadCamera.h"

@@ -12,7 +12,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"

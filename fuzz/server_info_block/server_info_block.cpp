@@ -5,7 +5,7 @@
 
 #include "support/FuzzSupport.h"
 
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "Core/SettingsRepository.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "IO/Network/BitStream.h"

@@ -6,7 +6,7 @@
 
 #include "Core/ClassManager.h"
 #include "Core/SettingsRepository.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Game/ServerSettings/ModInfo.h"

@@ -2,8 +2,8 @@
 // builds, the refusals of blocks that lie about their lengths, and the text
 // as another zlib reader inflates it.
 
-#include "Game/EndOfRoundInfo.h"
-#include "Game/EndOfRoundReader.h"
+#include "Game/Common/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundReader.h"
 
 #include <gtest/gtest.h>
 

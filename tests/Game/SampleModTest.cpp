@@ -5,7 +5,7 @@
 
 #include "Core/ClassManager.h"
 #include "Core/DebugMessage.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/RankSettings.h"
 #include "Game/GameServer/ReservedSlots.h"

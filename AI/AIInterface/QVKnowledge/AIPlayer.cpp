@@ -12,7 +12,7 @@
 #include "Core/Math/Random.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameServer/PlayerManager.h"

@@ -9,7 +9,7 @@
 #include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/IObjectSpawner.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplateManager.h"

@@ -6,7 +6,7 @@
 // or the bottom, sends the players the capture messages and hands its team
 // to the spawn groups and object spawners of its control point id.
 
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Objects/Base/Bundle.h"
 
 #include <array>

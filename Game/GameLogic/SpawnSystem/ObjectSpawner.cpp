@@ -7,7 +7,7 @@
 #include "Core/Vars.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/SpawnSystem/ObjectSpawnerTemplate.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Vehicle/IEngine.h"

@@ -7,7 +7,7 @@
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/Networkable.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 
 #include <array>
 #include <cstdint>

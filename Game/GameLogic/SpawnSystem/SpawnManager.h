@@ -7,7 +7,7 @@
 // from the server's announcements.
 
 #include "Core/IRefCounted.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 
 #include <cstdint>
 #include <map>

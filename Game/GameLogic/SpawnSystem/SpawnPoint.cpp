@@ -5,7 +5,7 @@
 #include "Core/SimulationClock.h"
 #include "Core/Vars.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPointTemplate.h"

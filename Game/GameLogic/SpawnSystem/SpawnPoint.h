@@ -7,7 +7,7 @@
 // which way he faces and which vehicle he enters.
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/ObjectHandle.h"
 

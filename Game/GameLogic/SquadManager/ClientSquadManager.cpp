@@ -7,7 +7,7 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/Common/SquadManagementEvents.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 

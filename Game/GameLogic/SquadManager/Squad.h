@@ -6,7 +6,7 @@
 // reach players or clients call back into its manager.
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Scene/Object/ObjectHandle.h"
 
 #include <memory>

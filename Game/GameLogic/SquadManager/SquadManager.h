@@ -13,7 +13,7 @@
 // points and the squad bar in SquadManagerOrders.cpp.
 
 #include "Core/IRefCounted.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/Squad.h"
 #include "Scene/Object/ObjectHandle.h"
 

@@ -11,7 +11,7 @@
 #include "Game/Common/SquadEvents.h"
 #include "AI/Interface/IAIEventCourier.h"
 #include "Game/Common/AIEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplateManager.h"

@@ -1,6 +1,6 @@
 #include "Game/GameLogic/SquadManager/SquadManagerCommands.h"
 
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "IO/Console/ConsoleBinding.h"
 
 #include <string>

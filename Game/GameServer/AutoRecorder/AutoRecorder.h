@@ -9,7 +9,7 @@
 #include "Core/SignalEvent.h"
 #include "Core/Thread.h"
 #include "Game/GameServer/AutoRecorder/AutoRecorderHost.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Platform/ChildProcess.h"
 
 #include <memory>

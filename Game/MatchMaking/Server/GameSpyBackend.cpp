@@ -3,7 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "External/GameSpy/common/ServiceAvailability.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/MatchMaking/Server/ListingSettings.h"

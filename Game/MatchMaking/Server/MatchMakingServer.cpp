@@ -1,7 +1,7 @@
 #include "Game/MatchMaking/Server/MatchMakingServer.h"
 
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/MatchMaking/Server/GameSpyBackend.h"
 
 namespace game::matchmaking {

@@ -3,7 +3,7 @@
 #include "Core/SettingsRepository.h"
 #include "Core/StringUtils.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"

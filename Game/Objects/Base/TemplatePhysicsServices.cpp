@@ -1,6 +1,6 @@
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Physics/ICollisionManager.h"
 #include "Physics/PhysicsNode.h"

@@ -3,7 +3,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "Physics/IHeightmapCluster.h"

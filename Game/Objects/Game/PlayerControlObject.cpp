@@ -5,7 +5,7 @@
 #include "Core/DebugMessage.h"
 #include "Core/EventManager.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/Objects/Base/Camera.h"
 #include "Game/Objects/Game/ObjectTreeFunctions.h"

@@ -9,7 +9,7 @@
 // expires after its template's time to live. An object cache keeps it out
 // of the list; restored, it starts over as a new target.
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/Bundle.h"
 
 namespace game {

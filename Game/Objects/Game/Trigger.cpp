@@ -1,7 +1,7 @@
 #include "Game/Objects/Game/Trigger.h"
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "IO/Console/ConsoleTypes.h"
 #include "Physics/IPhysicsNode.h"

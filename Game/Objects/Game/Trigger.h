@@ -8,7 +8,7 @@
 // explosions, and gives them time for their presence tests.
 
 #include "Core/Math/Random.h"
-#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/Objects/Game/ITriggerObject.h"
 #include "Game/Objects/Base/Bundle.h"
 #include "Game/Objects/Base/BundleTemplate.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"

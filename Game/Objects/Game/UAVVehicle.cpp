@@ -1,7 +1,7 @@
 #include "Game/Objects/Game/UAVVehicle.h"
 
 #include "Game/Common/RoundEventSupport.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Scene/Object/IObjectManager.h"

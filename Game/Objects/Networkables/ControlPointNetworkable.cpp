@@ -1,6 +1,6 @@
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
 
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Objects/Networkables/NetworkableFields.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"

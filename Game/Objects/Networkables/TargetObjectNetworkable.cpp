@@ -1,6 +1,6 @@
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Networkables/NetworkableFields.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"

@@ -4,7 +4,7 @@
 #include "Core/StringUtils.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/IRemoteControlledTemplate.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"

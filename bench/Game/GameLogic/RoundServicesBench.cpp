@@ -4,9 +4,9 @@
 // listed triggers of which 10 % have objects near them.
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/Objects/Game/ITriggerObject.h"
 #include "Game/GameLogic/TitanManager.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 
 #include "../../../tests/Game/GameLogic/TitanTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "GameLogicTestSupport.h"
 
 #include "Core/Math/Random.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 

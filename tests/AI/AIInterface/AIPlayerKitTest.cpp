@@ -13,7 +13,7 @@
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "Core/Math/Random.h"
 #include "Game/Common/PlayerInput.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"

@@ -12,9 +12,9 @@
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/ISupplyDropManager.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameLogic/ISquadManager.h"
-#include "Game/GameLogic/IStrikeControllers.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ISquadManager.h"
+#include "Game/Common/IStrikeControllers.h"
+#include "Game/Common/ITitanManager.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>

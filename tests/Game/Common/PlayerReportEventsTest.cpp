@@ -5,7 +5,7 @@
 #include "RoundEventTestSupport.h"
 
 #include "Game/Common/PlayerReportEvents.h"
-#include "Game/GameLogic/IVoteManager.h"
+#include "Game/Common/IVoteManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/VoipEvents.h"
-#include "Game/GameLogic/IVoteManager.h"
+#include "Game/Common/IVoteManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/NetServer.h"
 #include "IO/Network/SocketFactory.h"

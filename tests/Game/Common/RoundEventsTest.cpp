@@ -8,7 +8,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/UnlockBranch.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "IO/Console/ConsoleTypes.h"
 
 #include <gtest/gtest.h>

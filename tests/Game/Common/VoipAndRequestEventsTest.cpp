@@ -8,7 +8,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/RequestEvents.h"
 #include "Game/Common/VoipEvents.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "IO/File/Stream.h"
 #include "IO/Input/InputFrame.h"
 #include "IO/Input/InputNames.h"
-#include "Game/Main/TickAccumulator.h"
+#include "Game/Common/TickAccumulator.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/CompressedStream.h"
 #include "Platform/Clock.h"

@@ -15,8 +15,8 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/ClientGameLogic.h"
-#include "Game/GameLogic/ITriggerObject.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/ITriggerObject.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 
 #include <gtest/gtest.h>

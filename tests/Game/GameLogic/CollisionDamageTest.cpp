@@ -8,9 +8,9 @@
 
 #include "Core/Vars.h"
 #include "Game/GameLogic/CollisionDamage.h"
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 
 #include <gtest/gtest.h>

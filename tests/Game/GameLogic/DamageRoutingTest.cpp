@@ -12,7 +12,7 @@
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/ExplosionDamage.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/Game/DestroyableWindowsBundle.h"

@@ -7,7 +7,7 @@
 
 #include "../Common/GhostTestSupport.h"
 
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Scene/Object/ObjectFlags.h"
 

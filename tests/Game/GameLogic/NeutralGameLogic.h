@@ -5,7 +5,7 @@
 // rest with neutral values. A stand-in derives from it and overrides only
 // what its tests watch.
 
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 
 namespace gametest {
 

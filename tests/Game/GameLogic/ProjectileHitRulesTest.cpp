@@ -7,8 +7,8 @@
 #include "RulesTestSupport.h"
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"

@@ -3,7 +3,7 @@
 // ScoreManager console object run through the real console.
 
 #include "Core/ClassManager.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ScoreModule.h"
 #include "Game/GameLogic/ScoreStateNetworkable.h"

@@ -15,7 +15,7 @@
 #include "Game/GameLogic/CombatArea.h"
 #include "Game/GameLogic/CombatAreaManager.h"
 #include "Game/Objects/GameLogicComp/ArmorRules.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"

@@ -8,7 +8,7 @@
 #include "AI/Interface/IAI.h"
 #include "EventTestObjects.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IPlayerControlObject.h"

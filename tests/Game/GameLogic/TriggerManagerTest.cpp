@@ -2,8 +2,8 @@
 // of idle triggers, the active set, shots and explosions, purge, and
 // triggers that go away while the manager calls them.
 
-#include "Game/GameLogic/ITriggerObject.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/ITriggerObject.h"
+#include "Game/Objects/Game/TriggerManager.h"
 
 #include "../../Scene/Object/WorldTestObjects.h"
 

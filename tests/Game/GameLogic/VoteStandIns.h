@@ -4,7 +4,7 @@
 // hand, and a round control that records the level changes ordered.
 
 #include "Core/System.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 
 #include <string>

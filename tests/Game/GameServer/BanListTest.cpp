@@ -7,7 +7,7 @@
 
 #include "Core/DebugMessage.h"
 #include "Core/Thread.h"
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameServer/BanList.h"

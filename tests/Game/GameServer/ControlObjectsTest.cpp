@@ -15,7 +15,7 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"

@@ -10,7 +10,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/Demo/Demo.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 

@@ -6,7 +6,7 @@
 // as the real one is. A stand-in derives from it and overrides only what
 // its tests watch, so a new server operation needs one neutral answer here.
 
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 
 #include <cstdint>
 #include <string>

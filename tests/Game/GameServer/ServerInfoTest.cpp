@@ -4,7 +4,7 @@
 
 #include "ServerTestSupport.h"
 
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/ServerSettings/ServerSettings.h"
 
 #include <gtest/gtest.h>

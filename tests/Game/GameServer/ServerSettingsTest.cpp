@@ -7,7 +7,7 @@
 #include "AI/Interface/IAI.h"
 #include "Core/SettingsRepository.h"
 #include "Game/Common/AISystem.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include <limits>
 

@@ -5,8 +5,8 @@
 // server settings, and a stand-in game server that can be switched to
 // "running".
 
-#include "Game/GameLogic/IGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameLogic.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"

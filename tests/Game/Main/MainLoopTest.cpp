@@ -2,7 +2,7 @@
 #include "Core/System.h"
 #include "Core/Vars.h"
 #include "Game/Main/Application.h"
-#include "Game/Main/TickAccumulator.h"
+#include "Game/Common/TickAccumulator.h"
 #include "Game/Main/Version.h"
 #include "IO/Console/IConsole.h"
 #include "Platform/Clock.h"

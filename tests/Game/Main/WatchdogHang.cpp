@@ -5,7 +5,7 @@
 
 #include "Core/System.h"
 #include "Game/Main/Application.h"
-#include "Game/Main/MainLoopServices.h"
+#include "Game/Common/MainLoopServices.h"
 #include "Platform/Clock.h"
 #include "Platform/Signals.h"
 

@@ -11,7 +11,7 @@
 #include "Game/GameLogic/Player.h"
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/IOnlineServices.h"
-#include "Game/GameServer/IStatsManager.h"
+#include "Game/Persistence/IStatsManager.h"
 #include "Game/GameServer/OnlineServices.h"
 #include "Game/Persistence/HTTPRequest.h"
 #include "Platform/Clock.h"

@@ -20,7 +20,7 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/ScoreManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/ConsoleBinding.h"

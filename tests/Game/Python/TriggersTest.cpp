@@ -8,7 +8,7 @@
 #include "NeutralGameLogic.h"
 #include "ScriptWorldSupport.h"
 
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/GameLogic.h"
-#include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Objects/Game/IControlPoint.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/IScoreManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Main/StatusMonitor.h"

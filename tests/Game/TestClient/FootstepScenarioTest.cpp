@@ -9,8 +9,8 @@
 #include "../../Scene/Sound/RecordingSound.h"
 
 #include "Game/Common/PlayerInput.h"
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierSoundComponent.h"

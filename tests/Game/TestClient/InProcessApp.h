@@ -13,7 +13,7 @@
 #include "Core/System.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/PlayerControlObject.h"

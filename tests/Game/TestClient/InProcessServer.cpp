@@ -4,7 +4,7 @@
 #include "Core/EventManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/ServerConnection.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "IO/Network/NetServer.h"
 
 #include <thread>

@@ -20,7 +20,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Main/Application.h"
 #include "IO/Console/IConsole.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"

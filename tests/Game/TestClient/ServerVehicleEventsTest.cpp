@@ -8,7 +8,7 @@
 
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Physics/IPhysicsNode.h"

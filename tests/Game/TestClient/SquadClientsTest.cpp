@@ -11,7 +11,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/SquadEvents.h"
 #include "Game/GameLogic/GameLogicModule.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -2,8 +2,8 @@
 
 #include "ClientCopies.h"
 #include "ClientWorldGame.h"
-#include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Objects/Game/IControlPoint.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"

@@ -29,7 +29,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/ClientGameLogic.h"
-#include "Game/EndOfRoundReader.h"
+#include "Game/Common/EndOfRoundReader.h"
 
 #include "Core/EventManager.h"
 #include "Core/IRefCounted.h"

@@ -14,7 +14,7 @@
 #include "Game/Common/EventStreamManager.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundInfo.h"
 #include "Game/GameLogic/TitanManager.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "IO/File/ArchiveChecksum.h"

@@ -21,7 +21,7 @@
 #include "Game/Common/PlayerInfo.h"
 #include "Game/Common/ServerConnection.h"
 #include "Game/GameServer/ContentCheck.h"
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetServer.h"
 #include "IO/Network/SocketFactory.h"

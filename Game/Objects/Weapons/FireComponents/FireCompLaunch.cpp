@@ -12,7 +12,7 @@
 #include "Game/Common/CommanderEvents.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/FireComponents/LPFireCompRuntime.h"
 
 #include "Core/SimulationClock.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

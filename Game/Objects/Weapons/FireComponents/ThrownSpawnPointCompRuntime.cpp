@@ -3,7 +3,7 @@
 #include "Core/DebugMessage.h"
 #include "Game/Common/GameEventSupport.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObject.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileComponents/PenetrateCompRuntime.h"
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents/RicochetCompRuntime.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"

@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/ProjectileComponents/SeekCompRuntime.h"
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents/ComponentHandles.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"

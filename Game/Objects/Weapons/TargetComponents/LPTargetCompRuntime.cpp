@@ -1,7 +1,7 @@
 #include "Game/Objects/Weapons/TargetComponents/LPTargetCompRuntime.h"
 
 #include "Core/DebugMessage.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IProjectile.h"

@@ -1,6 +1,6 @@
 #include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IProjectile.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"

@@ -1,6 +1,6 @@
 #include "Game/Objects/Weapons/TargetComponents/SimpleTargetCompRuntime.h"
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/IProjectile.h"

@@ -2,7 +2,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Core/StringUtils.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"

@@ -4,7 +4,7 @@
 // ladders at full throttle.
 
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "Game/Objects/Game/Ladder.h"

@@ -8,7 +8,7 @@
 // The populations are one table (kStepBenchKinds); further kinds join it
 // as rows.
 
-#include "Game/GameLogic/IControlPoint.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
 #include "Game/Objects/Networkables/DestroyableObjectNetworkable.h"
 #include "Game/Objects/Networkables/ItemObjectNetworkable.h"

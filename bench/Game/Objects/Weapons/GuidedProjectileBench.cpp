@@ -7,7 +7,7 @@
 
 #include "Core/ClassManager.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Game/WorldTemplateModule.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"

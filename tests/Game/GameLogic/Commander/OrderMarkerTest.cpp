@@ -5,7 +5,7 @@
 
 #include "Game/GameLogic/NametagManager.h"
 #include "Game/GameLogic/OrderMarker.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 #include "Scene/Object/ObjectManager.h"
 
 #include "CommanderFixture.h"

@@ -4,7 +4,7 @@
 // manager published; closed again in the reverse order.
 
 #include "Core/ClassManager.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 

@@ -10,7 +10,7 @@
 #include "ObjectSpawnerFixture.h"
 
 #include "Game/GameLogic/GameLogicSoldierRules.h"
-#include "Game/GameLogic/ITitanManager.h"
+#include "Game/Common/ITitanManager.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/GameLogicComp/TemplateComponentModule.h"
 #include "../../../Scene/Object/NeutralPlayerManager.h"

@@ -9,7 +9,7 @@
 #include "Core/Math/Matrix.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectFlags.h"

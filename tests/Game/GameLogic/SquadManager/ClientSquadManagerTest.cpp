@@ -9,7 +9,7 @@
 #include "Game/Common/SquadManagementEvents.h"
 #include "Game/GameLogic/NametagManager.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "SquadTestSupport.h"
 
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 
 #include <gtest/gtest.h>
 

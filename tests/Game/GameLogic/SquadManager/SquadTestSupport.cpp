@@ -4,7 +4,7 @@
 #include "Game/Common/NetworkEvent.h"
 #include "Game/Common/NetworkEventRegistry.h"
 #include "Game/Common/PostRemoteEvent.h"
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <cstring>

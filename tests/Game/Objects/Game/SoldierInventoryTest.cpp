@@ -10,7 +10,7 @@
 #include "FileTestSupport.h"
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Game/Common/IPythonHost.h"
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 #include "Game/Objects/Game/ItemContainerTemplate.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Objects/Game/Soldier.h"

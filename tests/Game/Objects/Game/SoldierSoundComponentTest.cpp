@@ -4,7 +4,7 @@
 
 #include "../../../Scene/Sound/LoggingSound.h"
 
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Game/SoldierSoundComponent.h"
 #include "Scene/Sound/SoundModule.h"
 #include "Scene/Sound/SoundTemplate.h"

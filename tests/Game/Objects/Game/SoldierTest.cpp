@@ -8,9 +8,9 @@
 
 #include "Animation/BoneAnimation/Skeleton.h"
 #include "Core/SimulationClock.h"
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
 #include "Physics/ResponseServices.h"

@@ -12,7 +12,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/Common/ObjectStateEvents.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Game/AmbientEffectArea.h"
 #include "Game/Objects/Game/AmbientEffectAreaRegistry.h"
 #include "Game/Objects/Game/Trigger.h"

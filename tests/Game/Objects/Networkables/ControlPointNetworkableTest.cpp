@@ -4,8 +4,8 @@
 
 #include "../../../Scene/Object/WorldTestSupport.h"
 
-#include "Game/GameLogic/IControlPoint.h"
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/IControlPoint.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Networkables/ControlPointNetworkable.h"
 #include "Game/Objects/Networkables/TargetObjectNetworkable.h"
 #include "IO/Network/BitStream.h"

@@ -10,7 +10,7 @@
 #include "CollisionWorld.h"
 #include "Scene/Object/WorldTestObjects.h"
 
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Weapons/ProjectileComponents/PenetrateCompRuntime.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "ProjectileTestSupport.h"
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Weapons/ProjectileComponents/SeekCompRuntime.h"
 #include "Scene/Object/WorldTestObjects.h"
 

@@ -5,8 +5,8 @@
 
 #include "FireArmTestSupport.h"
 
-#include "Game/GameLogic/ITriggerObject.h"
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/ITriggerObject.h"
+#include "Game/Objects/Game/TriggerManager.h"
 #include "Game/Objects/Weapons/AimComponents/SoundCompRuntime.h"
 #include "IO/Input/InputNames.h"
 #include "Scene/Object/IPlayerControlObject.h"

@@ -6,7 +6,7 @@
 
 #include "FireArmTestSupport.h"
 
-#include "Game/GameLogic/ITargetObject.h"
+#include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
 #include "Game/Objects/Weapons/IProjectile.h"

@@ -1,7 +1,7 @@
-#include "Game/GameLogic/MaterialSystem/TerrainMaterialServices.h"
+#include "Game/Objects/MaterialSystem/TerrainMaterialServices.h"
 
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Physics/TerrainMaterials.h"
 #include "Scene/Object/IObjectTemplate.h"
 

@@ -6,8 +6,8 @@
 // and the active cell.
 
 #include "Core/IRefCounted.h"
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
 
 #include <cstdint>
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 
 #include "Core/DebugMessage.h"
 

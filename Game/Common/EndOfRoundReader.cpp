@@ -1,4 +1,4 @@
-#include "Game/EndOfRoundReader.h"
+#include "Game/Common/EndOfRoundReader.h"
 
 #include "IO/Network/BitStream.h"
 

@@ -1,4 +1,4 @@
-#include "Game/GameLogic/ISpawnManager.h"
+#include "Game/Common/ISpawnManager.h"
 
 namespace game {
 

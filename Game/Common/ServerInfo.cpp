@@ -1,7 +1,7 @@
-#include "Game/GameServer/ServerInfo.h"
+#include "Game/Common/ServerInfo.h"
 
 #include "Game/Common/BlockText.h"
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Network/BitStream.h"
 

@@ -4,7 +4,7 @@
 // values. Every length in the block is checked against the bytes that
 // remain, and the inflated text is capped before anything is allocated.
 
-#include "Game/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundInfo.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Game/GameLogic/IVoteManager.h"
+#include "Game/Common/IVoteManager.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "Game/GameLogic/MaterialSystem/MaterialCell.h"
+#include "Game/Objects/MaterialSystem/MaterialCell.h"
 
 #include "Core/IRefCounted.h"
 #include "Core/SimulationClock.h"

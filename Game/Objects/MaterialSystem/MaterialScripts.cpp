@@ -1,7 +1,7 @@
 // The material and cell scripts the material manager writes: the console
 // lines that rebuild its materials and cells.
 
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 
 #include "Scene/Object/IObjectTemplate.h"
 

@@ -1,6 +1,6 @@
-#include "Game/GameLogic/MaterialSystem/MaterialCommands.h"
+#include "Game/Objects/MaterialSystem/MaterialCommands.h"
 
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "IO/Console/ConsoleBinding.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 

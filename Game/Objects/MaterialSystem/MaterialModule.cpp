@@ -1,9 +1,9 @@
-#include "Game/GameLogic/MaterialSystem/MaterialModule.h"
+#include "Game/Objects/MaterialSystem/MaterialModule.h"
 
-#include "Game/GameLogic/MaterialSystem/MaterialCommands.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
-#include "Game/GameLogic/MaterialSystem/ResponseMaterialServices.h"
-#include "Game/GameLogic/MaterialSystem/TerrainMaterialServices.h"
+#include "Game/Objects/MaterialSystem/MaterialCommands.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/ResponseMaterialServices.h"
+#include "Game/Objects/MaterialSystem/TerrainMaterialServices.h"
 #include "IO/Console/ConsoleMethod.h"
 #include "IO/Console/ConsoleObjects.h"
 

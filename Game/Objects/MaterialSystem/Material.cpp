@@ -1,4 +1,4 @@
-#include "Game/GameLogic/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/Material.h"
 
 namespace game {
 

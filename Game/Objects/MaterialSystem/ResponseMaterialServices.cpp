@@ -1,7 +1,7 @@
-#include "Game/GameLogic/MaterialSystem/ResponseMaterialServices.h"
+#include "Game/Objects/MaterialSystem/ResponseMaterialServices.h"
 
-#include "Game/GameLogic/MaterialSystem/Material.h"
-#include "Game/GameLogic/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/Material.h"
+#include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Physics/ResponseServices.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "Game/EndOfRoundInfo.h"
+#include "Game/Common/EndOfRoundInfo.h"
 
 #include "IO/Network/BitStream.h"
 

@@ -1,4 +1,4 @@
-#include "Game/GameServer/StuckProjectileRegistry.h"
+#include "Game/GameLogic/StuckProjectileRegistry.h"
 
 #include "Game/Common/Networkable.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"

@@ -4,7 +4,7 @@
 // server registers none; the application then makes the inert manager
 // (Game/GameLogic/NametagManager.h) and publishes it in g_nametagManager.
 
-#include "Game/GameServer/INametagManager.h"
+#include "Game/GameLogic/INametagManager.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
-#include "Game/AdminCommands.h"
+#include "Game/GameServer/AdminCommands.h"
 
 #include "Core/SettingsRepository.h"
 #include "Game/GameServer/BanList.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/MapList.h"
 #include "IO/Console/ConsoleBinding.h"
 

@@ -1,4 +1,4 @@
-#include "Game/GameServer/NametagLookup.h"
+#include "Game/GameLogic/NametagLookup.h"
 
 #include "Core/ClassManager.h"
 

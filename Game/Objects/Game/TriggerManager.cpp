@@ -1,7 +1,7 @@
-#include "Game/GameLogic/TriggerManager.h"
+#include "Game/Objects/Game/TriggerManager.h"
 
 #include "Core/Math/Vector.h"
-#include "Game/GameLogic/ITriggerObject.h"
+#include "Game/Objects/Game/ITriggerObject.h"
 #include "Scene/Object/IObject.h"
 
 #include <algorithm>

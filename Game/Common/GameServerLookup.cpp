@@ -1,5 +1,5 @@
 #include "Core/ClassManager.h"
-#include "Game/GameServer/IGameServer.h"
+#include "Game/Common/IGameServer.h"
 #include "Game/Common/NetworkEvent.h"
 
 namespace game {

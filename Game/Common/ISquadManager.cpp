@@ -1,4 +1,4 @@
-#include "Game/GameLogic/ISquadManager.h"
+#include "Game/Common/ISquadManager.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "Game/Main/TickAccumulator.h"
+#include "Game/Common/TickAccumulator.h"
 
 namespace game {
 

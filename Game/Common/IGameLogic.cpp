@@ -1,4 +1,4 @@
-#include "Game/GameLogic/IGameLogic.h"
+#include "Game/Common/IGameLogic.h"
 
 namespace game {
 
