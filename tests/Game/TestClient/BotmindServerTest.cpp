@@ -99,6 +99,20 @@ protected:
         platform::closeLibrary(library);
         return function ? function() : nullptr;
     }
+    // Once the AI is up, runs the co-op layout of the sample level and waits
+    // until the AI has started on it in full mode; false when either wait
+    // runs out.
+    bool startCoopLayout()
+    {
+        if (!run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }))
+            return false;
+        std::string output;
+        io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
+                                   false);
+        return run([] {
+            return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
+        }, 40.0);
+    }
     // The bot player the game's effector makes, spawned and added to
     // AIMain's bot manager once the round is open; its id, -1 when that
     // fails (with the reason), -2 when the game registers no effector.
@@ -296,13 +310,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutItsSideFindsASpawnedSoldierNearItsSpawn
 // height, size and owner.
 TEST_F(BotmindServerTest, OnTheCoopLayoutTheControlPointsBecomeStrategicAreas)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     float areas[5 * 32];
@@ -327,13 +335,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheControlPointsBecomeStrategicAreas)
 // 120 frames the plan prints as the plan dump writes it.
 TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     testclient::TestClient& client = join("Planner", false, 1);
@@ -420,13 +422,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
 // plan dump writes one block per living bot.
 TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainTakesBotsUpToItsMaximumAndTheGamesEventsReachThem)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->botCount(), -1);
@@ -515,13 +511,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainTakesBotsUpToItsMaximumAndTheGame
 // records, and the bot manager rightly refuses it.
 TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaximum)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(4, false));
@@ -576,13 +566,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutEffectorMadeBotsAreActivatedUpToTheMaxi
 // input the skip resets.
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAndSkipsClearItsInputs)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(4, false));
@@ -645,13 +629,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
     // carrier's physics (a constant (0, -0.49, 0) while it drives), so the
     // reset's brake is 0; the case runs once that record follows it.
     GTEST_SKIP() << "the carrier's AI record does not follow its velocity";
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(4, false));
@@ -759,13 +737,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
 // into the separate square fail.
 TEST_F(BotmindServerTest, OnTheCoopLayoutPathRequestsAreAnsweredThroughTheGapWithinSixtySteps)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     const std::string folder = h->pathFindingFolder();
@@ -906,13 +878,8 @@ bool segmentCrossesBox(float ax, float az, float bx, float bz, float minX, float
 
 TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoadedBack)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    ASSERT_TRUE(startCoopLayout());
     std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->exportNavigation());
@@ -1070,13 +1037,8 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheLevelIsExportedGeneratedBuiltAndLoad
 // server console is refused.
 TEST_F(BotmindServerTest, OnTheCoopLayoutTheNavigationCommandsLoadExportBuildAndSave)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    ASSERT_TRUE(startCoopLayout());
     std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
     const std::string level = "Levels/sample_flats/";
     const std::string script = io::g_fileManager->resolveExisting(level + "AI/AI.ai", true);
     ASSERT_FALSE(script.empty());
@@ -1147,13 +1109,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNavigationCommandsLoadExportBuildAnd
 // the next decision, and each choice is stamped with the game time.
 TEST_F(BotmindServerTest, OnTheCoopLayoutFourBotsChooseAmongRegistryBuiltBehaviours)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindBehaviourHooks* h = behaviourHooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->registryPublished());
@@ -1330,13 +1286,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMax
 // same team receives the radio event over UDP.
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByItsTeamOverUDP)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    std::string output;
-    io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
-                               false);
-    ASSERT_TRUE(run([] {
-        return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-    }, 40.0));
+    ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(1, false));
