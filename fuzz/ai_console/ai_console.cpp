@@ -326,6 +326,17 @@ void groupDigest(std::string& out)
 
 bool isRefusal(const std::string& answer);
 
+// A vehicle type the settings hold (settings lines of the same input may
+// add some to the harness's two).
+bool isVehicleName(const std::string& name)
+{
+    ai::AISettings* settings = ai::AISettings::instance();
+    for (int i = 0; i < settings->getNumberOfVehicleTypes(); ++i)
+        if (settings->getVehicle(i) == name)
+            return true;
+    return false;
+}
+
 // One line of the groups; checks its answer and what it left.
 void runGroupLine(World& w, std::string_view raw, std::string* transcript)
 {
@@ -376,7 +387,7 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
                 break;
             case Answer::TraceName: ok = answer == "* NO ACTIVE TRACE MAP*" || paths->getMapIndex(answer) >= 0; break;
             case Answer::MapList: ok = answer == paths->getMapList(); break;
-            case Answer::Vehicle: ok = answer.empty() || answer == "Tank" || answer == "Infantry"; break;
+            case Answer::Vehicle: ok = answer.empty() || isVehicleName(answer); break;
             }
             // An argument the command does not take is the console's refusal;
             // anything else must be the group's own answer.
