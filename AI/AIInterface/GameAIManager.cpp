@@ -25,6 +25,7 @@
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAI.h"
 #include "Core/DebugMessage.h"
+#include "Game/GameLogic/IMessageManager.h"
 #include "AI/AIInterface/KitTemplate.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 
@@ -71,9 +72,20 @@ const RadioName kRadioNames[] = {
     {"COMMSL_COMRADIO_divide", 21},
 };
 
+// The id of a message in the game logic's message tables; -1 while there
+// are none or they hold no message of the name.
+int gameRadioMessageId(const std::string& name)
+{
+    game::IMessageManager* messages = game::getMessageManager();
+    int message = -1, voice = -1, filter = -1;
+    if (!messages || !messages->lookup(name, "", "", message, voice, filter))
+        return -1;
+    return message;
+}
+
 } // namespace
 
-GameAIManager::GameAIManager()
+GameAIManager::GameAIManager() : m_radioLookup(gameRadioMessageId)
 {
     for (const RadioName& row : kRadioNames)
         m_radioCodes.emplace(row.name, row.code);

@@ -36,7 +36,8 @@ class AIGraphCreator;
 class GameAIManager final : public game::IAIObjectAttacher {
 public:
     // The game radio message id of a message name (-1 when it names no
-    // radio message); the game logic's message manager answers it.
+    // radio message); the game logic's message manager answers it unless
+    // another lookup is set.
     using RadioMessageLookup = std::function<int(const std::string& name)>;
 
     // Becomes the global instance when there is none.

@@ -6,6 +6,7 @@
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/NamedInterface.h"
 #include "AITestWorld.h"
+#include "Game/GameLogic/MessageManager.h"
 #include "RecordingLibraryInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,31 @@ TEST_F(NamedInterfaceTest, RadioBindingsAreInsertedOnceAndCodeFiveIsNeverBound)
     manager.addAIRadioMessage("need_repair", 1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(manager.getGameRadioMessageId(4, id));
     EXPECT_EQ(id, 255);
+}
+
+// Without a lookup of its own the manager asks the game logic's message
+// tables, as they are when the binding is made: a binding made before the
+// level's tables exist keeps id 255, one made after them gets the
+// message's id.
+TEST_F(NamedInterfaceTest, RadioBindingsTakeTheGameIdFromTheMessageTablesOfTheirTime)
+{
+    ai::GameAIManager manager;
+    manager.addAIRadioMessage("need_repair", 1.0f, 0.0f, 0.0f);
+    game::MessageManager messages("", "", "");
+    for (const char* name : {"need_ammo", "medic", "need_repair"})
+        ASSERT_GE(messages.addMessage(name), 0);
+    game::setMessageManager(&messages);
+    manager.addAIRadioMessage("medic", 1.0f, 0.0f, 0.0f);
+    manager.addAIRadioMessage("need_repair", 1.0f, 0.0f, 0.0f);
+    game::setMessageManager(nullptr);
+    int id = -1;
+    ASSERT_TRUE(manager.getGameRadioMessageId(3, id));
+    EXPECT_EQ(id, 1);
+    ASSERT_TRUE(manager.getGameRadioMessageId(4, id));
+    EXPECT_EQ(id, 255);
+    ai::RadioMessageInfo info;
+    ASSERT_TRUE(manager.getRadioMessageInfo(1, info));
+    EXPECT_EQ(info.code, 3);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/TargetRecord.h"
 #include "AI/Main/InterpreterTable.h"
 #include "AI/Main/AIInformationCourier.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -358,6 +359,7 @@ int stepBots()
         bot->update(0.0f);
         bot->decide(0.001);
         bot->updateSensing(0.0005);
+        bot->updateSensingMemory(0.0005);
         bool busy = false, slotUnavailable = false;
         bot->pathFollowerStep(busy, slotUnavailable);
         if (ai::BotMessaging* messaging = bot->getMessaging())
@@ -635,6 +637,25 @@ int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
     return manager.load(levelFolder, mapName) ? manager.getTreeCount() : -1;
 }
 
+int sensingRecord(int playerId, int handle, int* flags, float* position)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    if (!bot || !bot->getSensingAgent())
+        return -1;
+    const ai::TargetRecord* record = bot->getSensingRecord(handle);
+    if (!record)
+        return 0;
+    if (flags)
+        *flags = record->flags;
+    if (position) {
+        position[0] = record->position.x;
+        position[1] = record->position.y;
+        position[2] = record->position.z;
+    }
+    return 1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -653,7 +674,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
-                                           &loadQuadTreesDirect};
+                                           &loadQuadTreesDirect,
+                                           &sensingRecord};
 
 } // namespace
 

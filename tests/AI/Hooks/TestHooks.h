@@ -91,7 +91,8 @@ struct BotmindTestHooks {
     int (*humanCount)();
     // The bot stepper: the bots of the players chosen (count 0: none) get,
     // at each call (the test calls it every server step), their update,
-    // decision, sensing and path-follower step; answers how many stepped.
+    // decision, sensing (scan and memory) and path-follower step; answers
+    // how many stepped.
     void (*chooseSteppedBots)(const int* playerIds, int count);
     int (*stepBots)();
     // A bot player made by the game's effector (createBot), given an AI
@@ -176,6 +177,12 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+
+    // Sensing. The player's bot's record of the information handle (of the
+    // bot's side): its flags and its remembered position (x, y, z) into
+    // out. 1 with a record, 0 without one, -1 when the player has no bot
+    // or the bot no sensing agent.
+    int (*sensingRecord)(int playerId, int handle, int* flags, float* position);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -8,6 +8,7 @@
 #include "AI/Main/AI.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/InformationComponent.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/LibrarySensingWorld.h"
@@ -15,6 +16,7 @@
 #include "AI/Main/SensingAgent.h"
 #include "BotFixtures.h"
 #include "ScriptedAIObject.h"
+#include "ScriptedComponents.h"
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,10 @@ TEST(LibrarySensingWorldTest, ReadsRecordsAndFindsTheSidesObjectsInTheCone)
     Bot bot(&f.player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), nullptr, 1, nullptr, nullptr,
             false);
     bot.setVehicleHandle(ownHandle);
+    // A bot made while the AI runs senses through the library's world: its
+    // look controller made its agent.
+    ASSERT_NE(bot.getSensingAgent(), nullptr);
+    EXPECT_EQ(bot.getSensingAgent(), bot.getLookController()->getSensingAgent());
     LibrarySensingWorld world;
     EXPECT_EQ(world.getGameTime(), 50.0);
     SensingViewer viewer;
@@ -65,6 +71,40 @@ TEST(LibrarySensingWorldTest, ReadsRecordsAndFindsTheSidesObjectsInTheCone)
         value = 0.0f;
     ASSERT_TRUE(world.getViewer(bot, viewer));
     EXPECT_FLOAT_EQ(viewer.eye.y, LibrarySensingWorld::kEyeHeight);
+    // On a server a player has no camera and the game answers the identity
+    // (a view from the world origin along +z): a soldier looks from its
+    // eyes along its seat's view, a vehicle from its seat's view.
+    math::Mat4 east;
+    east.setRow(0, math::Vec3(0.0f, 0.0f, -1.0f));
+    east.setRow(2, math::Vec3(1.0f, 0.0f, 0.0f));
+    east.setTranslation(math::Vec3(0.3f, 1.2f, 0.0f));
+    test::ScriptedControlInfo soldierSeat;
+    soldierSeat.view = east;
+    own.controlInfo = &soldierSeat;
+    ASSERT_TRUE(factory->createComponent(ownHandle, PITControlInfo, true));
+    f.player.camera = math::Mat4::identity();
+    own.place(4.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(world.getViewer(bot, viewer));
+    EXPECT_FLOAT_EQ(viewer.eye.x, 4.0f);
+    EXPECT_FLOAT_EQ(viewer.eye.y, LibrarySensingWorld::kEyeHeight);
+    EXPECT_FLOAT_EQ(viewer.viewDirection.x, 1.0f);
+    EXPECT_FLOAT_EQ(viewer.viewDirection.z, 0.0f);
+    test::ScriptedAIObject carrier;
+    carrier.place(-5.0f, 0.0f, 0.0f);
+    carrier.team = 1;
+    test::ScriptedControlInfo turret;
+    turret.view = east;
+    turret.view.setTranslation(math::Vec3(-5.0f, 2.5f, 1.0f));
+    carrier.controlInfo = &turret;
+    const int carrierHandle = factory->createDirectObjectInformation(-1, &carrier, 0, 15.0f, 50.0, 0.5f);
+    ASSERT_TRUE(factory->createComponent(carrierHandle, PITControlInfo, true));
+    bot.setVehicleHandle(carrierHandle);
+    ASSERT_TRUE(world.getViewer(bot, viewer));
+    EXPECT_FLOAT_EQ(viewer.eye.y, 2.5f);
+    EXPECT_FLOAT_EQ(viewer.eye.z, 1.0f);
+    EXPECT_FLOAT_EQ(viewer.viewDirection.x, 1.0f);
+    bot.setVehicleHandle(ownHandle);
+    own.place(0.0f, 0.0f, 0.0f);
     // With one: its position and forward row.
     f.player.camera = math::Mat4();
     f.player.camera.setTranslation(math::Vec3(0.0f, 1.7f, 0.0f));
@@ -128,8 +168,14 @@ TEST(LibrarySensingWorldTest, SharesSightingsWithTheBotsOfTheVehiclesOccupants)
     AIMain* main = new AIMain();
     BotManager& bots = main->getBotManager();
     LibrarySensingWorld world;
-    for (int player : {3, 4, 5, 6})
+    for (int player : {3, 4, 5})
         ASSERT_TRUE(bots.activateAutoController(player, 1, nullptr));
+    // A bot made while no sensing world is installed gets no agent.
+    SensingWorld* installed = librarySensingWorld();
+    setLibrarySensingWorld(nullptr);
+    ASSERT_TRUE(bots.activateAutoController(6, 1, nullptr));
+    setLibrarySensingWorld(installed);
+    EXPECT_EQ(bots.getBotByPlayerId(6)->getSensingAgent(), nullptr);
     for (int player : {3, 4, 5})
         bots.getBotByPlayerId(player)->getLookController()->createSensingAgent(world);
     Bot& scanner = *bots.getBotByPlayerId(4);

@@ -144,7 +144,7 @@ TEST_F(LevelLoadTest, TheSampleLevelLoadsItsScriptsInOrder)
     IMessageManager* messages = getMessageManager();
     ASSERT_NE(messages, nullptr);
     int message = -1, voice = -1, filter = -1;
-    EXPECT_TRUE(messages->lookup("affirmative", "Voice_B", "radio_static", message, voice, filter));
+    EXPECT_TRUE(messages->lookup("roger_that", "Voice_B", "radio_static", message, voice, filter));
     EXPECT_EQ(message, 2);
     EXPECT_EQ(voice, 1);
     EXPECT_EQ(filter, 0);

@@ -8,6 +8,7 @@
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
@@ -1323,13 +1324,22 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByIt
     auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
     ASSERT_NE(armor, nullptr);
     armor->setHitPoints(0.4f * armor->getMaxHitPoints());
+    std::string heardLine;
     const bool heard = run([&] {
         h->stepBots();
         for (const std::string& line : linesStartingWith(mate, "event "))
-            if (line.find("RadioMessageEvent") != std::string::npos)
+            if (line.find("RadioMessageEvent") != std::string::npos) {
+                heardLine = line;
                 return true;
+            }
         return false;
     }, 10.0);
-    EXPECT_TRUE(heard) << "events before the hurt: " << before << ", after: " << radioEvents()
+    ASSERT_TRUE(heard) << "events before the hurt: " << before << ", after: " << radioEvents()
                        << ", still queued: " << h->queuedMessages(id);
+    // It goes out as the level's "medic" message.
+    game::IMessageManager* messages = game::getMessageManager();
+    ASSERT_NE(messages, nullptr);
+    int medic = -1, voice = -1, filter = -1;
+    ASSERT_TRUE(messages->lookup("medic", "", "", medic, voice, filter));
+    EXPECT_NE(heardLine.find(" message " + std::to_string(medic) + " "), std::string::npos) << heardLine;
 }

@@ -1008,6 +1008,12 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
         const auto& change = static_cast<game::ChangePcoTeamEvent&>(event);
         text += " object " + std::to_string(change.objectId) + " team " + std::to_string(change.team);
     }
+    if (id == game::RadioMessageEvent::kTypeId) {
+        const auto& radio = static_cast<game::RadioMessageEvent&>(event);
+        text += " message " + std::to_string(radio.messageId) + " sender " + std::to_string(radio.sender) +
+                " team " + std::to_string(radio.team) + " channel " + std::to_string(radio.channel) + " kind " +
+                std::to_string(radio.kind);
+    }
     if (id == game::AutoControllerFireEvent::kTypeId) {
         const auto& fire = static_cast<game::AutoControllerFireEvent&>(event);
         text += " object " + std::to_string(fire.objectId) + " stop " + std::to_string(fire.stop) + " fire " +

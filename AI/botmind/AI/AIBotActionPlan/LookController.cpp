@@ -105,6 +105,9 @@ float seenWeight(int flags)
 
 LookController::LookController(Bot& bot) : m_bot(bot)
 {
+    // The bot's perception comes with its look controller.
+    if (SensingWorld* world = librarySensingWorld())
+        createSensingAgent(*world);
     reset();
 }
 

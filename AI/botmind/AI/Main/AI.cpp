@@ -31,6 +31,7 @@
 #include "AI/Main/LibraryMineServices.h"
 #include "AI/Main/LibraryPathFindingServices.h"
 #include "AI/Main/LibraryRadioWorld.h"
+#include "AI/Main/LibrarySensingWorld.h"
 #include "AI/Main/MineManager.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -57,6 +58,19 @@ AI::~AI()
     if (s_instance == this)
         s_instance = nullptr;
 }
+
+namespace {
+
+// What the bots' sensing agents read of the game. It holds no state of a
+// level, so it lives as long as the library: an agent of a bot that
+// outlives the AI's shutdown still has it.
+LibrarySensingWorld& sharedSensingWorld()
+{
+    static LibrarySensingWorld world;
+    return world;
+}
+
+} // namespace
 
 bool AI::init(bool limited, bool singlePlayer)
 {
@@ -100,6 +114,12 @@ bool AI::init(bool limited, bool singlePlayer)
     // which is made here for them when it does not exist yet.
     if (!AutoControllerTemplateManager::getInstance())
         new AutoControllerTemplateManager();
+    // Every bot made from here on gets its sensing agent from its look
+    // controller.
+    if (!librarySensingWorld()) {
+        setLibrarySensingWorld(&sharedSensingWorld());
+        m_installedSensingWorld = true;
+    }
     if (!AutoControllersManager::instance())
         new AutoControllersManager(AIMain::currentAutoControllerHost(), AutoControllerTemplateManager::getInstance());
     if (!limited && !MineManager::instance()) {
@@ -202,6 +222,11 @@ bool AI::shutdown()
     m_mineServices.reset();
     delete PathFindingManager::instance();
     delete AutoControllersManager::instance();
+    if (m_installedSensingWorld) {
+        if (librarySensingWorld() == &sharedSensingWorld())
+            setLibrarySensingWorld(nullptr);
+        m_installedSensingWorld = false;
+    }
     // 4. The information environment, made for the level by whoever starts
     // the AI's step (or by the test hooks).
     delete InformationEnvironment::instance();

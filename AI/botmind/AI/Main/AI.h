@@ -53,6 +53,8 @@ private:
     bool m_singlePlayer = true;
     // What the team radio made at init reads of the game.
     std::unique_ptr<LibraryRadioWorld> m_radioWorld;
+    // Whether init installed the library's sensing world for new bots.
+    bool m_installedSensingWorld = false;
     // Path finding, path followers and mines as the bots reach them, and
     // the mine manager with what it reads of the game.
     std::unique_ptr<LibraryBotPeers> m_botPeers;

@@ -9,6 +9,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/ControlInformation.h"
 #include "AI/Main/InformationEnvironment.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
@@ -18,8 +19,8 @@
 #include "AI/Main/UnitInformation.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ai {
 
@@ -34,6 +35,12 @@ bool isSoldier(const ObjectInformation& record)
 // radius its points lie out from the centre.
 constexpr float kSoldierHeights[3] = {1.5f, 1.0f, 0.4f};
 constexpr float kVehicleSpread = 0.7f;
+
+bool isIdentity(const math::Mat4& transform)
+{
+    const math::Mat4& identity = math::Mat4::identity();
+    return std::equal(std::begin(transform.m), std::end(transform.m), std::begin(identity.m));
+}
 
 } // namespace
 
@@ -69,15 +76,24 @@ bool LibrarySensingWorld::getViewer(const Bot& bot, SensingViewer& viewer)
     viewer.position = record->getPosition();
     viewer.eye = viewer.position + math::Vec3(0.0f, kEyeHeight, 0.0f);
     viewer.viewDirection = record->getForwardAxis();
-    if (IAIPlayer* player = bot.getPlayer()) {
-        const math::Mat4& camera = player->getCameraTransform();
-        const math::Vec3 forward = camera.getRow(2);
-        if (forward.lengthSquared() > 0.0f) {
-            viewer.eye = camera.getTranslation();
-            viewer.viewDirection = forward;
+    IAIPlayer* player = bot.getPlayer();
+    // A player without a camera (every player on a server) answers the
+    // identity, which is no view: the seat's view stands for it then, and
+    // a soldier looks from its eyes.
+    const math::Mat4* camera = player ? &player->getCameraTransform() : nullptr;
+    if (camera && !isIdentity(*camera) && camera->getRow(2).lengthSquared() > 0.0f) {
+        viewer.eye = camera->getTranslation();
+        viewer.viewDirection = camera->getRow(2);
+    } else if (ControlInformation* controls = record->getControlInfo()) {
+        const math::Mat4 seat = controls->getViewTransform();
+        if (seat.getRow(2).lengthSquared() > 0.0f) {
+            viewer.viewDirection = seat.getRow(2);
+            if (!isSoldier(*record))
+                viewer.eye = seat.getTranslation();
         }
-        viewer.viewDistance = player->getViewDistance();
     }
+    if (player)
+        viewer.viewDistance = player->getViewDistance();
     const float length = viewer.viewDirection.length();
     viewer.viewDirection = length > 0.0f ? viewer.viewDirection * (1.0f / length) : math::Vec3(0.0f, 0.0f, 1.0f);
     viewer.size = record->getCollisionRadius();

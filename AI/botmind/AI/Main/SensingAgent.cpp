@@ -12,6 +12,8 @@ namespace ai {
 
 namespace {
 
+SensingWorld* g_librarySensingWorld = nullptr;
+
 constexpr float kPi = 3.14159265358979f;
 constexpr float kStaticRangeSquared = 90000.0f;
 // The recent-event kind an auto controller that engages only reported
@@ -27,6 +29,16 @@ float toRadians(float degrees)
 
 const float SensingAgent::kFieldOfView[2][3] = {{1.7453293f, 1.0471976f, 0.5235988f},
                                                 {1.3089969f, 0.7853982f, 0.2617994f}};
+
+SensingWorld* librarySensingWorld()
+{
+    return g_librarySensingWorld;
+}
+
+void setLibrarySensingWorld(SensingWorld* world)
+{
+    g_librarySensingWorld = world;
+}
 
 void SensingCone::setFov(float radians)
 {

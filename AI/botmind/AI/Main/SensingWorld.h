@@ -137,4 +137,10 @@ public:
     virtual void getSharingAgents(const Bot&, std::vector<SensingAgent*>&) {}
 };
 
+// The world every new bot's look controller gives the sensing agent it
+// makes; null while the library runs no AI (such bots get no agent). The
+// caller of the setter keeps the world alive while bots exist.
+SensingWorld* librarySensingWorld();
+void setLibrarySensingWorld(SensingWorld* world);
+
 } // namespace ai
