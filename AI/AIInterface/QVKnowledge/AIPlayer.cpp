@@ -126,7 +126,9 @@ AIPlayer::AIPlayer(world::IPlayer* player) : m_cameraTransform(math::Mat4::ident
 {
     m_player = player;
     m_index = player ? player->getIndex() : -1;
-    if (current())
+    // Taken whether or not the manager files the player yet (the game
+    // makes a player's AI player before it files it).
+    if (m_player)
         m_viewDistance = playerViewDistance();
 }
 
@@ -180,7 +182,7 @@ void AIPlayer::setPlayer(world::IPlayer* player)
         if (IAIPlayerFactory* f = factory())
             f->registerAIPlayer(this);
     // 4.
-    if (current() && m_viewDistance == 0.0f)
+    if (m_player && m_viewDistance == 0.0f)
         m_viewDistance = playerViewDistance();
 }
 

@@ -112,6 +112,13 @@ TEST_F(AIPlayerTest, ViewDistanceIsKeptOnceSet)
     // The detached one took b's entry: the first is no longer listed.
     EXPECT_EQ(factory().getAIPlayer(2), nullptr);
     factory().destroyAIPlayer(ai);
+
+    // The game makes a new player's AI player before its manager files the
+    // player: the view distance is taken all the same.
+    BotPlayer* c = player("c", 3);
+    leave(c);
+    ai::AIPlayer early(c);
+    EXPECT_FLOAT_EQ(early.getViewDistance(), 500.0f);
 }
 
 TEST_F(AIPlayerTest, SetPlayerMovesTheTableEntryAndNullEmptiesIt)

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -1342,4 +1343,95 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByIt
     int medic = -1, voice = -1, filter = -1;
     ASSERT_TRUE(messages->lookup("medic", "", "", medic, voice, filter));
     EXPECT_NE(heardLine.find(" message " + std::to_string(medic) + " "), std::string::npos) << heardLine;
+}
+
+// A bot's own sensing on the real server: its agent (made by its look
+// controller, run by the bot stepper) looks from the soldier's eyes, as the
+// server's players have no camera. An enemy soldier behind the bot is not
+// seen; once it stands in the bot's view it is seen within a second; once
+// the level's crate is held up before the bot's eyes the ray test finds the
+// soldier out of sight, and the bot keeps the position where it was last
+// seen.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotSeesASoldierInItsViewAndLosesItBehindTheCrate)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+    ASSERT_TRUE(h->setMaxBots(1, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    testclient::TestClient& watcherClient = join("Watcher", false, 2);
+    testclient::TestClient& seenClient = join("Seen", false, 1);
+    world::IPlayer* watcher = spawnedPlayer(watcherClient);
+    world::IPlayer* seen = spawnedPlayer(seenClient);
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_NE(seen, nullptr);
+    ai::IAIObject* eyes = aiObjectOf(watcher->getVehicle());
+    ai::IAIObject* target = aiObjectOf(seen->getVehicle());
+    ASSERT_NE(eyes, nullptr);
+    ASSERT_NE(target, nullptr);
+    const int side = eyes->getTeam();
+    ASSERT_NE(side, target->getTeam());
+    const int id = watcher->getIndex();
+    ASSERT_TRUE(h->addBot(id, side));
+    h->chooseSteppedBots(&id, 1);
+    world::IObject* crate = nullptr;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && !entry.second->isObjectDestroyed() && entry.second->getTemplate() &&
+            entry.second->getTemplate()->getName() == "sample_crate")
+            crate = entry.second;
+    ASSERT_NE(crate, nullptr);
+
+    // The bot stands 40 m out in the open, looking along +z.
+    const math::Vec3 stand(40.0f, eyes->getPosition().y, 40.0f);
+    math::Mat4 facing;
+    facing.setTranslation(stand);
+    ASSERT_TRUE(eyes->setTransform(facing, side));
+    const auto place = [&](const math::Vec3& p) {
+        ASSERT_TRUE(target->setPosition(p, target->getTeam()));
+        target->updatePosition(0.0f);
+    };
+    bool holdCrate = false;
+    const math::Vec3 cratePlace = stand + math::Vec3(0.0f, 1.6f, 1.3f);
+    const auto stepUntil = [&](double seconds, const std::function<bool()>& done) {
+        return run([&] {
+            eyes->setTransform(facing, side);
+            if (holdCrate)
+                crate->setAbsolutePosition(cratePlace);
+            h->stepBots();
+            return done();
+        }, seconds);
+    };
+    const int handle = target->getKnowledge(side, true);
+    ASSERT_NE(handle, -1);
+    int flags = 0;
+    float remembered[3] = {};
+    const auto record = [&] { return h->sensingRecord(id, handle, &flags, remembered); };
+    ASSERT_EQ(record(), 0) << "the bot has no sensing agent";
+
+    // Behind the bot: not seen (the sensing gate after the bot's start
+    // passes meanwhile).
+    place(stand + math::Vec3(0.0f, 0.0f, -10.0f));
+    stepUntil(2.0, [] { return false; });
+    EXPECT_EQ(record(), 0);
+
+    // Walks into the bot's view, 10 m ahead: seen within 1 s.
+    const math::Vec3 inView = stand + math::Vec3(0.0f, 0.0f, 10.0f);
+    place(inView);
+    const bool sighted = stepUntil(1.0, [&] { return record() == 1 && (flags & 2) && !(flags & 8); });
+    ASSERT_TRUE(sighted) << "record " << record() << " flags " << flags;
+    EXPECT_NEAR(remembered[2], inView.z, 0.5f);
+
+    // The crate held up before the bot's eyes (its collision follows it at
+    // the next physics steps), the soldier steps 2 m back: out of sight,
+    // remembered where it was last seen.
+    holdCrate = true;
+    run([&] {
+        crate->setAbsolutePosition(cratePlace);
+        return false;
+    }, 0.2);
+    place(inView + math::Vec3(0.0f, 0.0f, 2.0f));
+    const bool lost = stepUntil(3.0, [&] { return record() == 1 && (flags & 8); });
+    ASSERT_TRUE(lost) << "record " << record() << " flags " << flags;
+    EXPECT_NEAR(remembered[2], inView.z, 0.5f);
 }

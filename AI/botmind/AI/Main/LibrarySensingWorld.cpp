@@ -2,6 +2,7 @@
 
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAIPhysical.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -35,6 +36,15 @@ bool isSoldier(const ObjectInformation& record)
 // radius its points lie out from the centre.
 constexpr float kSoldierHeights[3] = {1.5f, 1.0f, 0.4f};
 constexpr float kVehicleSpread = 0.7f;
+
+// Where the object stands in the world: the bot's senses meet the object
+// itself, not what its side last learnt of it (a record of another side
+// keeps the position of its last refresh).
+math::Vec3 standingPosition(const ObjectInformation& record)
+{
+    IAIObject* object = record.getGameObject();
+    return object ? object->getPosition() : record.getPosition();
+}
 
 bool isIdentity(const math::Mat4& transform)
 {
@@ -121,7 +131,7 @@ bool LibrarySensingWorld::getTarget(int handle, int, SensingTarget& target)
     target.side = record->getSide();
     IAIObject* object = record->getGameObject();
     target.gameObjectId = object ? static_cast<int>(object->getObjectId()) : 0;
-    target.position = record->getPosition();
+    target.position = standingPosition(*record);
     target.size = record->getCollisionRadius();
     target.infantry = isSoldier(*record);
     target.vehicle = record->isVehicle();
@@ -130,7 +140,13 @@ bool LibrarySensingWorld::getTarget(int handle, int, SensingTarget& target)
         const int vehicle = record->getVehicleHandle(target.side);
         target.vehicleHandle = vehicle == handle ? -1 : vehicle;
     }
-    if (PhysicalInformation* physical = record->getPhysical()) {
+    // The object's own health: a record of another side holds the share of
+    // its last refresh.
+    if (IAIPhysical* live = object ? object->getPhysical() : nullptr) {
+        const float reference = live->getPhysicalValue1();
+        target.hasHealth = true;
+        target.health = reference > 0.0f ? live->getHitPoints() / reference : 0.0f;
+    } else if (PhysicalInformation* physical = record->getPhysical()) {
         target.hasHealth = true;
         target.health = physical->getHealthShare();
     }
@@ -202,7 +218,7 @@ math::Vec3 LibrarySensingWorld::samplePoint(int handle, int, int ray)
     ObjectInformation* record = recordOf(handle);
     if (!record)
         return {};
-    math::Vec3 point = record->getPosition();
+    math::Vec3 point = standingPosition(*record);
     if (isSoldier(*record)) {
         point.y += kSoldierHeights[static_cast<unsigned>(ray) % 3];
         return point;

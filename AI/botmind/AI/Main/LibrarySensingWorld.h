@@ -1,11 +1,14 @@
 #pragma once
 // The sensing agents' world as the library knows it: the game's timer, the
-// information records of the bot's side (position, side, size, soldier or
-// vehicle, the Physical part's health, the Mobile part's sound sphere as
-// the range it is heard at, the Unit part's cull distance as the range it
-// is seen at, its player), the side's information grids for the objects
-// in a view cone, and the object environment's line test for one ray (a
-// ray counts as clear when it meets nothing before the target).
+// information records of the bot's side (side, size, soldier or vehicle,
+// the Mobile part's sound sphere as the range it is heard at, the Unit
+// part's cull distance as the range it is seen at, its player), where the
+// object itself stands and its own health (a record of another side keeps
+// what it held at its last refresh), the side's information grids for the
+// objects in a view cone, and the object environment's line test for one
+// ray (a ray counts as clear when it meets nothing before the target). The
+// viewer looks through the player's camera, or, for a player without one
+// (every player on a server), from the soldier's eyes or the seat's view.
 //
 // Not known here yet: the game's own visibility threshold (the line test
 // has none), which bots share a vehicle (no sighting is shared), and the
