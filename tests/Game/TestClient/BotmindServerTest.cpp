@@ -5,6 +5,7 @@
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIMobile.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -579,12 +580,11 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
     ASSERT_GE(id, 0) << why;
     world::IPlayer* player = world::g_playerManager->getPlayer(id);
     ASSERT_NE(player, nullptr);
-    // A player's input goes to his free camera while it is active, as it is
-    // from his creation on; a client switches his own off, and nothing in
-    // the game does so for a bot: the test does.
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
     auto* gamePlayer = dynamic_cast<game::Player*>(player);
     ASSERT_NE(gamePlayer, nullptr);
-    gamePlayer->setFreeCameraActive(false);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
     // Its soldier's pose as the library reads it: 1 standing, 2 crouching.
     ai::IAIObject* soldier = aiObjectOf(player->getDefaultVehicle());
     ASSERT_NE(soldier, nullptr);
@@ -621,14 +621,10 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
 }
 
 // Seated at the wheel of the level's carrier rolling at 5 m/s, the bot's
-// movement reset brakes with throttle -0.4 and a test client that loaded
-// the level (its own program, over UDP) sees the carrier's copy slow down.
+// movement reset brakes with throttle -0.4: the carrier's AI record follows
+// its motion, and the carrier slows.
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDrives)
 {
-    // The carrier's AI record reads a velocity that does not follow the
-    // carrier's physics (a constant (0, -0.49, 0) while it drives), so the
-    // reset's brake is 0; the case runs once that record follows it.
-    GTEST_SKIP() << "the carrier's AI record does not follow its velocity";
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
@@ -642,12 +638,82 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
     ASSERT_GE(id, 0) << why;
     world::IPlayer* player = world::g_playerManager->getPlayer(id);
     ASSERT_NE(player, nullptr);
-    // A player's input goes to his free camera while it is active, as it is
-    // from his creation on; a client switches his own off, and nothing in
-    // the game does so for a bot: the test does.
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
     auto* gamePlayer = dynamic_cast<game::Player*>(player);
     ASSERT_NE(gamePlayer, nullptr);
-    gamePlayer->setFreeCameraActive(false);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
+
+    // At the carrier's wheel, rolling at 5 m/s.
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(h->scheduleRecord(id, &view));
+    const int onFoot = view.vehicleHandle;
+    ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));
+    ASSERT_EQ(player->getVehicle(), carrier);
+    // The game's vehicle event moves the bot to the carrier's record.
+    EXPECT_TRUE(run([&] {
+        return h->scheduleRecord(id, &view) && view.vehicleHandle != onFoot && view.vehicleHandle != -1;
+    }, 5.0)) << "on foot " << onFoot << " now " << view.vehicleHandle;
+    EXPECT_EQ(view.vehicleHandle, aiObjectOf(carrier)->getKnowledge(team, false));
+    // The bot's full throttle gets it going; it rolls on at 5 m/s.
+    ASSERT_TRUE(h->botSetInput(id, 3, 1.0f));
+    ASSERT_TRUE(run([&] { return node->getVelocity().length() >= 2.0f; }, 20.0))
+        << "at " << node->getVelocity().length() << " m/s";
+    node->setVelocity(node->getVelocity() * (5.0f / node->getVelocity().length()));
+    // The carrier was placed with the level: its record reads its motion all
+    // the same.
+    ai::IAIMobile* mobile = aiObjectOf(carrier)->getMobile();
+    ASSERT_NE(mobile, nullptr);
+    EXPECT_NEAR(mobile->getSpeed(), 5.0f, 1e-3f);
+
+    // The movement reset: every frame, as the bot's own update does while a
+    // plan runs.
+    ASSERT_TRUE(h->botResetInputs(id, true, false, false));
+    EXPECT_FLOAT_EQ(h->botInput(id, 3), -0.4f) << "at " << node->getVelocity().length() << " m/s";
+    const float rolling = node->getVelocity().length();
+    run([&] {
+        h->botResetInputs(id, true, false, false);
+        return false;
+    }, 3.0);
+    const float braked = node->getVelocity().length();
+    EXPECT_LT(braked, rolling - 1.0f);
+    EXPECT_NEAR(mobile->getSpeed(), braked, 1e-3f);
+}
+
+// A test client that loaded the level (its own program, over UDP) sees the
+// carrier the bot brakes slow down.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakesSlowDown)
+{
+    // On the co-op layout the watching client finds no template for the
+    // ids of the objects the server creates after the level (every lookup
+    // by id answers none), so it has no copy of the bot's soldier to seat in
+    // its carrier; the server's carrier then lists one child more than the
+    // client's, its ghost reads one bit short and the client's stream stops.
+    GTEST_SKIP() << "the watching client has no copy of the bot's soldier on the co-op layout";
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
 
     // The watching client: the test client program with the level loaded.
     const std::filesystem::path watcherOut = std::filesystem::absolute("watcher.txt");
