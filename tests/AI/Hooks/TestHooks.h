@@ -176,6 +176,14 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+    // The carrier plan of startPlan (for the object of the handle) made the
+    // default behaviour of the vehicle type of the player's bot (AIMain's),
+    // in the settings' slot 0, and the bot bound to it afresh and asked
+    // for a new plan, so that its own update builds and runs the plan.
+    // Answers the vehicle type, -1 without a bot or a vehicle type.
+    int (*giveDefaultPlan)(int playerId, int objectHandle);
+    // The steps of counting statement 0 or 1 of that plan; -1 otherwise.
+    int (*givenPlanSteps)(int which);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -416,6 +416,81 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
                        "}\n");
 }
 
+// The same plan run by a bot of AIMain on an effector-made player: the
+// plan is its vehicle type's default behaviour, its own update builds and
+// steps it through the type's interpreter table while the test drives the
+// carrier past it; the bot manager's plan dump then equals the golden file.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainsBotRunsItsPlanAndWritesTheGoldenPlanDump)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    ai::IAIObject* carrier = aiObjectOf(levelCarrier());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_GE(h->giveDefaultPlan(id, carrier->getKnowledge(team, false)), 0);
+    const int ids[] = {id};
+    h->chooseSteppedBots(ids, 1);
+
+    // 15 m off the bot's line, from 110 m behind to 9 m ahead: within 20 m
+    // from 13 m behind on.
+    const math::Vec3 origin = soldier->getPosition();
+    int frame = 0;
+    int firstNear = -1;
+    bool placed = true;
+    int stepped = 0;
+    run([&] {
+        if (frame >= 120)
+            return true;
+        placed = placed && carrier->setPosition(origin + math::Vec3(static_cast<float>(frame - 110), 50.0f, 15.0f),
+                                                carrier->getTeam());
+        stepped += h->stepBots();
+        if (firstNear == -1 && h->givenPlanSteps(0) == 1)
+            firstNear = frame;
+        return ++frame >= 120;
+    });
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(stepped, 120);
+    EXPECT_EQ(firstNear, 97);
+    EXPECT_EQ(h->givenPlanSteps(0), 1);
+    EXPECT_EQ(h->givenPlanSteps(1), 22);
+
+    ASSERT_TRUE(h->writeBotPlans());
+    std::string path;
+    io::g_fileManager->getWritePath("Logs/BotPlans.cpp", path);
+    std::string dump = game::test::readFile(path);
+    h->chooseSteppedBots(nullptr, 0);
+    // What moves from run to run: the bot's name (drawn from the settings'
+    // names), its position and the distance measured last (17.49 m: 9 m
+    // along, 15 m across).
+    const std::string name = "/* Name:      " + player->getName() + "\n";
+    const std::size_t named = dump.find(name);
+    ASSERT_NE(named, std::string::npos) << dump;
+    dump.replace(named, name.size(), "/* Name:      NAME\n");
+    const std::size_t pos = dump.find("Pos: ");
+    const std::size_t posEnd = dump.find("  */", pos);
+    ASSERT_NE(posEnd, std::string::npos) << dump;
+    dump.replace(pos + 5, posEnd - pos - 5, "X/Y/Z");
+    const std::size_t open = dump.find("<= [");
+    const std::size_t close = dump.find("] <=", open);
+    ASSERT_NE(close, std::string::npos) << dump;
+    EXPECT_NEAR(std::stod(dump.substr(open + 4, close - open - 4)), 17.4929, 0.01);
+    dump.replace(open + 4, close - open - 4, "d");
+    EXPECT_EQ(dump, game::test::readFile(std::string(QV_SOURCE_ROOT) +
+                                         "/tests/Game/TestClient/golden/BotPlans.cpp.golden"));
+}
+
 // Bots of players the test makes (joined clients: the game's effector,
 // which would make bot players, is not part of this build): AIMain made
 // through the hooks on the co-op layout adds them up to the settings'
