@@ -765,11 +765,12 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
 // carrier the bot brakes slow down.
 TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakesSlowDown)
 {
-    // On the co-op layout the watching client finds no template for the
-    // ids of the objects the server creates after the level (every lookup
-    // by id answers none), so it has no copy of the bot's soldier to seat in
-    // its carrier; the server's carrier then lists one child more than the
-    // client's, its ghost reads one bit short and the client's stream stops.
+    // On the co-op layout the watching client numbers its object templates
+    // apart from the server (the carrier's is 85 there, 208 on the server),
+    // so it finds no template for the ids of the objects the server creates
+    // and has no copy of the bot's soldier to seat in its carrier; the
+    // server's carrier then lists one child more than the client's, its
+    // ghost reads one bit short and the client's stream stops.
     GTEST_SKIP() << "the watching client has no copy of the bot's soldier on the co-op layout";
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
