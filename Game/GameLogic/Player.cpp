@@ -177,6 +177,10 @@ void Player::setIsAI(bool ai)
     if (ai) {
         m_input.reset();
         m_aiInput = std::make_unique<PlayerInput>();
+        // Its controller drives what it controls: no client of its own
+        // switches its free camera off, and while on that camera would take
+        // every input.
+        setFreeCameraActive(false);
     } else {
         m_input = std::make_unique<PlayerInput>();
         m_aiInput.reset();

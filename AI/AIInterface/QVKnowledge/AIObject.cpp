@@ -256,7 +256,7 @@ void AIObject::prepare()
 
 bool AIObject::isInactive() const
 {
-    return m_suspendCount != 0 || aiGameFlag();
+    return m_suspendCount != 0;
 }
 
 void AIObject::createComponentInformation(int handle, bool own, int team)

@@ -125,7 +125,10 @@ protected:
     virtual void destroyKnowledge() = 0;
     // The template's soldier check and each component's refresh.
     void prepare();
-    // suspended, or the game is loading a level.
+    // Suspended. While the game loads a level an object is still prepared
+    // (its components cache the physics node and fill their plug-ins, each
+    // minding the loading flag itself); only its knowledge steps wait, or a
+    // vehicle placed with the level would never read its own motion.
     bool isInactive() const;
     // A new record for the team: own or foreign, its component parts, and
     // with announce its entry in the team's environment.

@@ -208,6 +208,39 @@ TEST(AIMobileInformation, TheSoundSphereGrowsWithSpeed)
     EXPECT_GE(w.library.count("place"), 1) << "the refresh placed it on the navigation data";
 }
 
+// A vehicle placed with the level is initialised while the game loads it:
+// its knowledge waits for the load to end, but its Mobile component must
+// still follow the physics node, or the AI reads a driven vehicle as
+// standing still.
+TEST(AIMobileInformation, AVehiclePlacedWhileTheLevelLoadsReadsItsOwnMotion)
+{
+    AIObjectWorld w;
+    w.aiTemplate("carrier", false, false, 0, {Kind::Mobile, Kind::Unit});
+    auto* object = w.object("carrier");
+    auto* node = new physics::PointPhysicsNode();
+    object->setExtension(world::kExtPhysicsNode, node);
+    node->release();
+    w.manager.getGame()->setFlag(true);
+    IAIObject* carrier = w.attach(object, "carrier");
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(w.library.created, 0) << "no knowledge while loading";
+    w.manager.getGame()->setFlag(false);
+
+    ai::IAIMobile* mobile = carrier->getMobile();
+    ASSERT_NE(mobile, nullptr);
+    for (const math::Vec3& v : {math::Vec3(0.0f, 0.0f, 5.0f), math::Vec3(3.0f, 0.0f, -4.0f), math::Vec3()}) {
+        node->setVelocity(v);
+        const math::Vec3 read = mobile->getMotionVector1();
+        EXPECT_EQ(read.x, v.x);
+        EXPECT_EQ(read.y, v.y);
+        EXPECT_EQ(read.z, v.z);
+        EXPECT_FLOAT_EQ(mobile->getSpeed(), v.length());
+    }
+    // Its knowledge is made once asked for.
+    EXPECT_NE(carrier->getKnowledge(1, false), -1);
+    EXPECT_GE(w.library.created, 1);
+}
+
 std::map<world::IObject*, ai::WeaponStrengths> g_weapons;
 
 bool weaponStrengths(world::IObject* weapon, ai::WeaponStrengths& out)

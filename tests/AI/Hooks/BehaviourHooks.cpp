@@ -179,6 +179,9 @@ bool startBots(int playerIndex, int side, int count)
             std::make_unique<ai::BehaviourSelector>(static_cast<int>(seat->slots.size()), nullptr, seat->slots.data());
         seat->bot = std::make_unique<ai::Bot>(player, i, nullptr, 1.0f, 1, nullptr, std::make_unique<ai::UrgencyState>(),
                                               nullptr, side, seat->selector.get(), seat->slots.data(), false);
+        // Already in its vehicle: its decisions bind nothing from the
+        // settings over the slots bound here.
+        seat->bot->setVehicleHandle(player->getVehicleAIObject()->getKnowledge(side, false));
         // Bound as the bot binds its vehicle kind's behaviours: each slot
         // reset (and grown for the bot) and queued.
         for (auto& behaviour : g_run->behaviours) {

@@ -14,6 +14,11 @@
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
+#include "AI/AIBotBehaviourPattern/Behaviour.h"
+#include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
+#include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
+#include "AI/AIBotBehaviourPattern/PatternPlanRule.h"
+#include "AI/Main/BotWorld.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIObject.h"
@@ -165,31 +170,53 @@ int findUnits(int side, float x, float z, float radius, int* out, int capacity)
     return static_cast<int>(found.size());
 }
 
-// A statement that executes itself and counts its steps: running, or
-// finished at every step.
+// A statement that executes itself and counts its steps into a counter
+// kept outside it (its plan may go first): running, or finished at every
+// step.
 class CountingStatement final : public ai::BAPStatement {
 public:
-    explicit CountingStatement(bool finishes) : BAPStatement(0), m_finishes(finishes) {}
+    CountingStatement(int tag, bool finishes, int* steps) : BAPStatement(tag), m_finishes(finishes), m_steps(steps) {}
     bool execute(ai::Bot&, bool& ok, bool& finished) override
     {
-        ++steps;
+        ++*m_steps;
         ok = true;
         finished = m_finishes;
         return ok;
     }
     int getType() const override { return ai::BAPSTIdle; }
     bool executesItself() const override { return true; }
-    int steps = 0;
 
 private:
     bool m_finishes;
+    int* m_steps;
 };
+
+// A parallel of If(ObjectDistance(object, 20 m, horizontally)) {a serial of
+// two counting statements, the first finishing at once} else {a 2 s wait},
+// and a never-taken branch with a trigger and a pose.
+ai::BAPStatement* buildCarrierPlan(int tag, int objectHandle, int* steps)
+{
+    auto* serial = new ai::BAPSerial(tag, -1);
+    serial->addStatement(new CountingStatement(tag, true, &steps[0]));
+    serial->addStatement(new CountingStatement(tag, false, &steps[1]));
+    auto* root = new ai::BAPParallel(tag, -1, true);
+    root->addStatement(new ai::BAPIf(new ai::BAPConditionObjectDistance(objectHandle, 20.0f, false, true, false),
+                                     serial,
+                                     new ai::BAPWhile(new ai::BAPConditionTime(2.0, false, false), nullptr, tag),
+                                     tag, true, false));
+    auto* never = new ai::BAPParallel(tag, 1, false);
+    never->addStatement(new ai::BAPATrigger(8, new ai::BAPConditionTrue(), nullptr, std::uint64_t{1} << 8, tag, 0.0,
+                                            false));
+    never->addStatement(new ai::BAPASoldierPose(2, tag, false, -1));
+    root->addStatement(new ai::BAPIf(new ai::BAPConditionFalse(), never, nullptr, tag, false, false));
+    return root;
+}
 
 struct PlanRun {
     ai::InterpreterTable table;
     std::unique_ptr<ai::Bot> bot;
     std::unique_ptr<ai::BAPStatement> plan;
-    CountingStatement* counted[2] = {};
+    int steps[2] = {};
 
     ~PlanRun()
     {
@@ -214,22 +241,7 @@ bool startPlan(int playerIndex, int side, int objectHandle)
     run->bot = std::make_unique<ai::Bot>(player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<ai::UrgencyState>(),
                                          &run->table, side, nullptr, nullptr, false);
     run->bot->setVehicleHandle(own);
-    run->counted[0] = new CountingStatement(true);
-    run->counted[1] = new CountingStatement(false);
-    auto* serial = new ai::BAPSerial(0, -1);
-    serial->addStatement(run->counted[0]);
-    serial->addStatement(run->counted[1]);
-    auto* root = new ai::BAPParallel(0, -1, true);
-    root->addStatement(new ai::BAPIf(new ai::BAPConditionObjectDistance(objectHandle, 20.0f, false, true, false),
-                                     serial,
-                                     new ai::BAPWhile(new ai::BAPConditionTime(2.0, false, false), nullptr, 0), 0,
-                                     true, false));
-    auto* never = new ai::BAPParallel(0, 1, false);
-    never->addStatement(new ai::BAPATrigger(8, new ai::BAPConditionTrue(), nullptr, std::uint64_t{1} << 8, 0, 0.0,
-                                            false));
-    never->addStatement(new ai::BAPASoldierPose(2, 0, false, -1));
-    root->addStatement(new ai::BAPIf(new ai::BAPConditionFalse(), never, nullptr, 0, false, false));
-    run->plan.reset(root);
+    run->plan.reset(buildCarrierPlan(0, objectHandle, run->steps));
     g_planRun = std::move(run);
     return true;
 }
@@ -248,7 +260,7 @@ bool stepPlan(bool* ok, bool* finished)
 
 int planSteps(int which)
 {
-    return g_planRun && (which == 0 || which == 1) ? g_planRun->counted[which]->steps : -1;
+    return g_planRun && (which == 0 || which == 1) ? g_planRun->steps[which] : -1;
 }
 
 int printPlan(char* out, int capacity)
@@ -629,6 +641,69 @@ int botSkipUpdates(int playerId, int count)
     return count;
 }
 
+// The carrier plan as a vehicle type's default behaviour: its pattern builds
+// the plan once and hands the running one back; it is never urgent, so the
+// bot's decisions keep the plan running.
+constexpr int kCarrierPlanTag = 90;
+int g_givenSteps[2] = {};
+
+class CarrierPlanPattern final : public ai::BehaviourPatternWithValue {
+public:
+    CarrierPlanPattern(int objectHandle, int slots) : BehaviourPatternWithValue(kCarrierPlanTag, slots), m_object(objectHandle) {}
+    ai::BAPStatement* buildPlan(ai::Bot& bot) override
+    {
+        if (ai::clearWhenInactive(*this, bot))
+            return nullptr;
+        if (ai::BAPStatement* kept = ai::keptPlan(bot, getTag()))
+            return kept;
+        ai::clearForNewPlan(bot);
+        return buildCarrierPlan(getTag(), m_object, g_givenSteps);
+    }
+    std::string getName() const override { return "CarrierPlan"; }
+
+private:
+    int m_object;
+};
+
+class CarrierPlanBehaviour final : public ai::Behaviour {
+public:
+    CarrierPlanBehaviour(int index, int objectHandle, int slots) : Behaviour({}, nullptr, slots)
+    {
+        setIdentity(index, 0, new CarrierPlanPattern(objectHandle, slots));
+    }
+    float evaluateUrgency(ai::Bot& bot, bool, float) override
+    {
+        setReplan(bot, false);
+        setUrgency(bot, 0.0f);
+        return 0.0f;
+    }
+    bool isAllowedFor(ai::ObjectInformation*, ai::Bot&) override { return true; }
+};
+
+int giveDefaultPlan(int playerId, int objectHandle)
+{
+    ai::BotManager* manager = ai::BotManager::instance();
+    ai::Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    ai::AISettings* settings = ai::AISettings::instance();
+    int type = -1;
+    if (!bot || !settings || !ai::botWorld().getEquipmentType(bot->getVehicleHandle(), type) || type < 0)
+        return -1;
+    const int slot = 0;
+    if (!settings->setVehicleBehaviour(
+            type, slot, std::make_unique<CarrierPlanBehaviour>(slot, objectHandle, ai::behaviourSlotCount())) ||
+        !settings->setDefaultBehaviour(type, slot))
+        return -1;
+    g_givenSteps[0] = g_givenSteps[1] = 0;
+    bot->bindBehavioursForVehicle();
+    bot->requestNewPlan();
+    return type;
+}
+
+int givenPlanSteps(int which)
+{
+    return which == 0 || which == 1 ? g_givenSteps[which] : -1;
+}
+
 int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
 {
     if (!levelFolder || !mapName)
@@ -675,7 +750,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
                                            &loadQuadTreesDirect,
-                                           &sensingRecord};
+                                           &sensingRecord,     &giveDefaultPlan, &givenPlanSteps};
 
 } // namespace
 

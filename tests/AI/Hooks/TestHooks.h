@@ -183,6 +183,14 @@ struct BotmindTestHooks {
     // out. 1 with a record, 0 without one, -1 when the player has no bot
     // or the bot no sensing agent.
     int (*sensingRecord)(int playerId, int handle, int* flags, float* position);
+    // The carrier plan of startPlan (for the object of the handle) made the
+    // default behaviour of the vehicle type of the player's bot (AIMain's),
+    // in the settings' slot 0, and the bot bound to it afresh and asked
+    // for a new plan, so that its own update builds and runs the plan.
+    // Answers the vehicle type, -1 without a bot or a vehicle type.
+    int (*giveDefaultPlan)(int playerId, int objectHandle);
+    // The steps of counting statement 0 or 1 of that plan; -1 otherwise.
+    int (*givenPlanSteps)(int which);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

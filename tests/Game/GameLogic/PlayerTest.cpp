@@ -512,9 +512,12 @@ TEST_F(PlayerTest, AnAiPlayerSwapsItsInputRecordAndTalkingTimesOut)
     Player& p = make(0);
     EXPECT_NE(p.getInput(), nullptr);
     EXPECT_EQ(p.getAIInput(), nullptr);
+    EXPECT_TRUE(p.isFreeCameraActive());
     p.setIsAI(true);
     EXPECT_EQ(p.getInput(), nullptr);
     ASSERT_NE(p.getAIInput(), nullptr);
+    // Its input goes to what it controls, never to the free camera.
+    EXPECT_FALSE(p.isFreeCameraActive());
     p.setIsAI(false);
     EXPECT_NE(p.getInput(), nullptr);
     EXPECT_EQ(p.getAIInput(), nullptr);

@@ -5,6 +5,7 @@
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIMobile.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -417,6 +418,81 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAPlanFollowsTheCarrierDrivenPastItsBot)
                        "}\n");
 }
 
+// The same plan run by a bot of AIMain on an effector-made player: the
+// plan is its vehicle type's default behaviour, its own update builds and
+// steps it through the type's interpreter table while the test drives the
+// carrier past it; the bot manager's plan dump then equals the golden file.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAIMainsBotRunsItsPlanAndWritesTheGoldenPlanDump)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    ai::IAIObject* soldier = aiObjectOf(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    ai::IAIObject* carrier = aiObjectOf(levelCarrier());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_GE(h->giveDefaultPlan(id, carrier->getKnowledge(team, false)), 0);
+    const int ids[] = {id};
+    h->chooseSteppedBots(ids, 1);
+
+    // 15 m off the bot's line, from 110 m behind to 9 m ahead: within 20 m
+    // from 13 m behind on.
+    const math::Vec3 origin = soldier->getPosition();
+    int frame = 0;
+    int firstNear = -1;
+    bool placed = true;
+    int stepped = 0;
+    run([&] {
+        if (frame >= 120)
+            return true;
+        placed = placed && carrier->setPosition(origin + math::Vec3(static_cast<float>(frame - 110), 50.0f, 15.0f),
+                                                carrier->getTeam());
+        stepped += h->stepBots();
+        if (firstNear == -1 && h->givenPlanSteps(0) == 1)
+            firstNear = frame;
+        return ++frame >= 120;
+    });
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(stepped, 120);
+    EXPECT_EQ(firstNear, 97);
+    EXPECT_EQ(h->givenPlanSteps(0), 1);
+    EXPECT_EQ(h->givenPlanSteps(1), 22);
+
+    ASSERT_TRUE(h->writeBotPlans());
+    std::string path;
+    io::g_fileManager->getWritePath("Logs/BotPlans.cpp", path);
+    std::string dump = game::test::readFile(path);
+    h->chooseSteppedBots(nullptr, 0);
+    // What moves from run to run: the bot's name (drawn from the settings'
+    // names), its position and the distance measured last (17.49 m: 9 m
+    // along, 15 m across).
+    const std::string name = "/* Name:      " + player->getName() + "\n";
+    const std::size_t named = dump.find(name);
+    ASSERT_NE(named, std::string::npos) << dump;
+    dump.replace(named, name.size(), "/* Name:      NAME\n");
+    const std::size_t pos = dump.find("Pos: ");
+    const std::size_t posEnd = dump.find("  */", pos);
+    ASSERT_NE(posEnd, std::string::npos) << dump;
+    dump.replace(pos + 5, posEnd - pos - 5, "X/Y/Z");
+    const std::size_t open = dump.find("<= [");
+    const std::size_t close = dump.find("] <=", open);
+    ASSERT_NE(close, std::string::npos) << dump;
+    EXPECT_NEAR(std::stod(dump.substr(open + 4, close - open - 4)), 17.4929, 0.01);
+    dump.replace(open + 4, close - open - 4, "d");
+    EXPECT_EQ(dump, game::test::readFile(std::string(QV_SOURCE_ROOT) +
+                                         "/tests/Game/TestClient/golden/BotPlans.cpp.golden"));
+}
+
 // Bots of players the test makes (joined clients: the game's effector,
 // which would make bot players, is not part of this build): AIMain made
 // through the hooks on the co-op layout adds them up to the settings'
@@ -581,12 +657,11 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
     ASSERT_GE(id, 0) << why;
     world::IPlayer* player = world::g_playerManager->getPlayer(id);
     ASSERT_NE(player, nullptr);
-    // A player's input goes to his free camera while it is active, as it is
-    // from his creation on; a client switches his own off, and nothing in
-    // the game does so for a bot: the test does.
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
     auto* gamePlayer = dynamic_cast<game::Player*>(player);
     ASSERT_NE(gamePlayer, nullptr);
-    gamePlayer->setFreeCameraActive(false);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
     // Its soldier's pose as the library reads it: 1 standing, 2 crouching.
     ai::IAIObject* soldier = aiObjectOf(player->getDefaultVehicle());
     ASSERT_NE(soldier, nullptr);
@@ -623,14 +698,10 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
 }
 
 // Seated at the wheel of the level's carrier rolling at 5 m/s, the bot's
-// movement reset brakes with throttle -0.4 and a test client that loaded
-// the level (its own program, over UDP) sees the carrier's copy slow down.
+// movement reset brakes with throttle -0.4: the carrier's AI record follows
+// its motion, and the carrier slows.
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDrives)
 {
-    // The carrier's AI record reads a velocity that does not follow the
-    // carrier's physics (a constant (0, -0.49, 0) while it drives), so the
-    // reset's brake is 0; the case runs once that record follows it.
-    GTEST_SKIP() << "the carrier's AI record does not follow its velocity";
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
@@ -644,12 +715,83 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
     ASSERT_GE(id, 0) << why;
     world::IPlayer* player = world::g_playerManager->getPlayer(id);
     ASSERT_NE(player, nullptr);
-    // A player's input goes to his free camera while it is active, as it is
-    // from his creation on; a client switches his own off, and nothing in
-    // the game does so for a bot: the test does.
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
     auto* gamePlayer = dynamic_cast<game::Player*>(player);
     ASSERT_NE(gamePlayer, nullptr);
-    gamePlayer->setFreeCameraActive(false);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
+
+    // At the carrier's wheel, rolling at 5 m/s.
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_NE(server, nullptr);
+    ai::test::BotScheduleView view;
+    ASSERT_TRUE(h->scheduleRecord(id, &view));
+    const int onFoot = view.vehicleHandle;
+    ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));
+    ASSERT_EQ(player->getVehicle(), carrier);
+    // The game's vehicle event moves the bot to the carrier's record.
+    EXPECT_TRUE(run([&] {
+        return h->scheduleRecord(id, &view) && view.vehicleHandle != onFoot && view.vehicleHandle != -1;
+    }, 5.0)) << "on foot " << onFoot << " now " << view.vehicleHandle;
+    EXPECT_EQ(view.vehicleHandle, aiObjectOf(carrier)->getKnowledge(team, false));
+    // The bot's full throttle gets it going; it rolls on at 5 m/s.
+    ASSERT_TRUE(h->botSetInput(id, 3, 1.0f));
+    ASSERT_TRUE(run([&] { return node->getVelocity().length() >= 2.0f; }, 20.0))
+        << "at " << node->getVelocity().length() << " m/s";
+    node->setVelocity(node->getVelocity() * (5.0f / node->getVelocity().length()));
+    // The carrier was placed with the level: its record reads its motion all
+    // the same.
+    ai::IAIMobile* mobile = aiObjectOf(carrier)->getMobile();
+    ASSERT_NE(mobile, nullptr);
+    EXPECT_NEAR(mobile->getSpeed(), 5.0f, 1e-3f);
+
+    // The movement reset: every frame, as the bot's own update does while a
+    // plan runs.
+    ASSERT_TRUE(h->botResetInputs(id, true, false, false));
+    EXPECT_FLOAT_EQ(h->botInput(id, 3), -0.4f) << "at " << node->getVelocity().length() << " m/s";
+    const float rolling = node->getVelocity().length();
+    run([&] {
+        h->botResetInputs(id, true, false, false);
+        return false;
+    }, 3.0);
+    const float braked = node->getVelocity().length();
+    EXPECT_LT(braked, rolling - 1.0f);
+    EXPECT_NEAR(mobile->getSpeed(), braked, 1e-3f);
+}
+
+// A test client that loaded the level (its own program, over UDP) sees the
+// carrier the bot brakes slow down.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakesSlowDown)
+{
+    // On the co-op layout the watching client numbers its object templates
+    // apart from the server (the carrier's is 85 there, 208 on the server),
+    // so it finds no template for the ids of the objects the server creates
+    // and has no copy of the bot's soldier to seat in its carrier; the
+    // server's carrier then lists one child more than the client's, its
+    // ghost reads one bit short and the client's stream stops.
+    GTEST_SKIP() << "the watching client has no copy of the bot's soldier on the co-op layout";
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    // A bot player's input goes to what it controls: being made an AI
+    // player switched its free camera off.
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
 
     // The watching client: the test client program with the level loaded.
     const std::filesystem::path watcherOut = std::filesystem::absolute("watcher.txt");

@@ -8,6 +8,7 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
+#include "AI/Main/UnitInformation.h"
 #include "Core/DebugMessage.h"
 
 #include <cmath>
@@ -104,6 +105,16 @@ bool LibraryBotWorld::getVelocity(int handle, math::Vec3& velocity)
     if (!mobile)
         return absent("Mobile");
     velocity = mobile->getVelocity();
+    return true;
+}
+
+bool LibraryBotWorld::getEquipmentType(int handle, int& type)
+{
+    ObjectInformation* record = getRecord(handle);
+    UnitInformation* unit = record ? record->getUnit() : nullptr;
+    if (!unit)
+        return absent("Unit");
+    type = unit->getEquipmentType();
     return true;
 }
 
