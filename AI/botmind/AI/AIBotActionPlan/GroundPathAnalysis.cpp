@@ -560,6 +560,12 @@ void analyseGroundPath(GroundVehicle vehicle, const GroundScene& scene, const ma
     GroundMemory& memory = scene.memory ? *scene.memory : fallback;
     result = GroundPathResult();
     Analysis(vehicle, scene, memory, result).run(wanted, distance, target);
+    // Values far beyond any map overflow on the way; the inputs stay
+    // finite: no steering, a standstill limit.
+    if (!std::isfinite(result.angle))
+        result.angle = 0.0f;
+    if (!std::isfinite(result.speedLimit))
+        result.speedLimit = 0.0f;
 }
 
 namespace TankControl {
