@@ -167,9 +167,13 @@ float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn
             continue;
         const math::Vec3 C = x.centre();
         const math::Vec3 r = C - own.position;
-        const float d = r.length();
-        const math::Vec3 u = d > 0.00001f ? r / d : r;
         const float S = own.length + x.length;
+        // gap > 15 without the root: d^2 > (S + 15)^2 (S is not negative).
+        const float d2 = r.lengthSquared();
+        if (d2 > (S + 15.0f) * (S + 15.0f))
+            continue;
+        const float d = std::sqrt(d2);
+        const math::Vec3 u = d > 0.00001f ? r / d : r;
         const float gap = d - S;
         if (gap > 15.0f)
             continue;
