@@ -201,6 +201,21 @@ struct BotmindTestHooks {
     bool (*botPutIntoObject)(int playerId, void* object);
     // What drives the player's bot now; false without a bot.
     bool (*driverView)(int playerId, BotDriverView* out);
+
+    // Ground steering of the player's bot (vehicle 0 tank, 1 mech, 2 car).
+    // One path analysis towards the horizontal direction (wx, wz) with the
+    // remaining distance and the target point; out receives direction,
+    // angle, motion sign and speed limit. False without a bot or when its
+    // object lacks Mobile or Physical information.
+    bool (*groundAnalysePath)(int playerId, int vehicle, float wx, float wz, float distance, const float* target,
+                              float* out);
+    // The vehicle's steer routine with the wanted speed and an analysis
+    // result (direction, angle, motion sign, speed limit); false without a
+    // bot or its object.
+    bool (*groundSteer)(int playerId, int vehicle, float wantedSpeed, const float* analysis);
+    // The hover tank's steer routine towards the horizontal direction
+    // (wx, wz) with the acceleration (3 floats); false as above.
+    bool (*floatingTankSteer)(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
