@@ -372,8 +372,9 @@ TEST(GroundPathAnalysisTest, StateTablesWithoutBlocker)
         const GroundPathResult r = w.analyse(c.vehicle, c.degrees, c.distance);
         EXPECT_EQ(w.memory.tankState, c.next) << "case " << i;
         EXPECT_EQ(r.direction, c.direction) << "case " << i;
-        if (!std::isnan(c.angle))
+        if (!std::isnan(c.angle)) {
             EXPECT_NEAR(r.angle, c.angle, 1e-4f) << "case " << i;
+        }
         EXPECT_TRUE(std::isfinite(r.speedLimit)) << "case " << i;
         ++i;
     }

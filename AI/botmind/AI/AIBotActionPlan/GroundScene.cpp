@@ -75,7 +75,7 @@ math::Vec3 finiteOr(const math::Vec3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) ? v : math::Vec3();
 }
 
-void readBody(const ObjectInformation& object, int handle, int side, GroundBody& body)
+void readBody(const ObjectInformation& object, int handle, GroundBody& body)
 {
     body = GroundBody();
     body.handle = handle;
@@ -98,13 +98,11 @@ void readBody(const ObjectInformation& object, int handle, int side, GroundBody&
         body.velocity = finiteOr(mobile->getVelocity());
         body.speed = body.velocity.length();
     }
-    body.isVehicle = object.isVehicle();
-    body.vehicleHandle = object.getVehicleHandle(side);
     if (const UnitInformation* unit = object.getUnit())
         body.hasControllingPlayer = unit->hasControllingPlayer();
     body.playerIndex = object.getPlayerId();
-    const IAIPlayer* player = object.getPlayer();
-    body.isBot = !player || const_cast<IAIPlayer*>(player)->isAI();
+    IAIPlayer* player = object.getPlayer();
+    body.isBot = !player || player->isAI();
 }
 
 thread_local std::vector<GroundBody> t_bodies;
@@ -145,7 +143,7 @@ bool readGroundScene(Bot& bot, GroundScene& scene, GroundMemory& memory, BotGrou
     if (!own || !own->getMobile() || !own->getPhysical())
         return false;
     const int side = plan::sideOf(bot);
-    readBody(*own, ownHandle, side, scene.own);
+    readBody(*own, ownHandle, scene.own);
     const MobileInformation& mobile = *own->getMobile();
     scene.mobile.maxSpeed = finiteOr(mobile.getMaxSpeed(), 0.0f);
     scene.mobile.spaceNeededTweak = finiteOr(mobile.getSpaceNeededTweak(), 0.0f);
@@ -161,7 +159,7 @@ bool readGroundScene(Bot& bot, GroundScene& scene, GroundMemory& memory, BotGrou
             if (!object)
                 continue;
             t_bodies.emplace_back();
-            readBody(*object, handle, side, t_bodies.back());
+            readBody(*object, handle, t_bodies.back());
         }
     }
     scene.nearby = t_bodies.data();

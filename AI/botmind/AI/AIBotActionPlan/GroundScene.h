@@ -38,9 +38,6 @@ struct GroundBody {
     bool hasMobile = false;
     math::Vec3 velocity;
     float speed = 0.0f;
-    bool isVehicle = false;
-    // The vehicle it sits in for the bot's side (-1 none).
-    int vehicleHandle = -1;
     // Its Unit information has a controlling player.
     bool hasControllingPlayer = false;
     // Its game player is a bot (or it has none).
