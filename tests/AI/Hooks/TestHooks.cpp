@@ -10,6 +10,8 @@
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
 #include "AI/AIBotActionPlan/BAPConditionTime.h"
 #include "AI/AIBotActionPlan/BAPIf.h"
+#include "AI/AIBotActionPlan/GroundPathAnalysis.h"
+#include "AI/AIBotActionPlan/GroundSteer.h"
 #include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
@@ -729,6 +731,79 @@ int sensingRecord(int playerId, int handle, int* flags, float* position)
         position[2] = record->position.z;
     }
     return 1;
+bool botPutIntoObject(int playerId, void* object)
+{
+    ai::Bot* bot = managedBot(playerId);
+    using ai::AIInterfaceTable;
+    auto* effector = AIInterfaceTable::get<ai::IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
+    if (!bot || !object || !effector || !bot->getPlayer())
+        return false;
+    effector->putIntoObject(bot->getPlayer(), static_cast<ai::IAIObject*>(object));
+    return true;
+}
+
+bool driverView(int playerId, ai::test::BotDriverView* out)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot || !out)
+        return false;
+    *out = ai::test::BotDriverView{};
+    out->bot = bot;
+    out->inputs = bot->getPlayerInput();
+    out->vehicleHandle = bot->getVehicleHandle();
+    out->team = bot->getTeam();
+    // The kind the settings bind the bot's behaviours by: its record's
+    // equipment type.
+    ai::ObjectInformation* record = ai::objectInformationOf(out->vehicleHandle);
+    const int kind = record && record->getUnit() ? record->getUnit()->getEquipmentType() : -1;
+    out->vehicleKind = kind;
+    ai::AISettings* settings = ai::AISettings::instance();
+    if (!settings || kind < 0)
+        return true;
+    for (int slot = 0; slot < settings->getMaxNumberOfBehaviours(); ++slot)
+        out->behaviours += settings->getBehaviourEntry(kind, slot) ? 1 : 0;
+    if (const ai::InterpreterTable* table = settings->getInterpreterTable(kind))
+        for (int type = 0; type < table->getCount(); ++type)
+            out->interpreters += table->getInterpreter(type) ? 1 : 0;
+    out->lookMode = settings->getSensingAgentPattern(kind) != nullptr;
+    return true;
+}
+
+bool groundAnalysePath(int playerId, int vehicle, float wx, float wz, float distance, const float* target,
+                       float* out)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot || !target || !out)
+        return false;
+    const math::Vec3 wanted(wx, 0.0f, wz), point(target[0], target[1], target[2]);
+    auto analyse = vehicle == 1   ? &ai::MechControl::analysePath
+                   : vehicle == 2 ? &ai::CarControl::analysePath
+                                  : &ai::TankControl::analysePath;
+    return analyse(*bot, wanted, distance, point, out[0], out[1], out[2], out[3]);
+}
+
+bool groundSteer(int playerId, int vehicle, float wantedSpeed, const float* analysis)
+{
+    ai::Bot* bot = managedBot(playerId);
+    ai::ObjectInformation* own = bot ? ai::objectInformationOf(bot->getVehicleHandle()) : nullptr;
+    if (!own || !analysis)
+        return false;
+    const ai::GroundDrive drive = ai::GroundDrive::read(*own, bot->getPlayerInput());
+    auto steer = vehicle == 1   ? &ai::MechControl::steer
+                 : vehicle == 2 ? &ai::CarControl::steer
+                                : &ai::TankControl::steer;
+    return steer(drive, wantedSpeed, analysis[0], analysis[1], analysis[2], analysis[3]);
+}
+
+bool floatingTankSteer(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration)
+{
+    ai::Bot* bot = managedBot(playerId);
+    ai::ObjectInformation* own = bot ? ai::objectInformationOf(bot->getVehicleHandle()) : nullptr;
+    if (!own || !acceleration)
+        return false;
+    const ai::GroundDrive drive = ai::GroundDrive::read(*own, bot->getPlayerInput());
+    return ai::FloatingTankControl::steer(drive, wantedSpeed, math::Vec3(wx, 0.0f, wz),
+                                          math::Vec3(acceleration[0], acceleration[1], acceleration[2]));
 }
 
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
@@ -750,7 +825,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
                                            &loadQuadTreesDirect,
-                                           &sensingRecord,     &giveDefaultPlan, &givenPlanSteps};
+                                           &sensingRecord,     &giveDefaultPlan, &givenPlanSteps,
+                                           &botPutIntoObject,  &driverView,
+                                           &groundAnalysePath, &groundSteer,    &floatingTankSteer};
 
 } // namespace
 

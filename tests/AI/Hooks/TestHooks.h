@@ -26,6 +26,24 @@ struct BotScheduleView {
     int team = 0;
 };
 
+// What drives a bot that a test steers (tests/AI/Support/BotDriver.h).
+struct BotDriverView {
+    // The library's bot (ai::Bot) and its input record (the game's
+    // PlayerInput, which the game reads every frame as a client's input).
+    void* bot = nullptr;
+    void* inputs = nullptr;
+    int vehicleHandle = -1;
+    int team = 0;
+    // The vehicle's equipment type (-1 when its record gives none) and what
+    // the settings hold for that kind: behaviour entries, interpreters and
+    // whether it has a look mode. A kind holding none of them leaves the
+    // bot's own update nothing to write.
+    int vehicleKind = -1;
+    int behaviours = 0;
+    int interpreters = 0;
+    bool lookMode = false;
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -191,6 +209,27 @@ struct BotmindTestHooks {
     int (*giveDefaultPlan)(int playerId, int objectHandle);
     // The steps of counting statement 0 or 1 of that plan; -1 otherwise.
     int (*givenPlanSteps)(int which);
+    // The bot driver. The game's effector seats the player's bot in the
+    // object (the ai::IAIObject of a vehicle or of one of its seats); false
+    // without a bot, an object or the effector.
+    bool (*botPutIntoObject)(int playerId, void* object);
+    // What drives the player's bot now; false without a bot.
+    bool (*driverView)(int playerId, BotDriverView* out);
+
+    // Ground steering of the player's bot (vehicle 0 tank, 1 mech, 2 car).
+    // One path analysis towards the horizontal direction (wx, wz) with the
+    // remaining distance and the target point; out receives direction,
+    // angle, motion sign and speed limit. False without a bot or when its
+    // object lacks Mobile or Physical information.
+    bool (*groundAnalysePath)(int playerId, int vehicle, float wx, float wz, float distance, const float* target,
+                              float* out);
+    // The vehicle's steer routine with the wanted speed and an analysis
+    // result (direction, angle, motion sign, speed limit); false without a
+    // bot or its object.
+    bool (*groundSteer)(int playerId, int vehicle, float wantedSpeed, const float* analysis);
+    // The hover tank's steer routine towards the horizontal direction
+    // (wx, wz) with the acceleration (3 floats); false as above.
+    bool (*floatingTankSteer)(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -41,7 +41,7 @@ public:
     math::Mat4 getFireData() override { return fire; }
     int getActivateInput() override { return activateInput; }
     int getFireInput() override { return fireInput; }
-    int getZoomInput() override { return 64; }
+    int getZoomInput() override { return zoomInput; }
     int getFireComponentInput() override { return 64; }
     bool isReady() override { return ready; }
     int firearmQuery96() override { return 0; }
@@ -99,7 +99,7 @@ public:
     void setLastAimTime(double time) override { lastAim = time; }
     double getLastAimTime() override { return lastAim; }
     bool isWeaponModeTwo() override { return false; }
-    bool isIndirect() override { return false; }
+    bool isIndirect() override { return indirect; }
     float firearmQuery9() override { return heat; }
     bool firearmQuery11() override { return overheated; }
     bool firearmQuery12() override { return usesHeat; }
@@ -131,6 +131,8 @@ public:
     float explosionRadius = 0.0f;
     bool thrown = false;
     int weaponType = 0;
+    int zoomInput = 64;
+    bool indirect = false;
     int activateInput = 14;
     int fireInput = 8;
     bool ready = true;
@@ -375,7 +377,7 @@ public:
     float yawScale() override { return 1.0f; }
     float cameraRelativeDofRotationOffset() override { return 0.0f; }
     const math::Vec3& cameraRelativeMinRotation() override { return limits; }
-    const math::Vec3& cameraRelativeMaxRotation() override { return limits; }
+    const math::Vec3& cameraRelativeMaxRotation() override { return separateMax ? maxLimits : limits; }
     void getLookAngles(math::Vec3& out) override { out = math::Vec3(); }
     math::Mat4 getAimTransform() override { return view; }
     void getCameraRelativeTransform(math::Mat4& out) override { out = math::Mat4(); }
@@ -400,6 +402,9 @@ public:
     std::uint64_t aim = 0;
     std::uint64_t look = 0;
     math::Vec3 limits;
+    // The maximum rotation differs from the minimum while set.
+    bool separateMax = false;
+    math::Vec3 maxLimits;
     // The view (aim) transform: rows right, up, forward, position.
     math::Mat4 view;
     float kP = 1.0f;

@@ -106,9 +106,11 @@ public:
     bool isRoundPlaying() override { return false; }
     void setFlag(bool value) override { flag = value; }
     bool getFlag() override { return flag; }
-    void reportEnemy(IAIPlayer*, IAIObject*) override {}
+    void reportEnemy(IAIPlayer*, IAIObject* enemy) override { reportedEnemies.push_back(enemy); }
     void sendEvent(const AISmallEventRecord& request) override { requests.push_back(request); }
     bool alwaysTrue() override { return true; }
+    // The enemies reported to the team, in order.
+    std::vector<IAIObject*> reportedEnemies;
 
     // The match's control points by id.
     struct ControlPoint {

@@ -425,6 +425,23 @@ public:
     void setScanOnly(bool scanOnly) { m_scanOnly = scanOnly; }
     bool isScanOnly() const { return m_scanOnly; }
 
+    // ---- Ground steering memory, kept across statements and vehicles (with
+    // the tank state and the avoid side above): the object that blocks the
+    // way (-1 none), where it stood when recorded and whether the blocker is
+    // confirmed. Each frame the analysis reports the blocker it saw (for the
+    // path follower) and the path speed routine the object that limits the
+    // speed.
+    int getBlocker() const { return m_blocker; }
+    void setBlocker(int handle) { m_blocker = handle; }
+    const math::Vec3& getBlockerPosition() const { return m_blockerPosition; }
+    void setBlockerPosition(const math::Vec3& position) { m_blockerPosition = position; }
+    bool isBlockerConfirmed() const { return m_blockerConfirmed; }
+    void setBlockerConfirmed(bool confirmed) { m_blockerConfirmed = confirmed; }
+    void reportBlocker(int handle) { m_reportedBlocker = handle; }
+    int getReportedBlocker() const { return m_reportedBlocker; }
+    void noteObstacle(int handle) { m_notedObstacle = handle; }
+    int getNotedObstacle() const { return m_notedObstacle; }
+
     // ---- Sensing agent and radio.
     // The look controller's agent (borrowed; null: none).
     void setSensingAgent(SensingAgent* agent) { m_sensingAgent = agent; }
@@ -640,6 +657,11 @@ private:
     bool m_assistanceComing = false;
     bool m_turnLock = false;
     int m_changeVehicle = -1;
+    int m_blocker = -1;
+    math::Vec3 m_blockerPosition;
+    bool m_blockerConfirmed = false;
+    int m_reportedBlocker = -1;
+    int m_notedObstacle = -1;
     bool m_busy = false;
     bool m_scanOnly = false;
     // Scratch of the decision: the entries evaluated in the first pass.

@@ -1,0 +1,33 @@
+#pragma once
+// RunOverObject: a car drives at a target on foot. While the target exists
+// and the straight line to it stays on the walkable map, the car steers at
+// the point where the target will be when the car gets there (a two-step
+// lead by the car's speed and the target's velocity; the target's own
+// position at a standstill) at a wanted speed of 50. It never finishes by
+// itself: only when the target is gone or out of reach.
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
+#include "Core/Math/Vector.h"
+
+#include <cstdint>
+
+namespace ai {
+
+class BAPARunOverObject final : public BAPStatement {
+public:
+    BAPARunOverObject(int targetHandle, std::uint32_t maskLow, std::uint32_t maskHigh, int tag);
+    bool execute(Bot& bot, bool& ok, bool& finished) override;
+    int getType() const override;
+    bool executesItself() const override { return true; }
+    int getTarget() const { return m_target; }
+
+    // The lead point for a car at `own` moving at `speed` and a target at
+    // `target` moving with `velocity` (the target itself below speed 0.1).
+    static math::Vec3 leadPoint(const math::Vec3& own, float speed, const math::Vec3& target,
+                                const math::Vec3& velocity);
+
+private:
+    int m_target;
+};
+
+} // namespace ai

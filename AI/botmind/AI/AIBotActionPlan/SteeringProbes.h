@@ -1,0 +1,50 @@
+#pragma once
+// The obstacle probes of the ground path analyses, each one pass over the
+// bot's nearby objects without allocating: how far a line runs free before
+// it meets an object's sphere, which object blocks the way and how to get
+// round it, and how fast the bot may drive behind the traffic ahead (with
+// a honk at a friend in the way).
+
+#include "AI/AIBotActionPlan/GroundScene.h"
+
+namespace ai::SteeringProbes {
+
+// What findBlocker tells of the blocker.
+struct BlockerInfo {
+    int found = -1;
+    bool oldBlockerSeen = false;
+    // Cosine between the forward direction and the direction to the blocker.
+    float ahead = 0.0f;
+    // Radians.
+    float lateralOffset = 0.0f;
+    bool stationary = false;
+    bool passable = false;
+    bool clear = false;
+    float evadeAngle = 0.0f;
+    // -666 when the predicted position lies inside the enlarged circle.
+    float bearing = 0.0f;
+};
+
+constexpr float kInsideBlocker = -666.0f;
+constexpr float kNoSpeedLimit = 9999.0f;
+
+// Lowers front and back to where the line from the origin along the unit
+// direction (forward and backward) enters the sphere of a nearby object
+// (not a soldier, not the excluded handle) of radius its length.
+void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const math::Vec3& direction, float& front,
+                      float& back, int excluded);
+
+// Picks the blocker among the nearby objects; currentBlocker is the bot's
+// remembered one (set to -1 when it is dropped as passed). True when a
+// blocker is reported in info.found.
+bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
+                 const math::Vec3& targetOffset, float targetDistance, float motionSign, int avoidSide, bool carMode,
+                 int& currentBlocker, BlockerInfo& info);
+
+// The speed limit behind the traffic (9999 none); hardTurn when a vehicle
+// closes faster than 10 while the tank state is 0. Honks at a friend in the
+// way when the bot's object has a controlling player, and notes the
+// limiting object in the memory.
+float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn);
+
+} // namespace ai::SteeringProbes
