@@ -25,6 +25,7 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "PathFindingHooks.h"
+#include "PlanHooks.h"
 
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
@@ -653,7 +654,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
-                                           &loadQuadTreesDirect};
+                                           &loadQuadTreesDirect,
+                                           &ai::test::botInterpreters, &ai::test::givePoseFireResetPlan,
+                                           &ai::test::botPlanCursor};
 
 } // namespace
 

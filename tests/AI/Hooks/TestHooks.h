@@ -176,6 +176,23 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+
+    // A bot's own plan. The interpreters the console's registry names,
+    // added to the table of the vehicle kind of the player's bot (a taken
+    // entry keeps its interpreter); answers how many of the names the table
+    // then holds as the registry's own objects, -1 without a bot, its
+    // object's kind, the settings or the console.
+    int (*botInterpreters)(int playerId, const char* const* names, int count);
+    // The plan Serial{SoldierPose(pose, forced), Trigger(button, delay,
+    // released after the press), ResetControls(look), a wait of hold
+    // seconds}, built once as the default behaviour of the bot's vehicle
+    // kind (in the kind's last behaviour slot, which must be empty): the
+    // bot's next update while it has no plan builds and runs it. False
+    // without a bot, its kind or a free slot.
+    bool (*givePoseFireResetPlan)(int playerId, int pose, int button, double delay, double hold);
+    // The index of the statement that plan steps next while the bot runs
+    // it; -1 while it runs no such plan, -2 without a bot.
+    int (*botPlanCursor)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
