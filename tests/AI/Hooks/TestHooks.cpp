@@ -636,6 +636,44 @@ int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
     return manager.load(levelFolder, mapName) ? manager.getTreeCount() : -1;
 }
 
+bool botPutIntoObject(int playerId, void* object)
+{
+    ai::Bot* bot = managedBot(playerId);
+    using ai::AIInterfaceTable;
+    auto* effector = AIInterfaceTable::get<ai::IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
+    if (!bot || !object || !effector || !bot->getPlayer())
+        return false;
+    effector->putIntoObject(bot->getPlayer(), static_cast<ai::IAIObject*>(object));
+    return true;
+}
+
+bool driverView(int playerId, ai::test::BotDriverView* out)
+{
+    ai::Bot* bot = managedBot(playerId);
+    if (!bot || !out)
+        return false;
+    *out = ai::test::BotDriverView{};
+    out->bot = bot;
+    out->inputs = bot->getPlayerInput();
+    out->vehicleHandle = bot->getVehicleHandle();
+    out->team = bot->getTeam();
+    // The kind the settings bind the bot's behaviours by: its record's
+    // equipment type.
+    ai::ObjectInformation* record = ai::objectInformationOf(out->vehicleHandle);
+    const int kind = record && record->getUnit() ? record->getUnit()->getEquipmentType() : -1;
+    out->vehicleKind = kind;
+    ai::AISettings* settings = ai::AISettings::instance();
+    if (!settings || kind < 0)
+        return true;
+    for (int slot = 0; slot < settings->getMaxNumberOfBehaviours(); ++slot)
+        out->behaviours += settings->getBehaviourEntry(kind, slot) ? 1 : 0;
+    if (const ai::InterpreterTable* table = settings->getInterpreterTable(kind))
+        for (int type = 0; type < table->getCount(); ++type)
+            out->interpreters += table->getInterpreter(type) ? 1 : 0;
+    out->lookMode = settings->getSensingAgentPattern(kind) != nullptr;
+    return true;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -655,6 +693,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
                                            &loadQuadTreesDirect,
+                                           &botPutIntoObject,  &driverView,
                                            &ai::test::botInterpreters, &ai::test::givePoseFireResetPlan,
                                            &ai::test::botPlanCursor};
 

@@ -26,6 +26,24 @@ struct BotScheduleView {
     int team = 0;
 };
 
+// What drives a bot that a test steers (tests/AI/Support/BotDriver.h).
+struct BotDriverView {
+    // The library's bot (ai::Bot) and its input record (the game's
+    // PlayerInput, which the game reads every frame as a client's input).
+    void* bot = nullptr;
+    void* inputs = nullptr;
+    int vehicleHandle = -1;
+    int team = 0;
+    // The vehicle's equipment type (-1 when its record gives none) and what
+    // the settings hold for that kind: behaviour entries, interpreters and
+    // whether it has a look mode. A kind holding none of them leaves the
+    // bot's own update nothing to write.
+    int vehicleKind = -1;
+    int behaviours = 0;
+    int interpreters = 0;
+    bool lookMode = false;
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -176,6 +194,13 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+
+    // The bot driver. The game's effector seats the player's bot in the
+    // object (the ai::IAIObject of a vehicle or of one of its seats); false
+    // without a bot, an object or the effector.
+    bool (*botPutIntoObject)(int playerId, void* object);
+    // What drives the player's bot now; false without a bot.
+    bool (*driverView)(int playerId, BotDriverView* out);
 
     // A bot's own plan. The interpreters the console's registry names,
     // added to the table of the vehicle kind of the player's bot (a taken
