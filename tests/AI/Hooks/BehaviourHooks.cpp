@@ -180,7 +180,9 @@ bool startBots(int playerIndex, int side, int count)
         seat->bot = std::make_unique<ai::Bot>(player, i, nullptr, 1.0f, 1, nullptr, std::make_unique<ai::UrgencyState>(),
                                               nullptr, side, seat->selector.get(), seat->slots.data(), false);
         // Bound as the bot binds its vehicle kind's behaviours: each slot
-        // reset (and grown for the bot) and queued.
+        // reset (and grown for the bot) and queued, on the player's object
+        // (so that its decision finds no vehicle change to bind anew).
+        seat->bot->setVehicleHandle(player->getVehicleAIObject()->getKnowledge(side, false));
         for (auto& behaviour : g_run->behaviours) {
             behaviour->resetFor(*seat->bot);
             seat->bot->addBehaviour(behaviour.get(), behaviour->getIndex());
