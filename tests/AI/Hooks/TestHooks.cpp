@@ -25,6 +25,7 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "PathFindingHooks.h"
+#include "FlightHooks.h"
 #include "PlanHooks.h"
 
 #include "AI/Main/AI.h"
@@ -695,7 +696,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &loadQuadTreesDirect,
                                            &botPutIntoObject,  &driverView,
                                            &ai::test::botInterpreters, &ai::test::givePoseFireResetPlan,
-                                           &ai::test::botPlanCursor};
+                                           &ai::test::botPlanCursor,
+                                           &ai::test::heliFlyTo, &ai::test::planeFlyTo, &ai::test::airTransportFlyTo,
+                                           &ai::test::botFlightState, &ai::test::aerialGround};
 
 } // namespace
 

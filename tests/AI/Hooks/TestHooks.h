@@ -218,6 +218,19 @@ struct BotmindTestHooks {
     // The index of the statement that plan steps next while the bot runs
     // it; -1 while it runs no such plan, -2 without a bot.
     int (*botPlanCursor)(int playerId);
+
+    // Aircraft steering on a driven bot (BotDriverView::bot), once per
+    // call as the aircraft interpreters make it: target and acceleration as
+    // x, y, z; false as the steering answers (no object, no Mobile part).
+    bool (*heliFlyTo)(void* bot, const float* target, float altitudeOffset, const float* acceleration);
+    bool (*planeFlyTo)(void* bot, const float* target, float throttle, float clearance);
+    bool (*airTransportFlyTo)(void* bot, const float* target, float altitudeOffset, const float* acceleration);
+    // The bot's airborne flag (1 or 0; -1 without a bot) and its take-off
+    // point into takeoffPoint (x, y, z) when given.
+    int (*botFlightState)(void* bot, float* takeoffPoint);
+    // The aerial height map's ground under the point; NaN while the map
+    // has no grid.
+    float (*aerialGround)(float x, float z);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
