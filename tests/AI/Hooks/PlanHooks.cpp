@@ -19,7 +19,6 @@
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InterpreterTable.h"
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
