@@ -3,6 +3,14 @@
 // helicopter's flyTo at 35 m/s (its 14 look-ahead samples), the plane's
 // flyTo in a dive (its two clearance walks) and the air transport's flyTo
 // at 40 m/s (its 10 samples). Each steering call counts its allocations.
+//
+// The runs go in rounds: every round runs each steering call and its bare
+// loop back to back (the order turned round every other round), so that
+// load on the machine falls on both alike; the table at the end gives, per
+// pair, the median over the rounds of the ratio of the two CPU times per
+// call, its spread, and the goal (at most 2x).
+//
+// Options besides Google Benchmark's: --rounds=N (default 9).
 
 #include "AI/AIBotActionPlan/AirTransportControl.h"
 #include "AI/AIBotActionPlan/HeliControl.h"
@@ -16,6 +24,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -82,7 +96,6 @@ void BM_HeliFlyTo35(benchmark::State& state)
         benchmark::DoNotOptimize(ai::HeliControl::flyTo(*world.f.bot, kFarTarget, 30.0f, Vec3()));
     countAllocations(state, before);
 }
-BENCHMARK(BM_HeliFlyTo35);
 
 // The helicopter's 14 look-ahead samples, 5 apart.
 void BM_HeliBareSamples14(benchmark::State& state)
@@ -102,7 +115,6 @@ void BM_HeliBareSamples14(benchmark::State& state)
         benchmark::DoNotOptimize(lowest);
     }
 }
-BENCHMARK(BM_HeliBareSamples14);
 
 void BM_PlaneFlyToDiving(benchmark::State& state)
 {
@@ -115,7 +127,6 @@ void BM_PlaneFlyToDiving(benchmark::State& state)
             ai::PlaneControl::flyTo(*world.f.bot, own, kFarTarget, 1.0f, 30.0f, &world.f.player.input));
     countAllocations(state, before);
 }
-BENCHMARK(BM_PlaneFlyToDiving);
 
 // Two walks of ten samples along 100 m.
 void BM_PlaneBareWalks(benchmark::State& state)
@@ -133,7 +144,6 @@ void BM_PlaneBareWalks(benchmark::State& state)
         benchmark::DoNotOptimize(lowest);
     }
 }
-BENCHMARK(BM_PlaneBareWalks);
 
 void BM_AirTransportFlyTo40(benchmark::State& state)
 {
@@ -143,7 +153,6 @@ void BM_AirTransportFlyTo40(benchmark::State& state)
         benchmark::DoNotOptimize(ai::AirTransportControl::flyTo(*world.f.bot, kFarTarget, 30.0f, Vec3()));
     countAllocations(state, before);
 }
-BENCHMARK(BM_AirTransportFlyTo40);
 
 // The air transport's 10 look-ahead samples, 15 apart.
 void BM_AirTransportBareSamples10(benchmark::State& state)
@@ -163,6 +172,136 @@ void BM_AirTransportBareSamples10(benchmark::State& state)
         benchmark::DoNotOptimize(lowest);
     }
 }
-BENCHMARK(BM_AirTransportBareSamples10);
+
+// A steering call and the bare loop it is measured against.
+struct Pair {
+    const char* name;
+    void (*steering)(benchmark::State&);
+    void (*bare)(benchmark::State&);
+};
+
+const Pair kPairs[] = {
+    {"heli_flyTo_35", &BM_HeliFlyTo35, &BM_HeliBareSamples14},
+    {"plane_flyTo_diving", &BM_PlaneFlyToDiving, &BM_PlaneBareWalks},
+    {"air_transport_flyTo_40", &BM_AirTransportFlyTo40, &BM_AirTransportBareSamples10},
+};
+constexpr double kGoal = 2.0;
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Collects each run's CPU time per call under "pair/side/round:N".
+class PairReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string name = run.benchmark_name();
+            const std::size_t first = name.find('/');
+            const std::size_t second = name.find('/', first + 1);
+            const std::size_t colon = name.find(':', second);
+            if (first == std::string::npos || second == std::string::npos || colon == std::string::npos)
+                continue;
+            const std::string pair = name.substr(0, first);
+            const std::string side = name.substr(first + 1, second - first - 1);
+            const int round = std::atoi(name.c_str() + colon + 1);
+            m_times[pair][side][round] = run.GetAdjustedCPUTime();
+            const auto allocations = run.counters.find("allocations_per_call");
+            if (allocations != run.counters.end())
+                m_allocations[pair] = std::max(m_allocations[pair], allocations->second.value);
+        }
+    }
+
+    void printTable() const
+    {
+        std::printf("\nCPU time per call in ns (median of the rounds); ratio = steering / bare loop, the median\n"
+                    "of the per-round ratios with the lowest and highest; goal: ratio at most %.1f, 0 allocations\n",
+                    kGoal);
+        std::printf("%-24s %9s %9s %7s %7s %7s %7s %6s\n", "pair", "steering", "bare", "ratio", "lowest", "highest",
+                    "allocs", "goal");
+        for (const Pair& p : kPairs) {
+            const auto found = m_times.find(p.name);
+            if (found == m_times.end())
+                continue;
+            const auto steering = found->second.find("steering");
+            const auto bare = found->second.find("bare");
+            if (steering == found->second.end() || bare == found->second.end())
+                continue;
+            std::vector<double> ratios, steeringTimes, bareTimes;
+            for (const auto& [round, time] : steering->second) {
+                const auto other = bare->second.find(round);
+                if (other == bare->second.end() || other->second <= 0.0)
+                    continue;
+                ratios.push_back(time / other->second);
+                steeringTimes.push_back(time);
+                bareTimes.push_back(other->second);
+            }
+            if (ratios.empty())
+                continue;
+            const double ratio = median(ratios);
+            const auto allocations = m_allocations.find(p.name);
+            const double allocated = allocations != m_allocations.end() ? allocations->second : 0.0;
+            std::printf("%-24s %9.1f %9.1f %7.2f %7.2f %7.2f %7.2f %6s\n", p.name, median(steeringTimes),
+                        median(bareTimes), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()), allocated,
+                        ratio <= kGoal && allocated == 0.0 ? "met" : "missed");
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, std::map<int, double>>> m_times;
+    std::map<std::string, double> m_allocations;
+};
+
+void registerRounds(int rounds)
+{
+    for (int round = 0; round < rounds; ++round)
+        for (const Pair& p : kPairs) {
+            const std::string suffix = "/round:" + std::to_string(round);
+            const std::string steering = std::string(p.name) + "/steering" + suffix;
+            const std::string bare = std::string(p.name) + "/bare" + suffix;
+            // Turned round every other round: neither side always runs first.
+            const bool steeringFirst = round % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool isSteering = (k == 0) == steeringFirst;
+                benchmark::RegisterBenchmark((isSteering ? steering : bare).c_str(), isSteering ? p.steering : p.bare)
+                    ->MinTime(0.1);
+            }
+        }
+}
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 9;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+            const int n = std::atoi(argv[i] + 9);
+            if (n > 0)
+                rounds = n;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    registerRounds(rounds);
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printTable();
+    benchmark::Shutdown();
+    return 0;
+}

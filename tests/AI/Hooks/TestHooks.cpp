@@ -32,6 +32,8 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "PathFindingHooks.h"
+#include "FlightHooks.h"
+#include "PlanHooks.h"
 
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
@@ -827,7 +829,11 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &loadQuadTreesDirect,
                                            &sensingRecord,     &giveDefaultPlan, &givenPlanSteps,
                                            &botPutIntoObject,  &driverView,
-                                           &groundAnalysePath, &groundSteer,    &floatingTankSteer};
+                                           &groundAnalysePath, &groundSteer,    &floatingTankSteer,
+                                           &ai::test::botInterpreters, &ai::test::givePoseFireResetPlan,
+                                           &ai::test::botPlanCursor,
+                                           &ai::test::heliFlyTo, &ai::test::planeFlyTo, &ai::test::airTransportFlyTo,
+                                           &ai::test::botFlightState, &ai::test::aerialGround};
 
 } // namespace
 

@@ -230,6 +230,35 @@ struct BotmindTestHooks {
     // The hover tank's steer routine towards the horizontal direction
     // (wx, wz) with the acceleration (3 floats); false as above.
     bool (*floatingTankSteer)(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration);
+    // A bot's own plan. The interpreters the console's registry names,
+    // added to the table of the vehicle kind of the player's bot (a taken
+    // entry keeps its interpreter); answers how many of the names the table
+    // then holds as the registry's own objects, -1 without a bot, its
+    // object's kind, the settings or the console.
+    int (*botInterpreters)(int playerId, const char* const* names, int count);
+    // The plan Serial{SoldierPose(pose, forced), Trigger(button, delay,
+    // released after the press), ResetControls(look), a wait of hold
+    // seconds}, built once as the default behaviour of the bot's vehicle
+    // kind (in the kind's last behaviour slot, which must be empty): the
+    // bot's next update while it has no plan builds and runs it. False
+    // without a bot, its kind or a free slot.
+    bool (*givePoseFireResetPlan)(int playerId, int pose, int button, double delay, double hold);
+    // The index of the statement that plan steps next while the bot runs
+    // it; -1 while it runs no such plan, -2 without a bot.
+    int (*botPlanCursor)(int playerId);
+
+    // Aircraft steering on a driven bot (BotDriverView::bot), once per
+    // call as the aircraft interpreters make it: target and acceleration as
+    // x, y, z; false as the steering answers (no object, no Mobile part).
+    bool (*heliFlyTo)(void* bot, const float* target, float altitudeOffset, const float* acceleration);
+    bool (*planeFlyTo)(void* bot, const float* target, float throttle, float clearance);
+    bool (*airTransportFlyTo)(void* bot, const float* target, float altitudeOffset, const float* acceleration);
+    // The bot's airborne flag (1 or 0; -1 without a bot) and its take-off
+    // point into takeoffPoint (x, y, z) when given.
+    int (*botFlightState)(void* bot, float* takeoffPoint);
+    // The aerial height map's ground under the point; NaN while the map
+    // has no grid.
+    float (*aerialGround)(float x, float z);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -4,6 +4,7 @@
 
 #include "AI/Interface/IInformationFactory.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/InformationComponent.h"
 #include "AI/Main/LibraryBotWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "ScriptedAIObject.h"

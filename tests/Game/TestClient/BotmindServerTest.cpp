@@ -22,6 +22,8 @@
 #include "ServerJoinFixture.h"
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/Objects/Weapons/IFireArm.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Physics/IPhysicsNode.h"
 #include "BehaviourHooks.h"
 #include "Platform/DynamicLibrary.h"
@@ -695,6 +697,128 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
     EXPECT_EQ(h->botSkipUpdates(id, 16), 16);
     for (int input : driven)
         EXPECT_EQ(h->botInput(id, input), 0.0f) << input;
+}
+
+// A bot of AIMain on a player the game's effector made, holding the sample
+// rifle, runs Serial{SoldierPose 2, Trigger(fire, 0.5 s, released after the
+// press), ResetControls(look), a wait} through its vehicle kind's table,
+// its update run by the bot stepper: the server's soldier crouches, then
+// fires one round (standing for it: the rifle's firing pose), and a client
+// joined over UDP sees that one bullet leave the soldier; the look reset
+// then stops the view the test had turning (the soldier's body is level,
+// so the reset's pitch input is 0).
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotsPlanCrouchesItsSoldierThenFiresOneBulletSeenOverUDP)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    // The watching client plays first: the round starts again with him.
+    testclient::TestClient& watcher = join("Watcher", false, 1);
+    ASSERT_NE(spawnedPlayer(watcher), nullptr);
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    ASSERT_NE(player, nullptr);
+    // (Its input goes to its soldier, not to its free camera.)
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    gamePlayer->setFreeCameraActive(false);
+    world::IObject* body = player->getDefaultVehicle();
+    game::ISoldier* soldier = game::asGameSoldier(body);
+    ASSERT_NE(soldier, nullptr);
+    ai::IAIObject* record = aiObjectOf(body);
+    ASSERT_NE(record, nullptr);
+    const int ids[] = {id};
+    h->chooseSteppedBots(ids, 1);
+    const auto stepFor = [&](double seconds) {
+        run([&] {
+            h->stepBots();
+            return false;
+        }, seconds);
+    };
+
+    // Its kit's rifle, taken with the rifle's weapon key.
+    ASSERT_TRUE(h->botSetInput(id, game::PIWeaponSelect2, 1.0f));
+    stepFor(0.5);
+    ASSERT_TRUE(h->botSetInput(id, game::PIWeaponSelect2, 0.0f));
+    stepFor(1.0);
+    world::IObject* inHands = soldier->getItemInHands();
+    ASSERT_NE(inHands, nullptr);
+    ASSERT_EQ(inHands->getTemplate()->getName(), "sample_rifle");
+    game::IFireArm* rifle = game::asFireArm(inHands);
+    ASSERT_NE(rifle, nullptr);
+    const int rounds = rifle->getMagazineRounds(0);
+    ASSERT_GT(rounds, 1);
+    EXPECT_EQ(record->getSoldierPose(), 1);
+
+    // The infantry table holds the three interpreters as the registry made
+    // them.
+    const char* const names[] = {"SoldierPose", "Trigger", "InfanteryResetControls"};
+    EXPECT_EQ(h->botInterpreters(id, names, 3), 3);
+
+    world::IObjectTemplate* bullet = world::g_objectTemplateManager->findTemplate("sample_rifle_bullet");
+    ASSERT_NE(bullet, nullptr);
+    const std::string bulletLine = " created template " + std::to_string(bullet->getTemplateId()) + " ";
+    const auto bulletLines = [&] {
+        std::vector<std::string> found;
+        for (const std::string& l : watcher.lines())
+            if (l.rfind("object ", 0) == 0 && l.find(bulletLine) != std::string::npos)
+                found.push_back(l);
+        return found;
+    };
+    ASSERT_TRUE(bulletLines().empty());
+
+    // The view turns upwards until something stops it.
+    ASSERT_TRUE(h->botSetInput(id, game::PIMouseLookY, 0.1f));
+    ASSERT_TRUE(h->givePoseFireResetPlan(id, 2, game::PIFire, 0.5, 3.0));
+    const unsigned start = core::getTick();
+    unsigned crouched = 0, shot = 0, reset = 0;
+    float pitchAtShot = 0.0f, lookY = 0.0f, forwardY = 0.0f;
+    ASSERT_TRUE(run([&] {
+        h->stepBots();
+        const unsigned tick = core::getTick() - start;
+        if (!crouched && record->getSoldierPose() == 2)
+            crouched = tick;
+        if (!shot && rifle->getMagazineRounds(0) < rounds) {
+            shot = tick;
+            pitchAtShot = soldier->getPitch();
+        }
+        if (!reset && h->botPlanCursor(id) == 3) {
+            reset = tick;
+            lookY = h->botInput(id, game::PIMouseLookY);
+            forwardY = record->getTransform().getRow(2).y;
+        }
+        return reset != 0;
+    }, 10.0)) << "crouched at " << crouched << ", shot at " << shot;
+    EXPECT_GT(crouched, 0u);
+    EXPECT_GT(shot, crouched) << "crouched first";
+    EXPECT_GE(shot, 15u) << "not before the trigger's 0.5 s";
+    EXPECT_GT(pitchAtShot, 3.0f) << "the view turned until then";
+    EXPECT_EQ(h->botInput(id, game::PIMouseLookX), 0.0f);
+    EXPECT_FLOAT_EQ(lookY, -forwardY);
+
+    // One round, one bullet for the client, leaving from the soldier; the
+    // view stands still once the recoil has settled.
+    stepFor(0.7);
+    const float settled = soldier->getPitch();
+    stepFor(1.0);
+    EXPECT_EQ(h->botPlanCursor(id), 3) << "the plan still waits";
+    EXPECT_NEAR(soldier->getPitch(), settled, 0.01f);
+    EXPECT_EQ(rifle->getMagazineRounds(0), rounds - 1);
+    EXPECT_EQ(h->botInput(id, game::PIFire), 0.0f) << "released after the press";
+    const std::vector<std::string> seen = bulletLines();
+    ASSERT_EQ(seen.size(), 1u);
+    math::Vec3 at;
+    ASSERT_EQ(std::sscanf(seen[0].c_str() + seen[0].find(" at ") + 4, "%f %f %f", &at.x, &at.y, &at.z), 3) << seen[0];
+    const math::Vec3 from = body->getAbsolutePosition();
+    EXPECT_LT(math::Vec3(at.x - from.x, 0.0f, at.z - from.z).length(), 3.0f) << seen[0];
+    h->chooseSteppedBots(nullptr, 0);
 }
 
 // Seated at the wheel of the level's carrier rolling at 5 m/s, the bot's

@@ -55,6 +55,7 @@ protected:
         folder = std::make_unique<game::test::WorkingFolder>(m_folderName);
         std::filesystem::create_directories("mods");
         game::test::copySampleMod("mods/qv7300");
+        addToMod();
         game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
@@ -68,6 +69,9 @@ protected:
         clientEvents = new core::EventManager();
         group = std::make_unique<ClientGroup>(clientEvents);
     }
+    // Adds to the test copy of the mod before the server starts on it
+    // (levels of the test's own); nothing by default.
+    virtual void addToMod() {}
     void TearDown() override
     {
         group.reset();

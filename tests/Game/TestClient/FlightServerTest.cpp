@@ -1,0 +1,186 @@
+// Aircraft flown by bots on the whole server in process, over the flight
+// range (a 1,024 m level with a ridge, copied into the test copy of the
+// mod): a driven bot's callback calls the library's flight steering every
+// server step, with the acceleration estimated from the last two steps'
+// velocities, and the real game flies the aircraft from the inputs it
+// leaves. The heights are measured against the level's aerial height map,
+// which each case builds at its start.
+
+#include "tests/AI/Support/BotDriver.h"
+
+#include "IO/Console/IConsole.h"
+#include "Physics/IPhysicsNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class FlightServerTest : public ai::test::BotDriverTest {
+protected:
+    FlightServerTest() : BotDriverTest("qv_flight_range") {}
+
+    // The flight range joins the mod's levels before the server reads them.
+    void addToMod() override
+    {
+        std::error_code error;
+        std::filesystem::copy(std::string(QV_TEST_FIXTURES) + "/AI/flight_range", "mods/qv7300/Levels/flight_range",
+                              std::filesystem::copy_options::recursive, error);
+        m_copied = !error;
+    }
+    bool m_copied = false;
+
+    // Runs the co-op
+    // layout (whose AI script starts AIMain), builds its aerial height map
+    // and adds a driven bot; null with the reason when a step fails.
+    ai::test::BotDriver* startFlightRange(std::string& why)
+    {
+        if (!m_copied) {
+            why = "the flight range was not copied into the mod";
+            return nullptr;
+        }
+        if (!run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); })) {
+            why = "the AI did not start";
+            return nullptr;
+        }
+        std::string output;
+        io::g_mainConsole->execute("admin.runLevel flight_range gpm_coop 16\n", output, false, false, false, false,
+                                   false);
+        const ai::test::BotmindTestHooks* h = hooks();
+        if (!run([&] {
+                return game::getAIObject() && game::getAIObject()->isInitialized() &&
+                       !game::getAIObject()->isLimited() && h->botCount() >= 0;
+            }, 40.0)) {
+            why = "the flight range's AI did not start in full mode with AIMain (initialised " +
+                  std::to_string(game::getAIObject() && game::getAIObject()->isInitialized()) + ", limited " +
+                  std::to_string(game::getAIObject() && game::getAIObject()->isLimited()) + ", bots " +
+                  std::to_string(h->botCount()) + "): " + output;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+                if (entry.path().extension() == ".log")
+                    why += "\n--- " + entry.path().string() + "\n" + game::test::readFile(entry.path());
+            return nullptr;
+        }
+        io::g_mainConsole->execute("AI.createHeightMap 4\n", output, false, false, false, false, false);
+        if (std::isnan(h->aerialGround(0.0f, 0.0f))) {
+            why = "no aerial height map: " + output;
+            return nullptr;
+        }
+        return addDriver(why);
+    }
+
+    static math::Vec3 velocityOf(world::IObject* object)
+    {
+        physics::IPhysicsNode* node = object ? physics::getPhysicsNode(object) : nullptr;
+        return node ? node->getVelocity() : math::Vec3();
+    }
+
+    // The acceleration the aircraft interpreters estimate: the velocity's
+    // change over the last step.
+    struct Acceleration {
+        math::Vec3 previous;
+        double time = -1.0;
+        math::Vec3 next(const math::Vec3& velocity, double now)
+        {
+            math::Vec3 a;
+            if (time >= 0.0 && now > time)
+                a = (velocity - previous) * static_cast<float>(1.0 / (now - time));
+            previous = velocity;
+            time = now;
+            return a;
+        }
+    };
+};
+
+// The aerial height map follows the range's terrain: flat ground, and the
+// ridge 40 m high along z = 0.
+TEST_F(FlightServerTest, TheFlightRangesHeightMapHoldsItsRidge)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    const ai::test::BotmindTestHooks* h = hooks();
+    EXPECT_NEAR(h->aerialGround(0.0f, -200.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(h->aerialGround(-400.0f, 0.0f), 0.0f, 1.0f);
+    EXPECT_NEAR(h->aerialGround(0.0f, 0.0f), 40.0f, 2.0f);
+    EXPECT_NEAR(h->aerialGround(100.0f, 0.0f), 40.0f, 2.0f);
+}
+
+// The sample helicopter, standing on the ground south of the ridge, climbs
+// under its steering toward a point 300 m away and 40 m above the ground
+// there: it leaves the ground, the bot's airborne flag is set and it rises
+// above 20 m. (Its content lifts it with the collective alone: nothing of it
+// takes the pitch, roll or turn input, so it cannot travel to the point.)
+TEST_F(FlightServerTest, TheHelicopterClimbsOffTheGroundUnderItsSteering)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    ASSERT_TRUE(seatBot(*pilot, "sample_helicopter", 0, why)) << why;
+    world::IObject* helicopter = pilot->player->getVehicle();
+    ASSERT_NE(helicopter, nullptr);
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 start = helicopter->getAbsolutePosition();
+    const float target[3] = {start.x, h->aerialGround(start.x, start.z + 300.0f) + 40.0f, start.z + 300.0f};
+    EXPECT_EQ(h->botFlightState(pilot->view.bot, nullptr), 0) << "on the ground";
+
+    Acceleration acceleration;
+    bool flew = true;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        const math::Vec3 a = acceleration.next(velocityOf(step.vehicle), step.gameTime);
+        const float av[3] = {a.x, a.y, a.z};
+        flew = h->heliFlyTo(step.view.bot, target, 20.0f, av) && flew;
+    };
+    auto height = [&] {
+        const math::Vec3 at = helicopter->getAbsolutePosition();
+        return at.y - h->aerialGround(at.x, at.z);
+    };
+    EXPECT_TRUE(drive([&] { return height() > 20.0f; }, 30.0)) << "at " << height() << " m above the ground";
+    EXPECT_TRUE(flew);
+    EXPECT_EQ(h->botFlightState(pilot->view.bot, nullptr), 1) << "airborne above 5 m";
+}
+
+// The sample plane, standing west of the ridge, runs up on the ground under
+// its steering: the bot keeps a take-off point 500 m ahead of it and 200 m
+// up, and the plane rolls toward it at full throttle. (Its content gives it
+// a few metres a second on the ground, far below the half of its top speed
+// the airborne flag asks for, so it does not take off.)
+TEST_F(FlightServerTest, ThePlaneRollsTowardTheTakeoffPointItsBotKeeps)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    ASSERT_TRUE(seatBot(*pilot, "sample_plane", 0, why)) << why;
+    world::IObject* plane = pilot->player->getVehicle();
+    ASSERT_NE(plane, nullptr);
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 start = plane->getAbsolutePosition();
+    const math::Vec3 ahead = plane->getTransformation().getRow(2);
+    const float target[3] = {start.x, 150.0f, start.z + 800.0f};
+    bool flew = true;
+    float throttle = 0.0f;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        flew = h->planeFlyTo(step.view.bot, target, 1.0f, 30.0f) && flew;
+        throttle = step.inputs.values[game::PIThrottle];
+    };
+    auto rolled = [&] { return math::Vec3::dot(plane->getAbsolutePosition() - start, ahead); };
+    EXPECT_TRUE(drive([&] { return rolled() > 15.0f; }, 40.0)) << "rolled " << rolled() << " m";
+    EXPECT_TRUE(flew);
+    EXPECT_EQ(throttle, 1.0f);
+    float takeoff[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(h->botFlightState(pilot->view.bot, takeoff), 0) << "still on the ground";
+    const math::Vec3 point(takeoff[0], takeoff[1], takeoff[2]);
+    const math::Vec3 expected = start + ahead * 500.0f + math::Vec3(0.0f, 200.0f, 0.0f);
+    EXPECT_LT((point - expected).length(), 2.0f)
+        << "take-off point " << point.x << " " << point.y << " " << point.z;
+}
+
+} // namespace
