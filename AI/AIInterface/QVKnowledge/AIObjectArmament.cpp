@@ -122,12 +122,19 @@ void AIObjectArmament::fill(const std::vector<world::IObject*>& listed)
         place(info);
     }
     m_filledFrom.assign(listed.begin(), listed.end());
+    m_needsFill = aiGameFlag();
     // Read after placing: a switch to the alternate select moves the count.
     m_filledAt = WeaponChangeCount::current();
 }
 
 void AIObjectArmament::keepSlotsCurrent()
 {
+    // Slots never filled, or filled while a level loaded (which lists
+    // nothing): outside a load they are filled and the records re-read them.
+    if (m_needsFill && !aiGameFlag()) {
+        update();
+        return;
+    }
     if (m_filledAt != 0 && m_filledAt != WeaponChangeCount::current())
         fill(listedWeapons());
 }

@@ -503,6 +503,29 @@ TEST_F(AIArmamentTest, AWeaponMovesWhenItsTemplateIsFilledLater)
     info->release();
 }
 
+// A vehicle placed by the level: its Armament is prepared while the game
+// loads (the weapons list nothing then) or never refreshed at all; the first
+// read once the level has loaded fills the slots.
+TEST_F(AIArmamentTest, SlotsEmptyFromTheLoadOrNeverFilledAreFilledAtTheFirstReadAfterIt)
+{
+    ArmedObject* loaded = armed(world::kClassIdPlayerControlTemplate);
+    ai::IAIArmament* fromLoad = armament();
+    WeaponObject* gun = weaponIn("gun", 3); // slot 2
+    loaded->control.all = {gun};
+    world.manager.getGame()->setFlag(true);
+    fromLoad->refresh();
+    EXPECT_EQ(fromLoad->getCurrentWeaponIndex(), -1) << "nothing is listed while the level loads";
+    world.manager.getGame()->setFlag(false);
+    EXPECT_EQ(fromLoad->getCurrentWeaponIndex(), 2);
+    EXPECT_EQ(fromLoad->getWeapon(2), infoOf(gun));
+
+    ArmedObject* untouched = armed(world::kClassIdPlayerControlTemplate);
+    WeaponObject* rocket = weaponIn("rocket", 5); // slot 4
+    untouched->control.all = {rocket};
+    EXPECT_EQ(armament()->getWeapons()[4], infoOf(rocket));
+    EXPECT_EQ(armament()->getCurrentWeaponIndex(), 4);
+}
+
 TEST_F(AIArmamentTest, CurrentWeaponOfAVehicleAndTheTeamRule)
 {
     ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
