@@ -24,6 +24,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
+#include "AimingHooks.h"
 #include "PathFindingHooks.h"
 
 #include "AI/Main/AI.h"
@@ -692,7 +693,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
                                            &loadQuadTreesDirect,
-                                           &botPutIntoObject,  &driverView};
+                                           &botPutIntoObject,  &driverView,
+                                           &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd};
 
 } // namespace
 
