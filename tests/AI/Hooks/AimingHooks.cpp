@@ -13,6 +13,7 @@
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/ControlInformation.h"
 #include "AI/Main/LibrarySensingWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
@@ -158,8 +159,8 @@ bool aimStep(int playerId, float effort, AimStepView* out)
     copy(out->forward, forward);
     out->pitchError = pitchError;
     out->yawError = yawError;
-    out->vertical = inputs ? bot->getInput(BIMouseLookY) : 0.0f;
-    out->horizontal = inputs ? bot->getInput(BIMouseLookX) : 0.0f;
+    out->vertical = bot->getInput(own->getControlInfo()->getLookVerticalControl());
+    out->horizontal = bot->getInput(own->getControlInfo()->getLookHorizontalControl());
     out->muzzleSpeed = speed;
     out->drag = drag;
     out->gravityModifier = gravity;
