@@ -474,33 +474,22 @@ TEST_F(AIArmamentTest, AChangedWeaponOrInformationReachesTheSlotsAndNothingFreed
     shotgunTemplate->release();
 }
 
-// A weapon placed while its template was not filled yet moves to the slot
-// of the filled template's select input at the next update.
-TEST_F(AIArmamentTest, AWeaponMovesWhenItsTemplateIsFilledLater)
+// A weapon that started while the level loaded left its template unfilled
+// (no select input, no velocity); the first fill after the load has it fill
+// the template, so it is placed by its own select input at once.
+TEST_F(AIArmamentTest, AWeaponStartedWhileLoadingFillsItsTemplateAtTheFirstFillAfterTheLoad)
 {
     ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
     world.manager.getGame()->setFlag(true); // loading: the template stays empty
     WeaponObject* early = weaponIn("late", 4);
     world.manager.getGame()->setFlag(false);
+    ASSERT_EQ(infoOf(early)->getActivateInput(), io::PINone);
+    const int unfilled = ai::AIObjectArmament::slotOf(io::PINone, infoOf(early)->getFireInput());
     o->control.all = {early};
     armament()->update();
-    ASSERT_EQ(infoOf(early)->getActivateInput(), io::PINone);
-    const int before = ai::AIObjectArmament::slotOf(io::PINone, infoOf(early)->getFireInput());
-    EXPECT_EQ(armament()->getWeapon(before), infoOf(early));
-
-    // Another weapon of the template starts (not attached to any object
-    // this Armament lists) and fills the template: select 4, fire: slot 3.
-    WeaponObject* other = make<WeaponObject>("w_late_other");
-    other->slot = 4;
-    core::IRefCounted* info = world.manager.createAIWeaponInformation("late");
-    ASSERT_NE(info, nullptr);
-    static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(other);
-    armament()->update();
-    EXPECT_EQ(armament()->getWeapon(3), infoOf(early));
-    if (before != 3) {
-        EXPECT_EQ(armament()->getWeapon(before), nullptr);
-    }
-    info->release();
+    EXPECT_EQ(infoOf(early)->getActivateInput(), io::PIWeaponSelect4);
+    EXPECT_EQ(armament()->getWeapon(3), infoOf(early)); // select 4, fire: slot 3
+    EXPECT_EQ(armament()->getWeapon(unfilled), nullptr);
 }
 
 // A vehicle placed by the level: its Armament is prepared while the game
