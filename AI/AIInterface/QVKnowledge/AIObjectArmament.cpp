@@ -6,6 +6,7 @@
 #include "AI/AIInterface/AITemplatePlugIn.h"
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponChangeCount.h"
+#include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAISettings.h"
 #include "AI/Interface/IAIUnit.h"
@@ -117,17 +118,29 @@ void AIObjectArmament::fill(const std::vector<world::IObject*>& listed)
         IAIWeaponInformation* info = AIWeaponInformation::of(weapon);
         if (!info)
             continue;
-        if (!dynamic_cast<AIWeaponInformation*>(info))
+        auto* own = dynamic_cast<AIWeaponInformation*>(info);
+        if (!own)
             m_reusable = false;
+        // A firearm that started while the level loaded left its template
+        // unfilled: it fills it now, before its select input places it.
+        else if (!own->getTemplate()->filledFromWeapon && !aiGameFlag())
+            own->initialize(weapon);
         place(info);
     }
     m_filledFrom.assign(listed.begin(), listed.end());
+    m_needsFill = aiGameFlag();
     // Read after placing: a switch to the alternate select moves the count.
     m_filledAt = WeaponChangeCount::current();
 }
 
 void AIObjectArmament::keepSlotsCurrent()
 {
+    // Slots never filled, or filled while a level loaded (which lists
+    // nothing): outside a load they are filled and the records re-read them.
+    if (m_needsFill && !aiGameFlag()) {
+        update();
+        return;
+    }
     if (m_filledAt != 0 && m_filledAt != WeaponChangeCount::current())
         fill(listedWeapons());
 }

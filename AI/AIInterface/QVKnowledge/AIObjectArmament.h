@@ -72,6 +72,9 @@ private:
     // False when a weapon's information is not the firearms' own kind, whose
     // changes the count does not follow: then every refresh fills again.
     bool m_reusable = false;
+    // No fill yet, or the last one was made while the game loaded a level
+    // (it listed no weapons then): the first read outside a load fills.
+    bool m_needsFill = true;
 };
 
 } // namespace ai

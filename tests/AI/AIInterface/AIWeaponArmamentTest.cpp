@@ -474,33 +474,45 @@ TEST_F(AIArmamentTest, AChangedWeaponOrInformationReachesTheSlotsAndNothingFreed
     shotgunTemplate->release();
 }
 
-// A weapon placed while its template was not filled yet moves to the slot
-// of the filled template's select input at the next update.
-TEST_F(AIArmamentTest, AWeaponMovesWhenItsTemplateIsFilledLater)
+// A weapon that started while the level loaded left its template unfilled
+// (no select input, no velocity); the first fill after the load has it fill
+// the template, so it is placed by its own select input at once.
+TEST_F(AIArmamentTest, AWeaponStartedWhileLoadingFillsItsTemplateAtTheFirstFillAfterTheLoad)
 {
     ArmedObject* o = armed(world::kClassIdPlayerControlTemplate);
     world.manager.getGame()->setFlag(true); // loading: the template stays empty
     WeaponObject* early = weaponIn("late", 4);
     world.manager.getGame()->setFlag(false);
+    ASSERT_EQ(infoOf(early)->getActivateInput(), io::PINone);
+    const int unfilled = ai::AIObjectArmament::slotOf(io::PINone, infoOf(early)->getFireInput());
     o->control.all = {early};
     armament()->update();
-    ASSERT_EQ(infoOf(early)->getActivateInput(), io::PINone);
-    const int before = ai::AIObjectArmament::slotOf(io::PINone, infoOf(early)->getFireInput());
-    EXPECT_EQ(armament()->getWeapon(before), infoOf(early));
+    EXPECT_EQ(infoOf(early)->getActivateInput(), io::PIWeaponSelect4);
+    EXPECT_EQ(armament()->getWeapon(3), infoOf(early)); // select 4, fire: slot 3
+    EXPECT_EQ(armament()->getWeapon(unfilled), nullptr);
+}
 
-    // Another weapon of the template starts (not attached to any object
-    // this Armament lists) and fills the template: select 4, fire: slot 3.
-    WeaponObject* other = make<WeaponObject>("w_late_other");
-    other->slot = 4;
-    core::IRefCounted* info = world.manager.createAIWeaponInformation("late");
-    ASSERT_NE(info, nullptr);
-    static_cast<world::IObjectExtension*>(info->queryInterface(world::kIdObjectExtension))->start(other);
-    armament()->update();
-    EXPECT_EQ(armament()->getWeapon(3), infoOf(early));
-    if (before != 3) {
-        EXPECT_EQ(armament()->getWeapon(before), nullptr);
-    }
-    info->release();
+// A vehicle placed by the level: its Armament is prepared while the game
+// loads (the weapons list nothing then) or never refreshed at all; the first
+// read once the level has loaded fills the slots.
+TEST_F(AIArmamentTest, SlotsEmptyFromTheLoadOrNeverFilledAreFilledAtTheFirstReadAfterIt)
+{
+    ArmedObject* loaded = armed(world::kClassIdPlayerControlTemplate);
+    ai::IAIArmament* fromLoad = armament();
+    WeaponObject* gun = weaponIn("gun", 3); // slot 2
+    loaded->control.all = {gun};
+    world.manager.getGame()->setFlag(true);
+    fromLoad->refresh();
+    EXPECT_EQ(fromLoad->getCurrentWeaponIndex(), -1) << "nothing is listed while the level loads";
+    world.manager.getGame()->setFlag(false);
+    EXPECT_EQ(fromLoad->getCurrentWeaponIndex(), 2);
+    EXPECT_EQ(fromLoad->getWeapon(2), infoOf(gun));
+
+    ArmedObject* untouched = armed(world::kClassIdPlayerControlTemplate);
+    WeaponObject* rocket = weaponIn("rocket", 5); // slot 4
+    untouched->control.all = {rocket};
+    EXPECT_EQ(armament()->getWeapons()[4], infoOf(rocket));
+    EXPECT_EQ(armament()->getCurrentWeaponIndex(), 4);
 }
 
 TEST_F(AIArmamentTest, CurrentWeaponOfAVehicleAndTheTeamRule)

@@ -31,6 +31,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
+#include "AimingHooks.h"
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
 #include "PlanHooks.h"
@@ -833,7 +834,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botInterpreters, &ai::test::givePoseFireResetPlan,
                                            &ai::test::botPlanCursor,
                                            &ai::test::heliFlyTo, &ai::test::planeFlyTo, &ai::test::airTransportFlyTo,
-                                           &ai::test::botFlightState, &ai::test::aerialGround};
+                                           &ai::test::botFlightState, &ai::test::aerialGround,
+                                           &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd};
 
 } // namespace
 

@@ -44,6 +44,36 @@ struct BotDriverView {
     bool lookMode = false;
 };
 
+// One frame of a driven bot's aim (aimStep).
+struct AimStepView {
+    // The AimAt's direction and predicted meeting point (world), the impact
+    // game time; the weapon's fire transform position and forward.
+    float direction[3] = {};
+    float predicted[3] = {};
+    double impactTime = 0.0;
+    float muzzle[3] = {};
+    float forward[3] = {};
+    // The errors steered on (radians) and the look inputs written.
+    float pitchError = 0.0f;
+    float yawError = 0.0f;
+    float vertical = 0.0f;
+    float horizontal = 0.0f;
+    // The weapon's values the solver was loaded with.
+    float muzzleSpeed = 0.0f;
+    float drag = 0.0f;
+    float gravityModifier = 0.0f;
+    // Precision holds this frame.
+    bool precise = false;
+    // What was missing when aimStep answered false without solving: 1 the
+    // bot's object, 2 its active weapon, 3 its ControlInfo part, 4 the
+    // target; 0 otherwise.
+    int missing = 0;
+    // The bot's object's armament: its weapon records and the current
+    // index (-1 each without an armament).
+    int weaponCount = -1;
+    int weaponIndex = -1;
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -259,6 +289,11 @@ struct BotmindTestHooks {
     // The aerial height map's ground under the point; NaN while the map
     // has no grid.
     float (*aerialGround)(float x, float z);
+    // Aiming (AimingHooks.h): a driven bot's AimAt at an object, one frame
+    // a call.
+    bool (*aimStart)(int playerId, int targetHandle, float radius);
+    bool (*aimStep)(int playerId, float effort, AimStepView* out);
+    void (*aimEnd)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -544,8 +544,16 @@ void TestClient::reportObjectHitPoints()
 {
     if (!m_copies)
         return;
-    for (std::uint16_t id : m_objectCopies) {
-        world::IObject* copy = m_copies->network().findObject(id);
+    // The created objects' copies and, with the level loaded, its own
+    // objects' (a vehicle placed by the level is hit as any other).
+    std::vector<std::pair<std::uint16_t, world::IObject*>> copies;
+    for (std::uint16_t id : m_objectCopies)
+        copies.emplace_back(id, m_copies->network().findObject(id));
+    if (m_options.loadLevel)
+        for (world::IObject* root : m_copies->levelObjects())
+            if (game::NetworkableBase* state = game::networkableOf(root))
+                copies.emplace_back(static_cast<std::uint16_t>(state->id), root);
+    for (const auto& [id, copy] : copies) {
         auto* armor =
             copy ? static_cast<world::IArmorComponent*>(copy->getExtension(world::kExtArmor, world::kExtArmor))
                  : nullptr;
