@@ -734,6 +734,8 @@ int sensingRecord(int playerId, int handle, int* flags, float* position)
         position[2] = record->position.z;
     }
     return 1;
+}
+
 bool botPutIntoObject(int playerId, void* object)
 {
     ai::Bot* bot = managedBot(playerId);
