@@ -14,8 +14,8 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "Game/GameLogic/INametagManager.h"
-#include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/IGamePlayerManager.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
@@ -151,7 +151,7 @@ void Player::logRefusal(int which, const char* what, double value)
 // 2.
 void Player::setName(const std::string& name)
 {
-    PlayerManager* manager = getPlayerManager();
+    IGamePlayerManager* manager = findGamePlayerManager();
     if (manager) {
         if (manager->getPlayerByName(name))
             return;
