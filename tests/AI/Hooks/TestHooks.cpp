@@ -653,7 +653,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
-                                           &loadQuadTreesDirect};
+                                           &loadQuadTreesDirect, &ai::test::aerialHeightMapBytes};
 
 } // namespace
 

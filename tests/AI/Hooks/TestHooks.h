@@ -176,6 +176,10 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+    // The library's aerial height map as its file would hold it, up to
+    // capacity bytes into out; answers the whole byte count, -1 without a
+    // map or a grid.
+    int (*aerialHeightMapBytes)(unsigned char* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
