@@ -5,7 +5,7 @@
 #include "AI/Interface/IAIMineManager.h"
 #include "AI/Interface/IAISettings.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents.h"
 #include "Game/Objects/Weapons/ProjectileDetonationComponents.h"
 #include "Game/Objects/Weapons/ProjectileComponents/DetonationCompRuntime.h"

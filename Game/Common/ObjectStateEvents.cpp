@@ -1,6 +1,7 @@
 #include "Game/Common/ObjectStateEvents.h"
 
 #include "Game/Common/GameEventSupport.h"
+#include "Game/Common/IAmbientEffectAreas.h"
 #include "Game/Common/IGameClient.h"
 #include "Game/Common/ISiloList.h"
 #include "Game/Common/IStuckProjectileRegistry.h"
@@ -9,8 +10,7 @@
 #include "Game/Common/ISpawnManager.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/Objects/Weapons/IProjectile.h"
-#include "Game/Objects/Game/AmbientEffectArea.h"
+#include "Game/Common/IProjectile.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -172,8 +172,9 @@ bool AmbientEffectAreaEvent::read(net::BitStream& stream)
 
 bool AmbientEffectAreaEvent::execute()
 {
-    if (g_gameClient)
-        playReceivedAmbientEffect(areaId, kind, objectStateFind(objectId), position);
+    IAmbientEffectAreas* areas = g_gameClient ? getAmbientEffectAreas() : nullptr;
+    if (areas)
+        areas->playReceivedEffect(areaId, kind, objectStateFind(objectId), position);
     return true;
 }
 

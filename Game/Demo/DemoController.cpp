@@ -8,7 +8,7 @@
 #include "Game/Demo/Demo.h"
 #include "Game/Demo/DemoHost.h"
 #include "Game/Demo/DemoSettings.h"
-#include "Game/Main/Application.h"
+#include "Game/Common/ConsoleInputState.h"
 #include "Game/Common/TickAccumulator.h"
 #include "IO/Console/IConsole.h"
 #include "IO/File/IFileSystem.h"

@@ -6,7 +6,7 @@
 #include "Game/Objects/MaterialSystem/Material.h"
 #include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/IProjectileTemplate.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/ResponseServices.h"

@@ -15,7 +15,7 @@
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"

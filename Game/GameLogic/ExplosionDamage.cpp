@@ -10,7 +10,7 @@
 #include "Game/Objects/Game/GameTemplateAccess.h"
 #include "Game/Objects/Game/IDestroyableWindowsBundle.h"
 #include "Game/Objects/Game/Soldier.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Core/Math/Matrix.h"

@@ -2,7 +2,7 @@
 
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IObject.h"
 

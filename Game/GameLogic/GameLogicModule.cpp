@@ -7,7 +7,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
-#include "Game/GameServer/PlayerManager.h"
+#include "Game/GameLogic/IGamePlayerManager.h"
 #include "IO/Console/ConsoleObjects.h"
 
 namespace game {
@@ -77,7 +77,7 @@ bool GameLogicModule::init()
 {
     if (io::g_consoleObjects)
         io::g_consoleObjects->registerMethods(gameLogicCommandList());
-    if (PlayerManager* players = getPlayerManager())
+    if (IGamePlayerManager* players = findGamePlayerManager())
         players->registerPlayerClass(kClassIdPlayer, "Player");
     return true;
 }

@@ -16,7 +16,8 @@
 #include "Game/Common/ObjectStateEvents.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/GameLogic/StuckProjectileRegistry.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"
 

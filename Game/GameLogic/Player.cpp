@@ -14,10 +14,10 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "Game/GameLogic/INametagManager.h"
-#include "Game/GameServer/PlayerManager.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/IGamePlayerManager.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/PlayersFile.h"
@@ -151,7 +151,7 @@ void Player::logRefusal(int which, const char* what, double value)
 // 2.
 void Player::setName(const std::string& name)
 {
-    PlayerManager* manager = getPlayerManager();
+    IGamePlayerManager* manager = findGamePlayerManager();
     if (manager) {
         if (manager->getPlayerByName(name))
             return;

@@ -12,7 +12,7 @@
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/SoldierTemplate.h"
 #include "Game/Objects/GameLogicComp/AbilityTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"

@@ -5,8 +5,8 @@
 #include "Game/GameLogic/Player.h"
 
 #include "Game/Common/PlayerInput.h"
-#include "Game/GameServer/ServerPlayer.h"
-#include "Game/GameServer/PlayerManager.h"
+#include "Game/GameLogic/ServerPlayer.h"
+#include "Game/GameLogic/IGamePlayerManager.h"
 #include "Scene/Object/ObjectUtils.h"
 
 namespace game {
@@ -19,7 +19,7 @@ public:
     const std::string& getName() override { return m_player.getName(); }
     bool setName(const std::string& name) override
     {
-        PlayerManager* manager = getPlayerManager();
+        IGamePlayerManager* manager = findGamePlayerManager();
         world::IPlayer* holder = manager ? manager->getPlayerByName(name) : nullptr;
         if (holder && holder != &m_player)
             return false;

@@ -13,7 +13,7 @@
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayerManager.h"

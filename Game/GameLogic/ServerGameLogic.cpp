@@ -21,8 +21,8 @@
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/GameLogic/UAVManager.h"
 #include "Game/GameLogic/VoteManager.h"
-#include "Game/GameServer/AdminCommands.h"
-#include "Game/GameServer/BanList.h"
+#include "Game/GameLogic/IAdminRoundControl.h"
+#include "Game/GameLogic/IRoundBans.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/AutoControllerLink.h"
 #include "Game/ServerSettings/ServerSettings.h"
@@ -374,7 +374,7 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
         for (world::IPlayer* player : players->getPlayers())
             placeFreeCamera(player);
     // 8. Bans that were not written to the file end with the round.
-    if (BanList* bans = BanList::getInstance())
+    if (IRoundBans* bans = findRoundBans())
         bans->reload();
 }
 

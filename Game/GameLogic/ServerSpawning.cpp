@@ -20,7 +20,7 @@
 #include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/ISoldier.h"
-#include "Game/GameServer/PlayerManager.h"
+#include "Game/GameLogic/IGamePlayerManager.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -536,7 +536,7 @@ void ServerGameLogic::checkSpawns(float)
 
 void ServerGameLogic::updateAutoControllers(float dt)
 {
-    auto* manager = dynamic_cast<PlayerManager*>(world::g_playerManager);
+    auto* manager = dynamic_cast<IGamePlayerManager*>(world::g_playerManager);
     if (!manager)
         return;
     const std::vector<world::IPlayer*> list = manager->getAutoControllerPlayers();

@@ -1,10 +1,10 @@
 #include "Game/GameLogic/VoteManager.h"
 
 #include "Core/System.h"
-#include "Game/GameServer/AdminCommands.h"
+#include "Game/GameLogic/IAdminRoundControl.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/ISquadManager.h"
-#include "Game/GameServer/BanList.h"
+#include "Game/GameLogic/IRoundBans.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
@@ -383,7 +383,7 @@ void VoteManager::banForRound(const VoteRecord& box)
 {
     if (box.getSubjectAddress().empty())
         return;
-    if (BanList* bans = BanList::getInstance())
+    if (IRoundBans* bans = findRoundBans())
         bans->addAddressBan(box.getSubjectAddress(), "round");
 }
 

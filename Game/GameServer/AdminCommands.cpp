@@ -10,8 +10,6 @@ namespace game {
 
 namespace {
 
-IAdminRoundControl* g_adminRoundControl = nullptr;
-
 MapList& adminMapList()
 {
     return g_mapList ? *g_mapList : MapList::getInstance();
@@ -22,7 +20,7 @@ MapList& adminMapList()
 bool adminHasServerGameLogic()
 {
     core::SettingsRepository* settings = core::g_settingsRepository;
-    return settings && settings->getBool("GSIsServer", false) && g_adminRoundControl;
+    return settings && settings->getBool("GSIsServer", false) && getAdminRoundControl();
 }
 
 bool adminHasBanList()
@@ -39,7 +37,7 @@ bool adminHasGameServer()
 
 void adminRunNextLevel()
 {
-    g_adminRoundControl->runNextLevel();
+    getAdminRoundControl()->runNextLevel();
 }
 
 int adminCurrentLevel()
@@ -50,17 +48,17 @@ int adminCurrentLevel()
 int adminGetNextLevel()
 {
     const MapList& maps = adminMapList();
-    return nextLevelIndex(g_adminRoundControl->getStoredNextLevel(), maps.getCurrentIndex(), maps.getMapCount());
+    return nextLevelIndex(getAdminRoundControl()->getStoredNextLevel(), maps.getCurrentIndex(), maps.getMapCount());
 }
 
 void adminSetNextLevel(int index)
 {
-    g_adminRoundControl->setNextLevel(index);
+    getAdminRoundControl()->setNextLevel(index);
 }
 
 void adminRestartMap()
 {
-    g_adminRoundControl->restartRound();
+    getAdminRoundControl()->restartRound();
 }
 
 void adminRunLevel(const std::string& mapName, const std::string& gameMode, int size)
@@ -68,8 +66,8 @@ void adminRunLevel(const std::string& mapName, const std::string& gameMode, int 
     MapList& maps = adminMapList();
     if (!maps.append(mapName, gameMode, size, false))
         return;
-    g_adminRoundControl->setNextLevel(maps.getMapCount() - 1);
-    g_adminRoundControl->runNextLevel();
+    getAdminRoundControl()->setNextLevel(maps.getMapCount() - 1);
+    getAdminRoundControl()->runNextLevel();
 }
 
 // --- bans
@@ -113,16 +111,6 @@ std::string adminListPlayers()
 }
 
 } // namespace
-
-void setAdminRoundControl(IAdminRoundControl* control)
-{
-    g_adminRoundControl = control;
-}
-
-IAdminRoundControl* getAdminRoundControl()
-{
-    return g_adminRoundControl;
-}
 
 int nextLevelIndex(int storedIndex, int currentIndex, int mapCount)
 {

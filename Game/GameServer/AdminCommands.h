@@ -7,30 +7,13 @@
 // the ban list, kickPlayer and listPlayers the game server. A second
 // object, "Admin", is switched to with access mask 2 and has no commands.
 
+#include "Game/GameLogic/IAdminRoundControl.h"
+
 namespace io {
 class ConsoleMethodList;
 }
 
 namespace game {
-
-// The round and map control of the server's game logic, as the map
-// commands use it. The server's game logic registers it while it exists;
-// without it (a client, or no game) the map commands are inactive.
-class IAdminRoundControl {
-public:
-    virtual ~IAdminRoundControl() = default;
-    // Ends the round and moves to the map of the next level index.
-    virtual void runNextLevel() = 0;
-    // Restarts the round on the current map.
-    virtual void restartRound() = 0;
-    // The stored next level index; -1 when none is stored.
-    virtual int getStoredNextLevel() = 0;
-    virtual void setNextLevel(int index) = 0;
-};
-
-// null withdraws it.
-void setAdminRoundControl(IAdminRoundControl* control);
-IAdminRoundControl* getAdminRoundControl();
 
 // The map list index the next map change takes: the stored index when it
 // is 0 or more, else the current index + 1, modulo the entry count; -1

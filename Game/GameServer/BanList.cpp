@@ -39,6 +39,14 @@ bool banListResolveAddress(const std::string& text, std::array<std::uint8_t, 4>&
 
 BanAddressResolver g_banListResolver = &banListResolveAddress;
 
+// The rules find the list as getInstance does (made on first use while a
+// server runs); set wherever the list is part of the program.
+IRoundBans* findProgramBanList()
+{
+    return BanList::getInstance();
+}
+[[maybe_unused]] const bool g_banListFinderSet = (setRoundBansFinder(&findProgramBanList), true);
+
 std::uint32_t banListAddressValue(const std::array<std::uint8_t, 4>& ip)
 {
     return static_cast<std::uint32_t>(ip[0]) << 24 | static_cast<std::uint32_t>(ip[1]) << 16 |

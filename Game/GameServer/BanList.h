@@ -10,6 +10,7 @@
 // replaces whole, so it never sees the list half-changed and never waits
 // for a name look-up: each entry is resolved once, when it is inserted.
 
+#include "Game/GameLogic/IRoundBans.h"
 #include "IO/Network/NetServices.h"
 
 #include <array>
@@ -45,7 +46,7 @@ bool parseBanDuration(const std::string& text, std::int64_t now, BanDuration& ou
 // bytes; false when it names no IPv4 address.
 using BanAddressResolver = bool (*)(const std::string& text, std::array<std::uint8_t, 4>& out);
 
-class BanList final : public net::INetBanList {
+class BanList final : public net::INetBanList, public IRoundBans {
 public:
     struct Entry {
         std::int64_t value = 0;
@@ -100,7 +101,7 @@ public:
 
     // insertAddressBan, then save (not while the file itself runs). The
     // refusal text, or "".
-    std::string addAddressBan(const std::string& address, const std::string& duration = std::string());
+    std::string addAddressBan(const std::string& address, const std::string& duration = std::string()) override;
     // Creates or replaces the entry of exactly that text; the sweep starts
     // over. Refused (false, why set) when the text is empty, holds a blank,
     // would not read back from the file, or names no address, or when the
@@ -128,7 +129,7 @@ public:
     void sweep();
     // Erases every ban and runs the file again: round bans end. At the end
     // of every round.
-    void reload();
+    void reload() override;
 
     // --- the file
     // Writes one line per permanent and timed ban (round bans never). A

@@ -26,7 +26,7 @@
 #include "Game/GameServer/ServerConsoleGame.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/Common/ServerInfo.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameLogic/StuckProjectileRegistry.h"
 #include "Game/ServerSettings/MapList.h"

@@ -24,7 +24,7 @@
 #include "Game/GameServer/PlayerAdmission.h"
 #include "Game/GameServer/PlayerLookup.h"
 #include "Game/Common/ServerInfo.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Core/SettingsRepository.h"

@@ -21,7 +21,7 @@
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
 #include "Game/Common/ServerInfo.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "IO/Console/IConsole.h"

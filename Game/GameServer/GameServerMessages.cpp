@@ -21,7 +21,7 @@
 #include "Game/Common/RoundEvents.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IObject.h"

@@ -17,7 +17,7 @@
 #include "Game/Common/ITitanManager.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"

@@ -40,7 +40,7 @@
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/Common/ServerInfo.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Game/GameLogic/VoiceOverIP/VoipServerConnection.h"
 #include "IO/Network/BitStream.h"

@@ -9,8 +9,8 @@
 // One object, the named singleton "PlayerManager" (class 50036), published
 // in world::g_playerManager and as the network layer's players service.
 
+#include "Game/GameLogic/IGamePlayerManager.h"
 #include "IO/Network/NetServices.h"
-#include "Scene/Object/IPlayerManager.h"
 
 #include <cstdint>
 #include <map>
@@ -21,7 +21,7 @@ namespace game {
 
 constexpr int kClassIdStandardPlayer = 50154;
 
-class PlayerManager final : public world::IPlayerManager, public net::INetPlayers {
+class PlayerManager final : public IGamePlayerManager, public net::INetPlayers {
 public:
     using PlayerList = std::vector<world::IPlayer*>;
 
@@ -35,7 +35,7 @@ public:
     void addPlayer(world::IPlayer* player);
     void removePlayer(world::IPlayer* player);
     void removePlayerIndex(int index);
-    world::IPlayer* getPlayerByName(const std::string& name);
+    world::IPlayer* getPlayerByName(const std::string& name) override;
     world::IPlayer* getPlayer(int index) override;
     // The next higher index, wrapping to the lowest; null for an index that
     // is not filed.
@@ -50,7 +50,7 @@ public:
 
     const PlayerList& getPlayersOfTeam(int team);
     const std::vector<world::IPlayer*>& getPlayers() override { return m_players; }
-    const PlayerList& getAutoControllerPlayers() const { return m_autoControllers; }
+    const PlayerList& getAutoControllerPlayers() const override { return m_autoControllers; }
     const PlayerList& getPlayersOfTeamByScore(int team);
     const PlayerList& getPlayersByScore();
     const PlayerList& getPlayersOfTeamByRank(int team);
@@ -60,7 +60,7 @@ public:
     const PlayerList& getPlayersInSquadByRank(int team, int squad);
     const PlayerList& getSquadLeaders(int team);
 
-    void registerPlayerClass(int classId, const std::string& name);
+    void registerPlayerClass(int classId, const std::string& name) override;
     void listPlayerClasses(std::vector<std::pair<int, std::string>>& out) override;
     std::string getPlayerClassName(int classId) override;
     world::IPlayer* createPlayer(const std::string& className, const std::string& name, int index) override;
@@ -84,7 +84,7 @@ public:
 
     bool suspendPlayer(int index);
     bool resumePlayer(int index);
-    bool renamePlayer(world::IPlayer* player, const std::string& newName);
+    bool renamePlayer(world::IPlayer* player, const std::string& newName) override;
 
     world::IPlayer* createAutoControllerPlayer(int index);
     // The auto-controller player of the index; null when none.

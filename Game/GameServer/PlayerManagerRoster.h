@@ -5,7 +5,7 @@
 // class answers. A player object without that face cannot be driven by the
 // game server: creating one undoes it, and the lists leave such players out.
 
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 
 namespace world {
 class IPlayer;

@@ -4,7 +4,7 @@
 #include "Game/GameLogic/CommanderAssets.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/ISoldier.h"
 

@@ -11,7 +11,7 @@
 #include "Game/Common/IGameLogic.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ISoldier.h"

@@ -1,7 +1,7 @@
 #include "Game/GameServer/TargetChannel.h"
 
 #include "Core/Math/Vector.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 
 #include <cstring>
 

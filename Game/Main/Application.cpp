@@ -310,13 +310,6 @@ private:
 
 } // namespace
 
-void ConsoleInputState::setActive(bool on)
-{
-    active = on;
-    if (io::g_mainConsole)
-        io::g_mainConsole->setVisible(on);
-}
-
 Application::Application(ApplicationShell* shell) : m_shell(shell), m_punkBuster(new PunkBusterStub())
 {
     runStartupRegistrations();

@@ -2,6 +2,7 @@
 // The one application object and the main loop's frame.
 
 #include "Game/Common/AISystem.h"
+#include "Game/Common/ConsoleInputState.h"
 #include "Core/CriticalSection.h"
 #include "Core/EventManager.h"
 #include "Game/Common/MainLoopServices.h"
@@ -31,14 +32,6 @@ class PunkBusterAdapter;
 class PunkBusterHost;
 class PunkBusterStub;
 class StatusMonitor;
-
-// Whether the console takes input, and the lines typed into it.
-struct ConsoleInputState {
-    bool active = false;
-    std::vector<std::string> lines;
-    // Stores the flag and passes it on to the main console (shown or hidden).
-    void setActive(bool on);
-};
 
 class Application final : public core::IEventHandler, public IAISystem {
 public:

@@ -55,7 +55,7 @@
 #include "Game/Objects/Vehicle/IEngine.h"
 #include "Game/Objects/Vehicle/IMechLegs.h"
 #include "Game/Objects/Vehicle/ISpringObject.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"

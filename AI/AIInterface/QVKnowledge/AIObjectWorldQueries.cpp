@@ -7,7 +7,7 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/KitTemplate.h"
 #include "Game/Objects/Game/Soldier.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"

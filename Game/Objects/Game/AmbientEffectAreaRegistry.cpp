@@ -16,12 +16,15 @@ std::uint32_t g_ambientEffectAreaNextIndex = 0;
 AmbientEffectAreaRegistry::AmbientEffectAreaRegistry()
 {
     g_ambientEffectAreaRegistry = this;
+    setAmbientEffectAreas(this);
 }
 
 AmbientEffectAreaRegistry::~AmbientEffectAreaRegistry()
 {
     if (g_ambientEffectAreaRegistry == this)
         g_ambientEffectAreaRegistry = nullptr;
+    if (getAmbientEffectAreas() == this)
+        setAmbientEffectAreas(nullptr);
 }
 
 void AmbientEffectAreaRegistry::add(AmbientEffectArea* area)
@@ -50,6 +53,12 @@ bool AmbientEffectAreaRegistry::collectByTriggerId(int triggerId, std::vector<wo
         if (area->getAreaTemplate()->getTriggerId() == triggerId)
             out.push_back(area);
     return !out.empty();
+}
+
+bool AmbientEffectAreaRegistry::playReceivedEffect(int areaIndex, int effectIndex, world::IObject* attach,
+                                                   const math::Vec3& offset)
+{
+    return playReceivedAmbientEffect(areaIndex, effectIndex, attach, offset);
 }
 
 void AmbientEffectAreaRegistry::clear()

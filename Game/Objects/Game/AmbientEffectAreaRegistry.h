@@ -5,7 +5,10 @@
 // counter that restarts at 0 whenever the registry is cleared (at each
 // level unload), so a server and its clients that build the level's areas
 // in the same order number them alike. The game logic makes, clears and
-// destroys the one registry.
+// destroys the one registry, which publishes itself as the received events'
+// way to the areas while it exists.
+
+#include "Game/Common/IAmbientEffectAreas.h"
 
 #include <cstdint>
 #include <map>
@@ -19,7 +22,7 @@ namespace game {
 
 class AmbientEffectArea;
 
-class AmbientEffectAreaRegistry {
+class AmbientEffectAreaRegistry final : public IAmbientEffectAreas {
 public:
     AmbientEffectAreaRegistry();
     ~AmbientEffectAreaRegistry();
@@ -37,6 +40,9 @@ public:
     void clear();
 
     std::size_t size() const { return m_areas.size(); }
+
+    bool playReceivedEffect(int areaIndex, int effectIndex, world::IObject* attach,
+                            const math::Vec3& offset) override;
 
 private:
     std::vector<AmbientEffectArea*> m_areas;

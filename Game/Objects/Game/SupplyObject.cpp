@@ -5,7 +5,7 @@
 
 #include "Game/Common/ISupplyDropManager.h"
 #include "Game/Objects/Weapons/IFireArm.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"

@@ -3,7 +3,7 @@
 #include "Game/Common/RoundEventSupport.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"

@@ -9,7 +9,7 @@
 #include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/FireComponents.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/ObjectFilters.h"

@@ -10,7 +10,7 @@
 // projectile sent itself, so nothing of one flight reaches the next.
 
 #include "Game/Objects/Base/Bundle.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileComponents.h"
 #include "Scene/Object/ObjectHandle.h"
 

@@ -11,7 +11,7 @@
 
 #include "Core/ClassManager.h"
 #include "Game/Objects/Weapons/GenericProjectile.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/NeutralControlObject.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"

@@ -4,6 +4,7 @@
 #include "PathFindingHooks.h"
 
 #include "../botmind/NavMeshFixtures.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/NavMeshFile.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
@@ -15,9 +16,11 @@
 #include "IO/File/IFileSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace ai::test {
 
@@ -180,6 +183,19 @@ bool pathMeshBounds(float* out)
             out[3] = std::max(out[3], v.z);
         }
     return any;
+}
+
+int aerialHeightMapBytes(unsigned char* out, int capacity)
+{
+    AerialHeightMap* map = aerialHeightMap();
+    if (!map || !map->hasGrid())
+        return -1;
+    std::vector<std::uint8_t> bytes;
+    map->write(bytes);
+    const std::size_t copied = std::min(bytes.size(), static_cast<std::size_t>(std::max(capacity, 0)));
+    if (out)
+        std::copy_n(bytes.begin(), copied, out);
+    return static_cast<int>(bytes.size());
 }
 
 } // namespace ai::test

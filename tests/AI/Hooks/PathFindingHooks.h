@@ -13,5 +13,6 @@ int requestPath(int slot, float ax, float az, float bx, float bz, float* points,
 void updatePathFinding(double budget);
 int pathIslandAt(float x, float z, float* height);
 bool pathMeshBounds(float* out);
+int aerialHeightMapBytes(unsigned char* out, int capacity);
 
 } // namespace ai::test

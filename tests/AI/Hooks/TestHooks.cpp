@@ -837,7 +837,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botPlanCursor,
                                            &ai::test::heliFlyTo, &ai::test::planeFlyTo, &ai::test::airTransportFlyTo,
                                            &ai::test::botFlightState, &ai::test::aerialGround,
-                                           &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd};
+                                           &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd,
+                                           &ai::test::aerialHeightMapBytes};
 
 } // namespace
 

@@ -294,6 +294,10 @@ struct BotmindTestHooks {
     bool (*aimStart)(int playerId, int targetHandle, float radius);
     bool (*aimStep)(int playerId, float effort, AimStepView* out);
     void (*aimEnd)(int playerId);
+    // The library's aerial height map as its file would hold it, up to
+    // capacity bytes into out; answers the whole byte count, -1 without a
+    // map or a grid.
+    int (*aerialHeightMapBytes)(unsigned char* out, int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -20,7 +20,7 @@
 #include "IO/Console/IConsole.h"
 #include "IO/Console/OldConsole.h"
 #include "Scene/Object/IObjectTemplateManager.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/LatencyCompensation.h"
 #include "Physics/PhysicsNode.h"
 #include "Physics/PointPhysicsNode.h"

@@ -13,7 +13,7 @@
 #include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/ServerSettings/ServerSettings.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "../../Scene/Object/NeutralPlayerManager.h"
 

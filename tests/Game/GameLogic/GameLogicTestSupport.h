@@ -11,7 +11,7 @@
 #include "Game/Common/IPythonHost.h"
 #include "Game/Common/NetworkEvent.h"
 #include "Game/GameLogic/IScoreManager.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Scene/Object/IPlayer.h"
 #include "../../Scene/Object/NeutralPlayer.h"
 

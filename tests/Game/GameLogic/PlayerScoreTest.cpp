@@ -5,7 +5,7 @@
 #include "Game/GameLogic/NametagManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/Object.h"
 #include "Scene/Object/NeutralPlayer.h"

@@ -6,7 +6,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/Player.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/Objects/Game/IItemContainer.h"
 #include "Scene/Object/ICamera.h"
 

@@ -10,7 +10,7 @@
 #include "Game/Objects/MaterialSystem/Material.h"
 #include "Game/Objects/MaterialSystem/MaterialManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/ResponseServices.h"
 

@@ -8,7 +8,7 @@
 
 #include "Game/Common/IPythonHost.h"
 #include "Game/GameLogic/IDamageModel.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ICamera.h"

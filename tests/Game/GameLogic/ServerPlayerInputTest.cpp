@@ -11,7 +11,7 @@
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/GameServer.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Physics/PhysicsNode.h"
 #include "Scene/Object/IPlayerControlObjectTemplate.h"
 #include "Scene/Object/ObjectManager.h"

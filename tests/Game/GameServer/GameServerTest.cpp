@@ -30,7 +30,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Persistence/IStatsManager.h"
 #include "Core/IModule.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Game/GameLogic/StuckProjectileRegistry.h"
 #include "Scene/Object/Object.h"

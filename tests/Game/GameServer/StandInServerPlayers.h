@@ -9,7 +9,7 @@
 #include "../Common/NeutralNetworkPlayer.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
-#include "Game/GameServer/ServerPlayer.h"
+#include "Game/GameLogic/ServerPlayer.h"
 
 #include "../GameLogic/NeutralGameLogic.h"
 

@@ -6,6 +6,8 @@
 #include "AI/Interface/IAIArmament.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIMobile.h"
+#include "AI/AIInterface/AITimer.h"
+#include "AI/AIInterface/GameAIManager.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1700,4 +1703,110 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotSeesASoldierInItsViewAndLosesItBehi
     const bool lost = stepUntil(3.0, [&] { return record() == 1 && (flags & 8); });
     ASSERT_TRUE(lost) << "record " << record() << " flags " << flags;
     EXPECT_NEAR(remembered[2], inView.z, 0.5f);
+}
+
+namespace {
+
+// Writes the lines as a level script and runs it with a script's access;
+// answers v_result.
+std::string runLevelScript(const std::string& lines)
+{
+    const std::string level = "Levels/sample_flats/";
+    const std::string text = "var v_result\n" + lines;
+    EXPECT_TRUE(io::g_fileManager->writeFile(level + "check.con", text.data(), text.size(), true));
+    std::string result;
+    EXPECT_TRUE(io::g_mainConsole->run(level + "check.con", nullptr, 0, result)) << result;
+    return result;
+}
+
+std::string typedAtTheConsole(const std::string& line)
+{
+    std::string output;
+    io::ConsoleAccessScope typed(1);
+    io::g_mainConsole->execute(line + "\n", output, false, false, false, false, false);
+    return output;
+}
+
+} // namespace
+
+// The aerial height map of the running co-op level: built with 8 samples a
+// cell into the level's folder, the file holds exactly the library's map;
+// the read replaces the map with whatever valid file lies there, reads the
+// built file back equal, and leaves the map as it was for a cut-off file.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheAerialHeightMapIsWrittenAndReadBackEqual)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const auto* h = hooks();
+    ASSERT_NE(h, nullptr);
+    const std::string script = io::g_fileManager->resolveExisting("Levels/sample_flats/AI/AI.ai", true);
+    ASSERT_FALSE(script.empty());
+    const std::string file =
+        script.substr(0, script.size() - std::string("AI/AI.ai").size()) + "AIPathFinding/AerialHeighMap.ahm";
+    std::filesystem::remove(file);
+    auto mapBytes = [&] {
+        const int size = h->aerialHeightMapBytes(nullptr, 0);
+        std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
+        if (size > 0)
+            h->aerialHeightMapBytes(reinterpret_cast<unsigned char*>(bytes.data()), size);
+        return bytes;
+    };
+    auto writeFile = [&](const std::string& bytes) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    };
+
+    runLevelScript("AI.createHeightMap 8\n");
+    const std::string built = readText(file);
+    ASSERT_GT(built.size(), 20u) << "no height map file at " << file;
+    std::uint32_t width = 0, height = 0;
+    std::memcpy(&width, built.data() + 4, 4);
+    std::memcpy(&height, built.data() + 8, 4);
+    EXPECT_GT(width, 0u);
+    EXPECT_GT(height, 0u);
+    EXPECT_EQ(built.size(), 20u + 2u * width * height);
+    EXPECT_EQ(mapBytes(), built);
+
+    // Another valid grid in the file replaces the map; the built file read
+    // back gives the built map again.
+    std::string other = built;
+    other[20] = static_cast<char>(other[20] ^ 0x5a);
+    writeFile(other);
+    runLevelScript("AI.readHeightMapFromFile\n");
+    EXPECT_EQ(mapBytes(), other);
+    writeFile(built);
+    runLevelScript("AI.readHeightMapFromFile\n");
+    EXPECT_EQ(mapBytes(), built);
+
+    // A cut-off file is refused and the map stays.
+    writeFile(built.substr(0, built.size() - 1));
+    runLevelScript("AI.readHeightMapFromFile\n");
+    EXPECT_EQ(mapBytes(), built);
+
+    // Typed at the console: refused, the file untouched.
+    writeFile(built);
+    EXPECT_NE(typedAtTheConsole("AI.createHeightMap 1").find("Unauthorised method!"), std::string::npos);
+    EXPECT_EQ(readText(file), built);
+}
+
+// AI.pause from a level script sets the pause flag of the game's AI timer,
+// which the library reads back; typed at the console it is refused.
+TEST_F(BotmindServerTest, OnTheCoopLayoutAIPauseSetsTheFlagOfTheGamesTimer)
+{
+    ASSERT_TRUE(startCoopLayout());
+    ai::GameAIManager* manager = ai::GameAIManager::get();
+    ASSERT_NE(manager, nullptr);
+    ai::AITimer* timer = manager->getTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isPaused());
+    EXPECT_EQ(runLevelScript("AI.pause -> v_result\n"), "0");
+
+    runLevelScript("AI.pause 1\n");
+    EXPECT_TRUE(timer->isPaused());
+    EXPECT_EQ(runLevelScript("AI.pause -> v_result\n"), "1");
+
+    EXPECT_NE(typedAtTheConsole("AI.pause 0").find("Unauthorised method!"), std::string::npos);
+    EXPECT_TRUE(timer->isPaused());
+
+    runLevelScript("AI.pause 0\n");
+    EXPECT_FALSE(timer->isPaused());
+    EXPECT_EQ(runLevelScript("AI.pause -> v_result\n"), "0");
 }

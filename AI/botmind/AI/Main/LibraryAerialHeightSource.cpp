@@ -3,14 +3,17 @@
 #include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/LibraryPathFindingServices.h"
 
 namespace ai {
 
 namespace {
 
+// As the path-finding manager finds it: a level whose script has not
+// started the AI has the game prepare its terrain first.
 IAITerrain* terrain()
 {
-    return AIInterfaceTable::get<IAITerrain>(AIInterfaceTable::IAITerrain);
+    return libraryPathFindingServices()->terrain();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // What the aerial height map samples, as the loaded library has it: the
 // game's terrain (extent, origin, height) and its height rays through the
-// world's objects, read from the library's interface table when asked. A
-// missing terrain gives an empty extent, so a build makes no cells.
+// world's objects, read from the library's interface table when asked. The
+// terrain is found as the path-finding manager finds it (the game prepares
+// the level when it has not made one yet); a missing terrain gives an empty
+// extent, so a build makes no cells.
 
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 

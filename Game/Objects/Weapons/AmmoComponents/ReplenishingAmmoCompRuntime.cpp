@@ -5,7 +5,7 @@
 #include "Game/Objects/Game/Kit.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IArmorComponent.h"

@@ -3,7 +3,7 @@
 #include "Core/SimulationClock.h"
 #include "Core/StringUtils.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectTemplate.h"

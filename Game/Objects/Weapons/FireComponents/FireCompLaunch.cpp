@@ -17,7 +17,7 @@
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericFireArmTemplate.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/IResponsePhysics.h"

@@ -4,7 +4,7 @@
 #include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Game/TargetObjectTemplate.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/TargetComponents/TargetingRules.h"
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"

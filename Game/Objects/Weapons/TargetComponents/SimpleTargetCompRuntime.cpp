@@ -3,7 +3,7 @@
 #include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Weapons/GenericFireArm.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IPlayer.h"
 
 #include <cmath>

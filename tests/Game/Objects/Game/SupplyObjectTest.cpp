@@ -8,7 +8,7 @@
 #include "Game/Objects/Game/SupplyObject.h"
 #include "Game/Objects/Game/SupplyObjectTemplate.h"
 #include "Game/Objects/Game/SupplyTargets.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 
 #include <gtest/gtest.h>
 

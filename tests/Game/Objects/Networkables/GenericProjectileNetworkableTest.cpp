@@ -9,7 +9,7 @@
 #include "Core/Vars.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Objects/Networkables/GenericProjectileNetworkable.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "IO/Network/BitStream.h"
 #include "IO/Network/NetworkableInfo.h"
 #include "Physics/PointPhysicsNode.h"

@@ -5,7 +5,7 @@
 
 #include "FireArmTestSupport.h"
 
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Scene/Object/IRadioEvents.h"
 #include "Scene/Object/ObjectFilters.h"
 #include "Scene/Object/ObjectManager.h"

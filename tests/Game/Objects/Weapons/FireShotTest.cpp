@@ -28,7 +28,7 @@
 #include "Game/Objects/Weapons/AmmoComponents/CamouflageAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/AmmoComponents/PulseMeterAmmoCompRuntime.h"
 #include "Game/Objects/Weapons/AmmoComponents/ReplenishingAmmoCompRuntime.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Base/TemplatePhysicsServices.h"
 #include "Physics/IPhysicsNode.h"
 #include "Physics/PhysicsNodeManager.h"

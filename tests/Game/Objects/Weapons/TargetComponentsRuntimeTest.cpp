@@ -9,7 +9,7 @@
 #include "Game/Objects/Game/ITargetObject.h"
 #include "Game/Objects/Base/IControlledObject.h"
 #include "Game/Objects/Game/PlayerControlObjectTemplate.h"
-#include "Game/Objects/Weapons/IProjectile.h"
+#include "Game/Common/IProjectile.h"
 #include "Game/Objects/Weapons/TargetComponents.h"
 #include "Game/Objects/Weapons/TargetComponents/LPTargetCompRuntime.h"
 #include "Game/Objects/Weapons/TargetComponents/MultiFireArmTargetCompRuntime.h"
