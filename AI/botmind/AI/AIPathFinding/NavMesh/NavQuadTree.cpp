@@ -196,6 +196,10 @@ bool NavQuadTree::findEdgeTo(int p, int q, int& edge) const
 struct NavQuadTree::BuildState {
     std::vector<NavQuadTreeNode> nodes;
     std::vector<std::int32_t> leaves;
+    // Polygon references made so far (one per polygon in each node's list)
+    // and how many the mesh may make.
+    std::int64_t references = 0;
+    std::int64_t referenceLimit = 0;
 };
 
 bool NavQuadTree::overlapsSquare(int p, float x, float z, float side) const
@@ -238,6 +242,9 @@ int NavQuadTree::buildNode(BuildState& state, float x, float z, float side, int 
                            const std::vector<int>& polygons)
 {
     const int n = static_cast<int>(polygons.size());
+    state.references += n;
+    if (state.references > state.referenceLimit)
+        return -1;
     bool leaf = (depth >= m_depthFloor && depth == m_maxDepthInTree) || n <= m_minPolygonsInLeaf;
     std::vector<int> quarters[4];
     const float h = side * 0.5f;
@@ -292,6 +299,12 @@ bool NavQuadTree::buildQuadTree(const std::vector<int>& polygons)
     std::vector<NavQuadTreeNode>().swap(m_nodes);
     std::vector<std::int32_t>().swap(m_leafIndex);
     BuildState state;
+    // The levels the split may use: down to maxDepthInTree when the build
+    // can stop there, else down to the deepest level.
+    const int deepest = m_maxDepthInTree >= m_depthFloor && m_maxDepthInTree < kMaxBuildDepth ? m_maxDepthInTree
+                                                                                              : kMaxBuildDepth;
+    state.referenceLimit = kReferencesPerPolygonAndLevel * (deepest + 1) * static_cast<std::int64_t>(polygons.size()) +
+                           kReferenceAllowance;
     if (buildNode(state, m_minX, m_minZ, m_extent, 0, polygons) < 0)
         return false;
     m_nodes.assign(state.nodes.begin(), state.nodes.end());
