@@ -3,14 +3,18 @@
 #include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/LibraryPathFindingServices.h"
 
 namespace ai {
 
 namespace {
 
+// The game makes its terrain when the level is prepared: asking for it here
+// prepares the level when that has not happened yet (a level script builds
+// the map before the AI starts).
 IAITerrain* terrain()
 {
-    return AIInterfaceTable::get<IAITerrain>(AIInterfaceTable::IAITerrain);
+    return libraryPathFindingServices()->terrain();
 }
 
 } // namespace
