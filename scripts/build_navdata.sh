@@ -20,7 +20,9 @@
 # the mod's Levels/LEVEL/AIPathFinding/ and the content digests are written
 # again. Any failure exits non-zero with a line naming the step.
 # Builds nothing: the server and qv_navgen must be in build/release/bin
-# (bash scripts/build.sh Release qv_server).
+# (bash scripts/build.sh Release qv_server). Environment: QV_BIN_DIR (the
+# folder of the server, its plug-ins and qv_navgen, default
+# build/release/bin) and QV_MOD_DIR (the mod, default mods/qv7300).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,8 +40,8 @@ case "$level$mode" in
 esac
 [[ "$size" =~ ^[0-9]+$ ]] || fail "size is a number"
 
-mod="mods/qv7300"
-bin="build/release/bin"
+mod="${QV_MOD_DIR:-mods/qv7300}"
+bin="${QV_BIN_DIR:-build/release/bin}"
 server="$bin/QV7300_v32edu"
 navgen="$bin/qv_navgen"
 levelDir="$mod/Levels/$level"
