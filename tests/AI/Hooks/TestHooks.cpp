@@ -44,6 +44,7 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/UnitInformation.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
@@ -635,6 +636,12 @@ int loadQuadTreesDirect(const char* levelFolder, const char* mapName)
     return manager.load(levelFolder, mapName) ? manager.getTreeCount() : -1;
 }
 
+int aerialHeightCells()
+{
+    const ai::AerialHeightMap* map = ai::aerialHeightMap();
+    return map ? map->getWidth() * map->getHeight() : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -653,7 +660,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
-                                           &loadQuadTreesDirect};
+                                           &loadQuadTreesDirect, &aerialHeightCells};
 
 } // namespace
 

@@ -176,6 +176,9 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+    // The cells of the library's aerial height map (0 without a grid), -1
+    // without the map.
+    int (*aerialHeightCells)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
