@@ -90,6 +90,7 @@ void NavMeshBuilder::loadTriangles(const NavToolRecord& record)
     m_polygons.clear();
     m_polygons.reserve(T);
     m_byIndex.assign(T, nullptr);
+    const std::vector<std::vector<int>> covering = record.obstaclesByTriangle();
     for (int t = 0; t < T; ++t) {
         auto p = std::make_unique<BuilderPolygon>();
         for (int k = 0; k < 3; ++k)
@@ -100,7 +101,7 @@ void NavMeshBuilder::loadTriangles(const NavToolRecord& record)
         p->index = t;
         p->cluster = record.polygons[t].cluster;
         p->material = record.polygons[t].material;
-        p->mergeMaterial = record.isCovered(t) ? kObstacleMaterial : p->material;
+        p->mergeMaterial = !covering[t].empty() ? kObstacleMaterial : p->material;
         m_byIndex[t] = p.get();
         m_polygons.push_back(std::move(p));
     }
@@ -292,15 +293,16 @@ bool NavMeshBuilder::finish(const NavToolRecord& record)
     std::vector<ObstacleCluster> obstacles(record.obstacles.size());
     for (std::size_t o = 0; o < record.obstacles.size(); ++o)
         obstacles[o].passableWhenInactive = record.obstacles[o].passableWhenInactive;
+    // A polygon takes the obstacles of the triangle whose number it kept.
+    const std::vector<std::vector<int>> covering = record.obstaclesByTriangle();
     std::vector<BuilderPolygon*> byNumber;
     for (std::size_t i = 0; i < m_polygons.size(); ++i) {
         BuilderPolygon& p = *m_polygons[i];
         const int number = static_cast<int>(i);
         if (p.cluster < clusterCount)
             lists[p.cluster].push_back(number);
-        for (std::size_t o = 0; o < record.obstacles.size(); ++o)
-            if (std::find(record.obstacles[o].polygons.begin(), record.obstacles[o].polygons.end(), p.index) !=
-                record.obstacles[o].polygons.end())
+        if (p.index >= 0 && p.index < static_cast<int>(covering.size()))
+            for (int o : covering[p.index])
                 obstacles[o].polygons.push_back(number);
         p.index = number;
         byNumber.push_back(&p);
