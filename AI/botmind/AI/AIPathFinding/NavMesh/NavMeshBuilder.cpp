@@ -61,12 +61,16 @@ const double* BuilderPolygon::getNormal()
     const int n = vertexCount();
     int bi = 0, bj = 1, bk = 2;
     double best = 999.0;
-    for (int i = 0; i < n; ++i)
+    // The directions from corner i to every other corner, worked once per
+    // corner rather than once per pair.
+    std::vector<Point> towards(n);
+    for (int i = 0; i < n; ++i) {
+        for (int m = 0; m < n; ++m)
+            if (m != i)
+                towards[m] = unit(sub(corners[m], corners[i]));
         for (int j = i + 1; j < i + n - 1; ++j)
             for (int k = j + 1; k < i + n; ++k) {
-                const Point e1 = unit(sub(corners[wrap(j, n)], corners[i]));
-                const Point e2 = unit(sub(corners[wrap(k, n)], corners[i]));
-                const double d = std::fabs(dot(e1, e2));
+                const double d = std::fabs(dot(towards[wrap(j, n)], towards[wrap(k, n)]));
                 if (d < best) {
                     best = d;
                     bi = i;
@@ -74,6 +78,7 @@ const double* BuilderPolygon::getNormal()
                     bk = wrap(k, n);
                 }
             }
+    }
     const Point e1 = unit(sub(corners[bj], corners[bi]));
     const Point e2 = unit(sub(corners[bk], corners[bi]));
     const Point c = unit({e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]});
@@ -339,7 +344,7 @@ bool buildFromToolTriangles(NavQuadTree& tree, const NavToolRecord& record, Clus
     }
     tree.setMesh(static_cast<float>(record.minX), static_cast<float>(record.minZ), static_cast<float>(record.maxX),
                  static_cast<float>(record.maxZ), std::move(vertices), std::move(records), std::move(vertexIndex),
-                 std::move(neighbour));
+                 std::move(neighbour), false);
     // Each polygon keeps the normal it has (the generator's for a triangle
     // that never merged), normalised again in single precision.
     for (std::size_t i = 0; i < polygons.size(); ++i) {

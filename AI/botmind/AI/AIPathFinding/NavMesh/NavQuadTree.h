@@ -72,10 +72,12 @@ public:
     // Fills the mesh: bounds (the extent being the larger side), vertices,
     // polygons with their corners' vertex numbers (vertexIndex) and the
     // polygon across each edge (-1 on the border). Each polygon's firstIndex
-    // and normal are set here from its corners. The quad tree is left empty.
+    // is set here, and its normal from its corners unless the caller sets
+    // every normal itself (computeNormals false). The quad tree is left
+    // empty.
     void setMesh(float minX, float minZ, float maxX, float maxZ, std::vector<math::Vec3> vertices,
                  std::vector<NavPolygon> polygons, std::vector<std::int32_t> vertexIndex,
-                 std::vector<std::int32_t> neighbour);
+                 std::vector<std::int32_t> neighbour, bool computeNormals = true);
 
     // Build parameters: leaves stop at maxDepthInTree (when at least the
     // depth floor) or at minPolygonsInLeaf polygons.
