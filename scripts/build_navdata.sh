@@ -14,13 +14,15 @@
 #      vehicle ones);
 #   3. the server loads the level again with a script that creates the maps,
 #      builds them from that output (loadGTSData), saves them (saveQuadTrees)
-#      and makes the aerial height map (AI.createHeightMap 4) where the
-#      library has that command.
-# Then the maps' .qtr and .clb files (and AerialHeighMap.ahm when made) are
-# copied into the mod's Levels/LEVEL/AIPathFinding/ and the content digests
-# are written again. Any failure exits non-zero with a line naming the step.
+#      and makes the aerial height map (AI.createHeightMap 4), which must
+#      have cells.
+# Then the maps' .qtr and .clb files and AerialHeighMap.ahm are copied into
+# the mod's Levels/LEVEL/AIPathFinding/ and the content digests are written
+# again. Any failure exits non-zero with a line naming the step.
 # Builds nothing: the server and qv_navgen must be in build/release/bin
-# (bash scripts/build.sh Release qv_server).
+# (bash scripts/build.sh Release qv_server). Environment: QV_BIN_DIR (the
+# folder of the server, its plug-ins and qv_navgen, default
+# build/release/bin) and QV_MOD_DIR (the mod, default mods/qv7300).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,8 +40,8 @@ case "$level$mode" in
 esac
 [[ "$size" =~ ^[0-9]+$ ]] || fail "size is a number"
 
-mod="mods/qv7300"
-bin="build/release/bin"
+mod="${QV_MOD_DIR:-mods/qv7300}"
+bin="${QV_BIN_DIR:-build/release/bin}"
 server="$bin/QV7300_v32edu"
 navgen="$bin/qv_navgen"
 levelDir="$mod/Levels/$level"
@@ -108,20 +110,17 @@ while read -r map; do
 $(grep -ihE 'error|refused|unknown object' "$copy"/Logs/*.log 2>/dev/null | tail -10 || true)"
   done
 done <<< "$maps"
+heightMap="$copyLevel/AIPathFinding/AerialHeighMap.ahm"
+[ -f "$heightMap" ] || fail "step height map: AIPathFinding/AerialHeighMap.ahm was not written
+$(grep -ihE 'error|unknown object' "$copy"/Logs/*.log 2>/dev/null | tail -10 || true)"
+cells="$(python3 scripts/navmesh_dump.py "$heightMap" 2>/dev/null | sed -n 's/.* cells \([0-9]*\) .*/\1/p' || true)"
+[ -n "$cells" ] && [ "$cells" -gt 0 ] || fail "step height map: AerialHeighMap.ahm has no cells (no terrain?)"
 
 # 4. Into the mod.
 mkdir -p "$levelDir/AIPathFinding"
 while read -r map; do
   cp "$copyLevel/AIPathFinding/$map.qtr" "$copyLevel/AIPathFinding/$map.clb" "$levelDir/AIPathFinding/"
 done <<< "$maps"
-heightMap=""
-for candidate in "$copyLevel/AIPathFinding/AerialHeighMap.ahm" "$copyLevel/AerialHeighMap.ahm"; do
-  [ -f "$candidate" ] && heightMap="$candidate" && break
-done
-if [ -n "$heightMap" ]; then
-  cp "$heightMap" "$levelDir/AIPathFinding/AerialHeighMap.ahm"
-else
-  echo "build_navdata: note: no AerialHeighMap.ahm was made (AI.createHeightMap is not available in this build)" >&2
-fi
+cp "$heightMap" "$levelDir/AIPathFinding/AerialHeighMap.ahm"
 bash scripts/content_digests.sh "$mod" > "$work/digests.log" 2>&1 || fail "step digests: $(tail -3 "$work/digests.log")"
 echo "build_navdata: $level $mode $size: $(printf '%s ' $maps)written to $levelDir/AIPathFinding"

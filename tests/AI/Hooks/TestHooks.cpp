@@ -55,6 +55,7 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/UnitInformation.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/NavDebugMesh.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
@@ -811,6 +812,12 @@ bool floatingTankSteer(int playerId, float wantedSpeed, float wx, float wz, cons
                                           math::Vec3(acceleration[0], acceleration[1], acceleration[2]));
 }
 
+int aerialHeightCells()
+{
+    const ai::AerialHeightMap* map = ai::aerialHeightMap();
+    return map ? map->getWidth() * map->getHeight() : -1;
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -838,7 +845,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::heliFlyTo, &ai::test::planeFlyTo, &ai::test::airTransportFlyTo,
                                            &ai::test::botFlightState, &ai::test::aerialGround,
                                            &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd,
-                                           &ai::test::aerialHeightMapBytes};
+                                           &ai::test::aerialHeightMapBytes,
+                                           &aerialHeightCells};
 
 } // namespace
 

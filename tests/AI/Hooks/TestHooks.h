@@ -298,6 +298,9 @@ struct BotmindTestHooks {
     // capacity bytes into out; answers the whole byte count, -1 without a
     // map or a grid.
     int (*aerialHeightMapBytes)(unsigned char* out, int capacity);
+    // The cells of the library's aerial height map (0 without a grid), -1
+    // without the map.
+    int (*aerialHeightCells)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -209,6 +209,36 @@ TEST(NavQuadTree, CrowdedLeavesAreSplitPastTheirLimitOrTheMeshIsRefused)
     EXPECT_EQ(makeTree(0, fan, 0, 1000, 1), nullptr);
 }
 
+TEST(NavQuadTree, PolygonsOverlappingEverywhereStopAtTheReferenceLimit)
+{
+    // 200 triangles stacked over the same ground, each as wide as the
+    // bounds: every quarter of every node lists all of them, so eight
+    // levels would list each in 4^8 leaves.
+    std::vector<MeshPolygon> stack;
+    for (int i = 0; i < 200; ++i) {
+        const float y = static_cast<float>(i);
+        stack.push_back(MeshPolygon{{{0, y, 0}, {0, y, 64}, {64, y, 0}}});
+    }
+    EXPECT_EQ(makeTree(0, stack, 8, 4, 1), nullptr);
+    // Two levels stay within the limit: the same stack builds, every leaf
+    // listing the polygons over its square.
+    auto shallow = makeTree(0, stack, 2, 4, 1);
+    ASSERT_NE(shallow, nullptr);
+    MaterialCostTable costs;
+    int polygon = -1;
+    EXPECT_TRUE(shallow->findPolygon(math::Vec3(5.0f, 150.3f, 5.0f), polygon, costs, 2.0f));
+    EXPECT_EQ(polygon, 150);
+
+    // A tiled mesh stays far within it whatever the depth: no depth limit
+    // and one polygon a leaf, on a grid and on hills.
+    auto hills = [](float x, float z) { return std::sin(x * 0.3f) * 3.0f + std::cos(z * 0.2f) * 2.0f; };
+    for (int depth : {0, 8, 12}) {
+        SCOPED_TRACE(depth);
+        EXPECT_NE(makeTree(0, gridMesh(40, 1.0f, 0.0f, 0.0f, flat), depth, 1, 1), nullptr);
+        EXPECT_NE(makeTree(0, gridMesh(40, 1.5f, -10.0f, 5.0f, hills), depth, 1, 1), nullptr);
+    }
+}
+
 TEST(NavQuadTree, WeldingMergesCloseVerticesOnly)
 {
     // Every corner with a vertex of its own, as after a merge.

@@ -1332,6 +1332,14 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNavigationCommandsLoadExportBuildAnd
     EXPECT_EQ(runScript("AIPathFinding.map.getPolygonDebug 0/500/0 -> v_result\n"), "-1");
     EXPECT_EQ(runScript("AIPathFinding.map.maxSlope -> v_result\n"), "0.785398");
     EXPECT_EQ(runScript("AIPathFinding.createMap ../x -> v_result\n"), "0");
+    // The committed aerial height map reads back: a grid of 16 x 16 cells
+    // over the 256 m level (before, the map has no grid: the AI's main
+    // object, which would read it, is not started here).
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->aerialHeightCells(), 0);
+    runScript("AI.readHeightMapFromFile\n");
+    EXPECT_EQ(h->aerialHeightCells(), 256);
 
     // Typed at the server console: refused, nothing changed.
     output.clear();

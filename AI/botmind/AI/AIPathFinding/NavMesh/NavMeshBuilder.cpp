@@ -61,12 +61,16 @@ const double* BuilderPolygon::getNormal()
     const int n = vertexCount();
     int bi = 0, bj = 1, bk = 2;
     double best = 999.0;
-    for (int i = 0; i < n; ++i)
+    // The directions from corner i to every other corner, worked once per
+    // corner rather than once per pair.
+    std::vector<Point> towards(n);
+    for (int i = 0; i < n; ++i) {
+        for (int m = 0; m < n; ++m)
+            if (m != i)
+                towards[m] = unit(sub(corners[m], corners[i]));
         for (int j = i + 1; j < i + n - 1; ++j)
             for (int k = j + 1; k < i + n; ++k) {
-                const Point e1 = unit(sub(corners[wrap(j, n)], corners[i]));
-                const Point e2 = unit(sub(corners[wrap(k, n)], corners[i]));
-                const double d = std::fabs(dot(e1, e2));
+                const double d = std::fabs(dot(towards[wrap(j, n)], towards[wrap(k, n)]));
                 if (d < best) {
                     best = d;
                     bi = i;
@@ -74,6 +78,7 @@ const double* BuilderPolygon::getNormal()
                     bk = wrap(k, n);
                 }
             }
+    }
     const Point e1 = unit(sub(corners[bj], corners[bi]));
     const Point e2 = unit(sub(corners[bk], corners[bi]));
     const Point c = unit({e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]});
@@ -90,6 +95,7 @@ void NavMeshBuilder::loadTriangles(const NavToolRecord& record)
     m_polygons.clear();
     m_polygons.reserve(T);
     m_byIndex.assign(T, nullptr);
+    const std::vector<std::vector<int>> covering = record.obstaclesByTriangle();
     for (int t = 0; t < T; ++t) {
         auto p = std::make_unique<BuilderPolygon>();
         for (int k = 0; k < 3; ++k)
@@ -100,7 +106,7 @@ void NavMeshBuilder::loadTriangles(const NavToolRecord& record)
         p->index = t;
         p->cluster = record.polygons[t].cluster;
         p->material = record.polygons[t].material;
-        p->mergeMaterial = record.isCovered(t) ? kObstacleMaterial : p->material;
+        p->mergeMaterial = !covering[t].empty() ? kObstacleMaterial : p->material;
         m_byIndex[t] = p.get();
         m_polygons.push_back(std::move(p));
     }
@@ -292,15 +298,16 @@ bool NavMeshBuilder::finish(const NavToolRecord& record)
     std::vector<ObstacleCluster> obstacles(record.obstacles.size());
     for (std::size_t o = 0; o < record.obstacles.size(); ++o)
         obstacles[o].passableWhenInactive = record.obstacles[o].passableWhenInactive;
+    // A polygon takes the obstacles of the triangle whose number it kept.
+    const std::vector<std::vector<int>> covering = record.obstaclesByTriangle();
     std::vector<BuilderPolygon*> byNumber;
     for (std::size_t i = 0; i < m_polygons.size(); ++i) {
         BuilderPolygon& p = *m_polygons[i];
         const int number = static_cast<int>(i);
         if (p.cluster < clusterCount)
             lists[p.cluster].push_back(number);
-        for (std::size_t o = 0; o < record.obstacles.size(); ++o)
-            if (std::find(record.obstacles[o].polygons.begin(), record.obstacles[o].polygons.end(), p.index) !=
-                record.obstacles[o].polygons.end())
+        if (p.index >= 0 && p.index < static_cast<int>(covering.size()))
+            for (int o : covering[p.index])
                 obstacles[o].polygons.push_back(number);
         p.index = number;
         byNumber.push_back(&p);
@@ -337,7 +344,7 @@ bool buildFromToolTriangles(NavQuadTree& tree, const NavToolRecord& record, Clus
     }
     tree.setMesh(static_cast<float>(record.minX), static_cast<float>(record.minZ), static_cast<float>(record.maxX),
                  static_cast<float>(record.maxZ), std::move(vertices), std::move(records), std::move(vertexIndex),
-                 std::move(neighbour));
+                 std::move(neighbour), false);
     // Each polygon keeps the normal it has (the generator's for a triangle
     // that never merged), normalised again in single precision.
     for (std::size_t i = 0; i < polygons.size(); ++i) {

@@ -60,14 +60,20 @@ math::Vec3 computePolygonNormal(const std::vector<math::Vec3>& corners)
         return math::Vec3();
     double best = 999.0;
     int bi = 0, bj = 1, bk = 2;
+    // The directions from corner i to every other corner, worked once per
+    // corner rather than once per pair.
+    std::vector<DVec> towards(n);
     for (int i = 0; i < n; ++i) {
+        for (int m = 0; m < n; ++m)
+            if (m != i)
+                towards[m] = unitTo(corners[i], corners[m]);
         // j from i + 1 to i - 2, k from j + 1 to i - 1, cyclically.
         for (int jStep = 1; jStep <= n - 2; ++jStep) {
             const int j = (i + jStep) % n;
             for (int kStep = jStep + 1; kStep <= n - 1; ++kStep) {
                 const int k = (i + kStep) % n;
-                const DVec e1 = unitTo(corners[i], corners[j]);
-                const DVec e2 = unitTo(corners[i], corners[k]);
+                const DVec& e1 = towards[j];
+                const DVec& e2 = towards[k];
                 const double d = std::fabs(e1.x * e2.x + e1.y * e2.y + e1.z * e2.z);
                 if (d < best) {
                     best = d;
@@ -106,7 +112,7 @@ void NavQuadTree::clear()
 
 void NavQuadTree::setMesh(float minX, float minZ, float maxX, float maxZ, std::vector<math::Vec3> vertices,
                           std::vector<NavPolygon> polygons, std::vector<std::int32_t> vertexIndex,
-                          std::vector<std::int32_t> neighbour)
+                          std::vector<std::int32_t> neighbour, bool computeNormals)
 {
     clear();
     m_minX = minX;
@@ -122,6 +128,8 @@ void NavQuadTree::setMesh(float minX, float minZ, float maxX, float maxZ, std::v
     for (NavPolygon& polygon : m_polygons) {
         polygon.firstIndex = first;
         first += polygon.vertexCount;
+        if (!computeNormals)
+            continue;
         std::vector<math::Vec3> corners;
         for (int i = 0; i < polygon.vertexCount; ++i)
             corners.push_back(m_vertices[m_vertexIndex[polygon.firstIndex + i]]);
@@ -196,6 +204,10 @@ bool NavQuadTree::findEdgeTo(int p, int q, int& edge) const
 struct NavQuadTree::BuildState {
     std::vector<NavQuadTreeNode> nodes;
     std::vector<std::int32_t> leaves;
+    // Polygon references made so far (one per polygon in each node's list)
+    // and how many the mesh may make.
+    std::int64_t references = 0;
+    std::int64_t referenceLimit = 0;
 };
 
 bool NavQuadTree::overlapsSquare(int p, float x, float z, float side) const
@@ -238,6 +250,9 @@ int NavQuadTree::buildNode(BuildState& state, float x, float z, float side, int 
                            const std::vector<int>& polygons)
 {
     const int n = static_cast<int>(polygons.size());
+    state.references += n;
+    if (state.references > state.referenceLimit)
+        return -1;
     bool leaf = (depth >= m_depthFloor && depth == m_maxDepthInTree) || n <= m_minPolygonsInLeaf;
     std::vector<int> quarters[4];
     const float h = side * 0.5f;
@@ -292,6 +307,12 @@ bool NavQuadTree::buildQuadTree(const std::vector<int>& polygons)
     std::vector<NavQuadTreeNode>().swap(m_nodes);
     std::vector<std::int32_t>().swap(m_leafIndex);
     BuildState state;
+    // The levels the split may use: down to maxDepthInTree when the build
+    // can stop there, else down to the deepest level.
+    const int deepest = m_maxDepthInTree >= m_depthFloor && m_maxDepthInTree < kMaxBuildDepth ? m_maxDepthInTree
+                                                                                              : kMaxBuildDepth;
+    state.referenceLimit = kReferencesPerPolygonAndLevel * (deepest + 1) * static_cast<std::int64_t>(polygons.size()) +
+                           kReferenceAllowance;
     if (buildNode(state, m_minX, m_minZ, m_extent, 0, polygons) < 0)
         return false;
     m_nodes.assign(state.nodes.begin(), state.nodes.end());

@@ -45,6 +45,14 @@ public:
     // Below this depth a leaf with too many polygons is split further; a
     // mesh that still needs more is refused.
     static constexpr int kMaxBuildDepth = 32;
+    // The build refuses a mesh whose nodes would list more polygon
+    // references (one per polygon in each node's list) than this many per
+    // polygon and tree level, plus the allowance. A mesh whose polygons tile
+    // the ground makes a few per polygon and level; only polygons that
+    // overlap heavily come near the limit, so the tree's size and the
+    // build's time stay linear in the polygon count and the depth.
+    static constexpr std::int64_t kReferencesPerPolygonAndLevel = 64;
+    static constexpr std::int64_t kReferenceAllowance = 65536;
 
     explicit NavQuadTree(int island);
     ~NavQuadTree();
@@ -64,10 +72,12 @@ public:
     // Fills the mesh: bounds (the extent being the larger side), vertices,
     // polygons with their corners' vertex numbers (vertexIndex) and the
     // polygon across each edge (-1 on the border). Each polygon's firstIndex
-    // and normal are set here from its corners. The quad tree is left empty.
+    // is set here, and its normal from its corners unless the caller sets
+    // every normal itself (computeNormals false). The quad tree is left
+    // empty.
     void setMesh(float minX, float minZ, float maxX, float maxZ, std::vector<math::Vec3> vertices,
                  std::vector<NavPolygon> polygons, std::vector<std::int32_t> vertexIndex,
-                 std::vector<std::int32_t> neighbour);
+                 std::vector<std::int32_t> neighbour, bool computeNormals = true);
 
     // Build parameters: leaves stop at maxDepthInTree (when at least the
     // depth floor) or at minPolygonsInLeaf polygons.
@@ -107,7 +117,8 @@ public:
 
     // Builds the nodes and leaf index over the listed polygons. False (the
     // tree left without nodes) when a leaf would need more than 255
-    // polygons however deep the split.
+    // polygons however deep the split, or the nodes would pass the
+    // reference limit above.
     bool buildQuadTree(const std::vector<int>& polygons);
     // Merges vertices closer than 2^-23 in squared distance.
     void weldVertices();

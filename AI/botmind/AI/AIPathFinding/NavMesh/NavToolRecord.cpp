@@ -148,13 +148,13 @@ void NavToolRecord::addObstacle(int passableWhenInactive, const math::Vec3& boxM
     obstacles.push_back(std::move(obstacle));
 }
 
-bool NavToolRecord::isCovered(int triangle) const
+std::vector<std::vector<int>> NavToolRecord::obstaclesByTriangle() const
 {
-    for (const ToolObstacle& o : obstacles)
-        for (std::int32_t t : o.polygons)
-            if (t == triangle)
-                return true;
-    return false;
+    std::vector<std::vector<int>> byTriangle(polygons.size());
+    for (std::size_t o = 0; o < obstacles.size(); ++o)
+        for (std::int32_t t : obstacles[o].polygons)
+            byTriangle[t].push_back(static_cast<int>(o));
+    return byTriangle;
 }
 
 bool ClusterGraph::readToolClusters(NavToolRecord& record, NavToolReader& in, std::string& error)

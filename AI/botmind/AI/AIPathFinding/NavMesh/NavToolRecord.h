@@ -53,7 +53,9 @@ struct NavToolRecord {
     // The corners are the generator's own, in double precision.
     void addObstacle(int passableWhenInactive, const math::Vec3& boxMin, const math::Vec3& boxMax,
                      const float matrix[16]);
-    bool isCovered(int triangle) const;
+    // The obstacles covering each triangle, in obstacle order (one list per
+    // triangle, made in one pass over the obstacles).
+    std::vector<std::vector<int>> obstaclesByTriangle() const;
 };
 
 // Reads the data of the generator's files in order.
