@@ -1584,7 +1584,8 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotSeesASoldierInItsViewAndLosesItBehi
 // holds the trigger over UDP when `fires`. The bot's manager hears the shots
 // (the rifle's sound carries 50 m for 3 s after each) and the bot's sensing
 // agent takes the shooter as a heard target; a silent soldier stays unknown.
-// Answers the sensing record's state after the trial (see sensingRecord).
+// recordState: the shooter's sensing record for the bot after the trial
+// (see sensingRecord).
 class BotmindHearingTest : public BotmindServerTest {
 protected:
     void gunfireBehindTheBot(bool fires, int& recordState)
@@ -1602,6 +1603,8 @@ protected:
         world::IPlayer* shooter = spawnedPlayer(shooterClient);
         ASSERT_NE(listener, nullptr);
         ASSERT_NE(shooter, nullptr);
+        // The rifle in hand (slot 2) for both trials.
+        selectWeapon(shooterClient, 2);
         ai::IAIObject* ears = aiObjectOf(listener->getVehicle());
         ai::IAIObject* source = aiObjectOf(shooter->getVehicle());
         ASSERT_NE(ears, nullptr);
@@ -1644,13 +1647,19 @@ protected:
         stepUntil(2.0, [] { return false; });
         ASSERT_EQ(record(), 0) << "seen or heard before a shot";
 
+        // The trigger pressed for a quarter second in each half second (the
+        // rifle fires once a press).
         ArmamentShots rifle{source};
-        if (fires) {
+        int frame = 0;
+        stepUntil(8.0, [&] {
             game::PlayerInput& input = clientInput[&shooterClient];
-            input.setValid(game::PIFire, true);
-            input.setValue(game::PIFire, 1.0f);
-        }
-        stepUntil(8.0, [&] { return record() == 1; });
+            input = game::PlayerInput{};
+            if (fires && (frame++ / 8) % 2 == 0) {
+                input.setValid(game::PIFire, true);
+                input.setValue(game::PIFire, 1.0f);
+            }
+            return record() == 1;
+        });
         clientInput[&shooterClient] = game::PlayerInput{};
         recordState = record();
         if (fires) {
