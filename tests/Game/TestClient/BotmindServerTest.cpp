@@ -1592,6 +1592,12 @@ protected:
     {
         recordState = -2;
         ASSERT_TRUE(startCoopLayout());
+        // Soldiers hear every noise that reaches them (the sample's 1 to 10 %
+        // chance per hearing would make the trial a lottery).
+        std::string output;
+        io::g_mainConsole->execute("AITemplatePlugIn.active sample_soldier_mobile\n"
+                                   "AITemplatePlugIn.setHearingProbability 1 1\n",
+                                   output, false, false, false, false, false);
         const ai::test::BotmindTestHooks* h = hooks();
         ASSERT_NE(h, nullptr);
         ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
