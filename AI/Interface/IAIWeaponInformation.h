@@ -110,6 +110,9 @@ public:
     virtual std::string getWeaponTemplateName() = 0;
     virtual void setAlternateSelect(bool value) = 0;
     virtual bool getAlternateSelect() = 0;
+    // The game time in seconds of the firearm's last shot; negative when it
+    // has never fired (or is no firearm).
+    virtual double getLastFireTime() = 0;
 
 protected:
     ~IAIWeaponInformation() override = default;

@@ -11,6 +11,7 @@
 #include "AI/Interface/IAIInformationCourier.h"
 #include "AI/Interface/IInformationFactory.h"
 #include "AI/Interface/IQVTimer.h"
+#include "Core/SimulationClock.h"
 #include "Game/Objects/Base/SimpleObjectTemplate.h"
 #include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/IFireArm.h"
@@ -313,6 +314,17 @@ bool AIWeaponInformation::firearmQuery36() { return m_fireArm && m_fireArm->isIt
 bool AIWeaponInformation::firearmQuery92() { return m_fireArm && m_fireArm->isSelectable(); }
 bool AIWeaponInformation::firearmTest94() { return m_fireArm && m_fireArm->getTargetValue94() != 0; }
 float AIWeaponInformation::getSoundSphereRadius() { return m_template->soundSphereRadius; }
+
+// The fire component keeps the tick of its last shot; it starts at tick 0,
+// which no shot takes (the first simulation step is tick 1).
+double AIWeaponInformation::getLastFireTime()
+{
+    if (!m_fireArm || !m_weapon)
+        return -1.0;
+    auto* fire = static_cast<game::IFireComp*>(m_weapon->getExtension(game::kIdFireComp, game::kIdFireComp));
+    const int tick = fire ? fire->getLastFireTick() : 0;
+    return tick > 0 ? static_cast<double>(tick) * core::getTickLength() : -1.0;
+}
 int AIWeaponInformation::getWeaponValueA() { return m_template->weaponValueA; }
 
 int AIWeaponInformation::getReplenishingAmmoValue()

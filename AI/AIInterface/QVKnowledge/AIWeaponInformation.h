@@ -115,6 +115,7 @@ public:
     std::string getWeaponTemplateName() override;
     void setAlternateSelect(bool value) override;
     bool getAlternateSelect() override { return m_alternateSelect; }
+    double getLastFireTime() override;
 
     WeaponTemplate* getTemplate() const { return m_template; }
     game::IFireArm* getFireArm() const { return m_fireArm; }

@@ -106,7 +106,7 @@ public:
     bool firearmQuery36() override { return itemReady; }
     bool firearmQuery92() override { return false; }
     bool firearmTest94() override { return false; }
-    float getSoundSphereRadius() override { return 0.0f; }
+    float getSoundSphereRadius() override { return soundRadius; }
     int getWeaponValueA() override { return 0; }
     int getReplenishingAmmoValue() override { return 0; }
     float applyAimDeviation(float skill, double, float scale) override
@@ -122,6 +122,7 @@ public:
     std::string getWeaponTemplateName() override { return "scripted_weapon"; }
     void setAlternateSelect(bool) override {}
     bool getAlternateSelect() override { return false; }
+    double getLastFireTime() override { return lastFire; }
 
     int refs = 1;
     math::Mat4 aim;
@@ -138,6 +139,8 @@ public:
     bool ready = true;
     float velocity = 300.0f;
     float maxRange = 100.0f;
+    float soundRadius = 0.0f;
+    double lastFire = -1.0;
     float strengths[8] = {};
     int ammoCount = 90;
     std::vector<int> clips = {30, 30, 30};

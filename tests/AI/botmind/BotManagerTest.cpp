@@ -440,5 +440,53 @@ TEST(BotManager, BotsOfTheOtherSideWithinANoisyObjectsRadiusHearIt)
     EXPECT_EQ(level.peers.count("heard 1 101"), 0);
 }
 
+TEST(BotManager, RecentGunfireIsHeardAtTheWeaponsRadiusOrTheVehiclesWhenLarger)
+{
+    BotLevel level;
+    BotManager manager;
+    // The shooter of side 1 at 0 m; bots of side 2 at 15 m and 25 m.
+    const struct {
+        int id, side;
+        float x;
+    } players[] = {{1, 1, 0.0f}, {2, 2, 15.0f}, {3, 2, 25.0f}};
+    for (const auto& p : players) {
+        level.addPlayer(p.id, p.side, p.x, 0.0f);
+        ASSERT_TRUE(manager.activateBot(p.id, p.side, nullptr, nullptr));
+        level.environment.controlled[p.id] = &level.soldierOf(p.id);
+    }
+    ScriptedWeapon rifle;
+    ScriptedArmament armament;
+    armament.weapons[2] = &rifle;
+    ScriptedMobile engine;
+    level.soldierOf(1).armament = &armament;
+    const double now = level.world.gameTime;
+    const struct {
+        const char* name;
+        double firedAgo; // < -1e6: never fired
+        float weaponRadius, vehicleRadius;
+        bool hasVehicle, heardAt15, heardAt25;
+    } cases[] = {
+        {"fired 2.9 s ago", 2.9, 20.0f, 0.0f, false, true, false},
+        {"fired 3.1 s ago", 3.1, 20.0f, 0.0f, false, false, false},
+        {"never fired", -2e6, 20.0f, 0.0f, false, false, false},
+        {"a shot stamped after now", -1.0, 20.0f, 0.0f, false, false, false},
+        {"vehicle louder than the shot", 1.0, 10.0f, 20.0f, true, true, false},
+        {"shot louder than the vehicle", 1.0, 30.0f, 10.0f, true, true, true},
+        {"old shot, vehicle still heard", 5.0, 30.0f, 20.0f, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rifle.lastFire = c.firedAgo < -1e6 ? -1.0 : now - c.firedAgo;
+        rifle.soundRadius = c.weaponRadius;
+        engine.soundRadius = c.vehicleRadius;
+        level.soldierOf(1).mobile = c.hasVehicle ? &engine : nullptr;
+        level.peers.calls.clear();
+        manager.update(1.0);
+        EXPECT_EQ(level.peers.count("heard 1 101"), c.heardAt15 ? 1 : 0);
+        EXPECT_EQ(level.peers.count("heard 2 101"), c.heardAt25 ? 1 : 0);
+        EXPECT_EQ(level.peers.count("heard 0 101"), 0) << "the shooter's own bot";
+    }
+}
+
 } // namespace
 } // namespace ai::test

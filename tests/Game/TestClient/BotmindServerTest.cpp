@@ -8,6 +8,7 @@
 #include "AI/Interface/IAIMobile.h"
 #include "AI/AIInterface/AITimer.h"
 #include "AI/AIInterface/GameAIManager.h"
+#include "AI/Interface/IAIWeaponInformation.h"
 #include "Core/ClassManager.h"
 #include "Game/Common/AISystem.h"
 #include "Game/GameLogic/GameLogic.h"
@@ -1817,4 +1818,131 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAIPauseSetsTheFlagOfTheGamesTimer)
     runLevelScript("AI.pause 0\n");
     EXPECT_FALSE(timer->isPaused());
     EXPECT_EQ(runLevelScript("AI.pause -> v_result\n"), "0");
+}
+
+// A bot stands in the open looking along +z; a soldier of the other side
+// (a test client) stands 8 m behind it, out of its view, facing away, and
+// holds the trigger over UDP when `fires`. The bot's manager hears the shots
+// (the rifle's sound carries 50 m for 3 s after each) and the bot's sensing
+// agent takes the shooter as a heard target; a silent soldier stays unknown.
+// recordState: the shooter's sensing record for the bot after the trial
+// (see sensingRecord).
+class BotmindHearingTest : public BotmindServerTest {
+protected:
+    void gunfireBehindTheBot(bool fires, int& recordState)
+    {
+        recordState = -2;
+        ASSERT_TRUE(startCoopLayout());
+        // Soldiers hear every noise that reaches them (the sample's 1 to 10 %
+        // chance per hearing would make the trial a lottery).
+        std::string output;
+        io::g_mainConsole->execute("AITemplatePlugIn.active sample_soldier_mobile\n"
+                                   "AITemplatePlugIn.setHearingProbability 1 1\n",
+                                   output, false, false, false, false, false);
+        const ai::test::BotmindTestHooks* h = hooks();
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+        ASSERT_TRUE(h->setMaxBots(1, false));
+        EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+        testclient::TestClient& listenerClient = join("Listener", false, 2);
+        testclient::TestClient& shooterClient = join("Shooter", false, 1);
+        world::IPlayer* listener = spawnedPlayer(listenerClient);
+        world::IPlayer* shooter = spawnedPlayer(shooterClient);
+        ASSERT_NE(listener, nullptr);
+        ASSERT_NE(shooter, nullptr);
+        // The rifle in hand (slot 2) for both trials.
+        selectWeapon(shooterClient, 2);
+        ai::IAIObject* ears = aiObjectOf(listener->getVehicle());
+        ai::IAIObject* source = aiObjectOf(shooter->getVehicle());
+        ASSERT_NE(ears, nullptr);
+        ASSERT_NE(source, nullptr);
+        const int side = ears->getTeam();
+        ASSERT_NE(side, source->getTeam());
+        const int id = listener->getIndex();
+        ASSERT_TRUE(h->addBot(id, side));
+        h->chooseSteppedBots(&id, 1);
+
+        const math::Vec3 stand(40.0f, ears->getPosition().y, 40.0f);
+        math::Mat4 facing;
+        facing.setTranslation(stand);
+        // 8 m behind and to the side, turned away: its shots fly clear.
+        const math::Vec3 behind = stand + math::Vec3(-4.8f, 0.0f, -6.4f);
+        math::Mat4 away;
+        away.setRotationY(180.0f);
+        away.setTranslation(behind);
+        const auto hold = [&] {
+            ears->setTransform(facing, side);
+            source->setTransform(away, source->getTeam());
+            source->updatePosition(0.0f);
+        };
+        const auto stepUntil = [&](double seconds, const std::function<bool()>& done) {
+            return run([&] {
+                hold();
+                h->stepBots();
+                return done();
+            }, seconds);
+        };
+        const int handle = source->getKnowledge(side, true);
+        ASSERT_NE(handle, -1);
+        int flags = 0;
+        float remembered[3] = {};
+        const auto record = [&] { return h->sensingRecord(id, handle, &flags, remembered); };
+        ASSERT_EQ(record(), 0) << "the bot has no sensing agent";
+
+        // Standing silent behind the bot (past the sensing gate after its
+        // start): neither seen nor heard.
+        stepUntil(2.0, [] { return false; });
+        ASSERT_EQ(record(), 0) << "seen or heard before a shot";
+
+        // The trigger pressed for a quarter second in each half second (the
+        // rifle fires once a press).
+        ArmamentShots rifle{source};
+        int frame = 0;
+        stepUntil(8.0, [&] {
+            game::PlayerInput& input = clientInput[&shooterClient];
+            input = game::PlayerInput{};
+            if (fires && (frame++ / 8) % 2 == 0) {
+                input.setValid(game::PIFire, true);
+                input.setValue(game::PIFire, 1.0f);
+            }
+            return record() == 1;
+        });
+        clientInput[&shooterClient] = game::PlayerInput{};
+        recordState = record();
+        if (fires) {
+            EXPECT_GT(rifle.lastFireTime(), 0.0) << "the shooter's rifle never fired";
+            EXPECT_NEAR(remembered[0], behind.x, 0.5f);
+            EXPECT_NEAR(remembered[2], behind.z, 0.5f);
+        } else {
+            EXPECT_LT(rifle.lastFireTime(), 0.0);
+        }
+    }
+
+    // The latest shot among the object's weapons, negative when none fired.
+    struct ArmamentShots {
+        ai::IAIObject* object;
+        double lastFireTime() const
+        {
+            double latest = -1.0;
+            if (ai::IAIArmament* armament = object->getArmament())
+                for (ai::IAIWeaponInformation* weapon : armament->getWeapons())
+                    if (weapon)
+                        latest = std::max(latest, weapon->getLastFireTime());
+            return latest;
+        }
+    };
+};
+
+TEST_F(BotmindHearingTest, OnTheCoopLayoutABotHearsGunfireEightMetresBehindIt)
+{
+    int state = -2;
+    gunfireBehindTheBot(true, state);
+    EXPECT_EQ(state, 1) << "the shots were not heard";
+}
+
+TEST_F(BotmindHearingTest, OnTheCoopLayoutASilentSoldierEightMetresBehindABotStaysUnknown)
+{
+    int state = -2;
+    gunfireBehindTheBot(false, state);
+    EXPECT_EQ(state, 0);
 }

@@ -3,11 +3,13 @@
 // (decisions, path searches, noise, sensing), each within its share of the
 // budget on the wall clock.
 
+#include "AI/Interface/IAIArmament.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIMobile.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
 #include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIWeaponInformation.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
@@ -50,6 +52,29 @@ BotScheduleRecord* popHeap(std::vector<BotScheduleRecord*>& heap,
 double managerWallClock()
 {
     return botWorld().getRealTime();
+}
+
+// A weapon is heard this long (game seconds) after its last shot.
+constexpr double kWeaponNoiseSeconds = 3.0;
+
+// How far an object is heard: the loudest of its weapons that fired within
+// the window, or its vehicle's noise when that is larger.
+float noiseRadiusOf(IAIObject& source, double gameTime)
+{
+    float radius = 0.0f;
+    if (IAIArmament* armament = source.getArmament()) {
+        for (IAIWeaponInformation* weapon : armament->getWeapons()) {
+            if (!weapon)
+                continue;
+            const double fired = weapon->getLastFireTime();
+            const double since = gameTime - fired;
+            if (fired >= 0.0 && since >= 0.0 && since <= kWeaponNoiseSeconds)
+                radius = std::max(radius, weapon->getSoundSphereRadius());
+        }
+    }
+    if (IAIMobile* mobile = source.getMobile())
+        radius = std::max(radius, mobile->getSoundSphereRadius());
+    return radius;
 }
 
 } // namespace
@@ -362,13 +387,13 @@ void BotManager::noisePass(double budget, double& now)
             break;
         }
     }
+    const double gameTime = botWorld().getGameTime();
     std::size_t looked = 0;
     for (; looked < n; ++looked) {
         IAIObject* source = m_noiseObjects[(start + looked) % n].second;
         const int side = source ? source->getTeam() : 0;
-        IAIMobile* mobile = source && side != 0 ? source->getMobile() : nullptr;
-        // 1. The vehicle's noise; the weapons' sound is not known here yet.
-        const float radius = mobile ? mobile->getSoundSphereRadius() : 0.0f;
+        // 1. A sided object's recent gunfire or vehicle noise.
+        const float radius = source && side != 0 ? noiseRadiusOf(*source, gameTime) : 0.0f;
         if (!(radius > 0.1f))
             continue;
         // 2.

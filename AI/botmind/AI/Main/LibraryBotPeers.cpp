@@ -139,4 +139,9 @@ void LibraryBotPeers::resetMines()
         mines->reset();
 }
 
+void LibraryBotPeers::heardObject(Bot& bot, int handle)
+{
+    bot.updateSensingFast(handle);
+}
+
 } // namespace ai

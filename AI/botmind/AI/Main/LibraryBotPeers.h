@@ -1,7 +1,7 @@
 #pragma once
 // The library's own answers to what the bot manager, AIMain and the
-// couriers ask of path finding, each bot's path follower and the mine
-// manager. The AI object installs them when it makes path finding; every
+// couriers ask of path finding, each bot's path follower, the mine
+// manager and hearing. The AI object installs them when it makes path finding; every
 // other service keeps the "absent" defaults until its owner installs its
 // side.
 
@@ -34,6 +34,10 @@ public:
 
     void updateMines() override;
     void resetMines() override;
+
+    // The bot's sensing agent takes the noise (a bot without one hears
+    // nothing).
+    void heardObject(Bot& bot, int handle) override;
 };
 
 } // namespace ai
