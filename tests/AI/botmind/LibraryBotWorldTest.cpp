@@ -1,11 +1,14 @@
 // The bots' world over the library: clocks from the game's timer, records
-// through the object-information table, and components that do not answer.
+// through the object-information table, the Unit part's equipment type, and
+// components that do not answer.
 
 #include "AI/Interface/IInformationFactory.h"
 #include "AI/Main/AI.h"
+#include "AI/Main/InformationComponent.h"
 #include "AI/Main/LibraryBotWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "ScriptedAIObject.h"
+#include "ScriptedComponents.h"
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +44,14 @@ TEST(LibraryBotWorldTest, ReadsClocksAndRecordsAndAnswersNoneForComponents)
     EXPECT_FALSE(bots.getEquipmentType(handle, type));
     EXPECT_FALSE(bots.getVelocity(handle, velocity));
     EXPECT_EQ(bots.getItemCount(handle), 0);
+
+    // With a Unit part the record gives its template's equipment type.
+    test::ScriptedUnit unit;
+    unit.equipment = 3;
+    object.unit = &unit;
+    ASSERT_TRUE(factory->createComponent(handle, PITUnit, true));
+    EXPECT_TRUE(bots.getEquipmentType(handle, type));
+    EXPECT_EQ(type, 3);
 
     EXPECT_FALSE(bots.hasRecord(-1));
     EXPECT_FALSE(bots.hasRecord(handle + 0x10000));

@@ -8,6 +8,7 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
+#include "AI/Main/UnitInformation.h"
 #include "Core/DebugMessage.h"
 
 #include <cmath>
@@ -57,6 +58,16 @@ bool LibraryBotWorld::getHealthShare(int handle, float& share)
     if (!std::isfinite(value))
         return false;
     share = value;
+    return true;
+}
+
+bool LibraryBotWorld::getEquipmentType(int handle, int& type)
+{
+    ObjectInformation* record = getRecord(handle);
+    UnitInformation* unit = record ? record->getUnit() : nullptr;
+    if (!unit)
+        return absent("Unit");
+    type = unit->getEquipmentType();
     return true;
 }
 

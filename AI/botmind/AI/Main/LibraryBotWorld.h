@@ -1,10 +1,11 @@
 #pragma once
 // The bots' world as the library knows it: the game's timer for the clocks
 // and the object-information table for the records of the objects bots
-// control. The records' Mobile parts give velocities and their Physical
-// parts the health share; their other components (Unit, Armament) do not
-// answer the bots yet, nor do the game's collision reports: those queries
-// answer "none" (reported once), so the steps that need them do nothing.
+// control. The records' Mobile parts give velocities, their Physical parts
+// the health share and their Unit parts the equipment type; the Armament
+// part does not answer the bots yet, nor do the game's collision reports:
+// those queries answer "none" (reported once), so the steps that need them
+// do nothing.
 
 #include "AI/Main/BotWorld.h"
 
@@ -28,7 +29,8 @@ public:
     bool isStatic(int) override { return false; }
     void scaleClaim(int, float) override {}
 
-    bool getEquipmentType(int, int&) override { return absent("Unit"); }
+    // The record's Unit part's equipment type; false without one.
+    bool getEquipmentType(int handle, int& type) override;
     void updateUnit(int, double) override {}
     // The record's Mobile part's velocity; false without one.
     bool getVelocity(int handle, math::Vec3& velocity) override;
