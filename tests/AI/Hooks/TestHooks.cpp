@@ -24,6 +24,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 
+#include "FollowerHooks.h"
 #include "PathFindingHooks.h"
 
 #include "AI/Main/AI.h"
@@ -653,7 +654,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::pathIslandAt, &ai::test::pathMeshBounds, &staticObjectBoxes,
                                            &botRequestStance,  &botSetInput,    &botInput,
                                            &botResetInputs,    &botSkipUpdates,
-                                           &loadQuadTreesDirect};
+                                           &loadQuadTreesDirect,
+                                           &ai::test::botPathMap, &ai::test::botSetDestination,
+                                           &ai::test::botDriveAlongPath};
 
 } // namespace
 

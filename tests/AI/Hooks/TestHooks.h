@@ -176,6 +176,18 @@ struct BotmindTestHooks {
     // directly (the peer of the console's load); answers the island count,
     // -1 when the pair does not load.
     int (*loadQuadTreesDirect)(const char* levelFolder, const char* mapName);
+
+    // Path following. The map number the record of the player's bot's
+    // vehicle serves (-1 without a bot or Mobile part), with the vehicle's
+    // equipment type (-1 when unread) and the map's name.
+    int (*botPathMap)(int playerId, int* equipmentType, char* name, int capacity);
+    // The destination of the bot's path follower; false without one.
+    bool (*botSetDestination)(int playerId, float x, float y, float z);
+    // The movement statements' job, in tests only: turns and walks the
+    // bot's soldier toward its follower's steering point (written to
+    // steering as x, y, z). Answers 1 while steering, 2 arrived, 3 no
+    // path, 0 while no point is ready, -1 without a follower.
+    int (*botDriveAlongPath)(int playerId, float* steering);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
