@@ -1,7 +1,7 @@
 // The follower hooks of the test library: what map a bot's vehicle record
 // serves, its follower's destination, and a stand-in for the movement
-// statements that turns and walks the bot's soldier toward the follower's
-// steering point.
+// statements that walks the bot's soldier toward the follower's steering
+// point.
 
 #include "FollowerHooks.h"
 
@@ -21,10 +21,6 @@
 namespace ai::test {
 
 namespace {
-
-constexpr float kRadiansToDegrees = 57.2957795f;
-// Degrees the soldier turns for a look input of 1 in one step.
-constexpr float kTurnPerStep = 5.0f;
 
 Bot* botOf(int playerId)
 {
@@ -80,19 +76,28 @@ int botDriveAlongPath(int playerId, float* steering)
     }
     if (!steer || arrived || noPath) {
         bot->setInput(BIThrottle, 0.0f);
-        bot->setInput(BIMouseLookX, 0.0f);
+        bot->setInput(BIYaw, 0.0f);
         return arrived ? 2 : noPath ? 3 : 0;
     }
-    // The soldier faces (sin yaw, 0, cos yaw); a look input of 1 turns it
-    // kTurnPerStep degrees toward +x a step while it walks.
+    // Walks without turning: the throttle along the soldier's forward axis
+    // and the yaw input (a soldier's sideways step) along its right axis
+    // (forward (sin a, 0, cos a), right (cos a, 0, -sin a)); the soldier
+    // squares each input with its sign, so each is given as a root.
     const math::Vec3 at = botWorld().getPosition(bot->getVehicleHandle());
     const math::Vec3 forward = botWorld().getForwardAxis(bot->getVehicleHandle());
-    const float wanted = std::atan2(point.x - at.x, point.z - at.z);
-    const float facing = std::atan2(forward.x, forward.z);
-    float turn = (wanted - facing) * kRadiansToDegrees;
-    turn = std::remainder(turn, 360.0f);
-    bot->setInput(BIMouseLookX, std::clamp(turn / kTurnPerStep, -1.0f, 1.0f));
-    bot->setInput(BIThrottle, std::fabs(turn) < 30.0f ? 1.0f : 0.3f);
+    math::Vec3 way(point.x - at.x, 0.0f, point.z - at.z);
+    const float length = way.length();
+    if (!(length > 0.01f)) {
+        bot->setInput(BIThrottle, 0.0f);
+        bot->setInput(BIYaw, 0.0f);
+        return 1;
+    }
+    way = way * (1.0f / length);
+    const float along = way.x * forward.x + way.z * forward.z;
+    const float across = way.x * forward.z - way.z * forward.x;
+    auto root = [](float v) { return std::copysign(std::sqrt(std::fabs(v)), v); };
+    bot->setInput(BIThrottle, root(along));
+    bot->setInput(BIYaw, root(across));
     return 1;
 }
 

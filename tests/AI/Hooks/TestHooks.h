@@ -183,9 +183,9 @@ struct BotmindTestHooks {
     int (*botPathMap)(int playerId, int* equipmentType, char* name, int capacity);
     // The destination of the bot's path follower; false without one.
     bool (*botSetDestination)(int playerId, float x, float y, float z);
-    // The movement statements' job, in tests only: turns and walks the
-    // bot's soldier toward its follower's steering point (written to
-    // steering as x, y, z). Answers 1 while steering, 2 arrived, 3 no
+    // The movement statements' job, in tests only: walks the bot's soldier
+    // toward its follower's steering point with its yaw and throttle inputs
+    // (the point written to steering as x, y, z). Answers 1 while steering, 2 arrived, 3 no
     // path, 0 while no point is ready, -1 without a follower.
     int (*botDriveAlongPath)(int playerId, float* steering);
 };
