@@ -65,8 +65,25 @@ void ControlInfoPlugIn::setCameraRelativeMaxRotationDeg(const math::Vec3& degree
 
 void MobilePlugIn::setPathfindingMap(const std::string& mapName)
 {
-    if (auto* courier = AIInterfaceCache::get<IAIPathfindingCourier>(AIInterfaceCache::IAIPathfindingCourier))
-        vehicleNumber = courier->getMapIndex(mapName);
+    auto* courier = AIInterfaceCache::get<IAIPathfindingCourier>(AIInterfaceCache::IAIPathfindingCourier);
+    if (!courier)
+        return;
+    vehicleNumber = courier->getMapIndex(mapName);
+    pendingPathfindingMap = vehicleNumber < 0 ? mapName : std::string();
+}
+
+int MobilePlugIn::getVehicleNumber()
+{
+    if (vehicleNumber >= 0 || pendingPathfindingMap.empty())
+        return vehicleNumber;
+    if (auto* courier = AIInterfaceCache::get<IAIPathfindingCourier>(AIInterfaceCache::IAIPathfindingCourier)) {
+        const int map = courier->getMapIndex(pendingPathfindingMap);
+        if (map >= 0) {
+            vehicleNumber = map;
+            pendingPathfindingMap.clear();
+        }
+    }
+    return vehicleNumber;
 }
 
 UnitPlugIn::UnitPlugIn(std::string name)

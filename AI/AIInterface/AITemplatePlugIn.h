@@ -142,8 +142,12 @@ public:
 
     // The path-finding map number of the name, through the AI library's
     // path-finding courier; without one (the AI runs without path finding)
-    // nothing changes.
+    // nothing changes. The templates load before the level's script makes
+    // its maps, so a name no map has yet is kept and looked up again when
+    // the number is read.
     void setPathfindingMap(const std::string& mapName);
+    // vehicleNumber, after looking up a kept map name that a map now has.
+    int getVehicleNumber();
     void setSoundSphereRadius(float a, float b)
     {
         soundSphereRadiusA = a;
@@ -156,6 +160,8 @@ public:
     }
 
     int vehicleNumber = -1;
+    // The map name setPathfindingMap could not resolve yet; empty when none.
+    std::string pendingPathfindingMap;
     float maxSpeed = 0.0f;
     float spaceNeededTweak = 1.3f;
     float speedAtZeroSpace = 3.0f;

@@ -55,7 +55,7 @@ math::Vec3 AIMobileInformation::getMotionVector3()
     return m_physicsNode ? m_physicsNode->getAngularVelocity() : math::Vec3();
 }
 
-int AIMobileInformation::vehicleNumber() { return m_plugIn->vehicleNumber; }
+int AIMobileInformation::vehicleNumber() { return m_plugIn->getVehicleNumber(); }
 float AIMobileInformation::maxSpeed() { return m_plugIn->maxSpeed; }
 float AIMobileInformation::spaceNeededTweak() { return m_plugIn->spaceNeededTweak; }
 float AIMobileInformation::speedAtZeroSpace() { return m_plugIn->speedAtZeroSpace; }

@@ -11,6 +11,7 @@
 #include "AI/AIInterface/KitTemplate.h"
 #include "AI/AIInterface/Module/AIInterfaceModule.h"
 #include "AI/AIInterface/WeaponTemplate.h"
+#include "AI/Interface/IAIPathfindingCourier.h"
 #include "AITestWorld.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleObjects.h"
@@ -424,6 +425,71 @@ TEST_F(AITemplatesTest, PlugInsOfEachKindTakeTheirOwnCommands)
     run({"AITemplatePlugIn.create Armament A"});
     lines({"AITemplatePlugIn.setIsAntiAircraft 1"});
     EXPECT_EQ(static_cast<ai::ArmamentPlugIn*>(ai::AITemplatePlugInManager::get()->findPlugIn("A"))->isAntiAircraft, 1);
+}
+
+// The library's path-finding courier with the maps the level has made so
+// far.
+class MapListCourier final : public ai::IAIPathfindingCourier {
+public:
+    int getMapCount() override { return static_cast<int>(maps.size()); }
+    bool isValidMapIndex(int map) override { return map >= 0 && map < getMapCount(); }
+    bool findPositionOnCurrentMap(const math::Vec3&) override { return false; }
+    bool findPositionOnMap(int, int, const math::Vec3&) override { return false; }
+    bool chooseSpawnPosition(math::Vec3&, ai::BotSquad*) override { return false; }
+    int getMapIndex(const std::string& name) override
+    {
+        ++lookUps;
+        for (std::size_t i = 0; i < maps.size(); ++i)
+            if (maps[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    bool findFirstPointOnInfantryMesh(math::Vec3&, const math::Vec3&, const math::Vec3&, int) override
+    {
+        return false;
+    }
+    std::vector<std::string> maps;
+    int lookUps = 0;
+};
+
+// The templates run before the level's script makes its maps: a map name no
+// map has yet is looked up again when the number is read, and the number
+// stays once found.
+TEST_F(AITemplatesTest, AMobileMapNamedBeforeTheMapExistsIsFoundOnceItDoes)
+{
+    MapListCourier courier;
+    world.classes().registerSimpleSingleton("IAIPathfindingCourier", static_cast<ai::IAIPathfindingCourier*>(&courier));
+    AIInterfaceCache::fetchInterfaces();
+    courier.maps = {"Vehicle"};
+    run({"AITemplatePlugIn.create Mobile Early", "AITemplatePlugIn.setPathfindingMap Infantry",
+         "AITemplatePlugIn.create Mobile Known", "AITemplatePlugIn.setPathfindingMap Vehicle",
+         "AITemplatePlugIn.create Mobile Never", "AITemplatePlugIn.setPathfindingMap Infantery"});
+    auto* plugIns = ai::AITemplatePlugInManager::get();
+    auto* early = static_cast<ai::MobilePlugIn*>(plugIns->findPlugIn("Early"));
+    auto* known = static_cast<ai::MobilePlugIn*>(plugIns->findPlugIn("Known"));
+    auto* never = static_cast<ai::MobilePlugIn*>(plugIns->findPlugIn("Never"));
+    ASSERT_TRUE(early && known && never);
+    EXPECT_EQ(known->getVehicleNumber(), 0);
+    EXPECT_EQ(early->getVehicleNumber(), -1);
+
+    courier.maps = {"Vehicle", "Infantry"};
+    EXPECT_EQ(early->getVehicleNumber(), 1);
+    EXPECT_EQ(never->getVehicleNumber(), -1);
+    run({"AITemplatePlugIn.active Early"});
+    EXPECT_EQ(line("AITemplatePlugIn.vehicleNumber"), "1");
+    // Found numbers are kept: no further look-ups, even if the list changes.
+    const int lookUps = courier.lookUps;
+    courier.maps.clear();
+    EXPECT_EQ(early->getVehicleNumber(), 1);
+    EXPECT_EQ(known->getVehicleNumber(), 0);
+    EXPECT_EQ(courier.lookUps, lookUps);
+    // A name given again replaces the kept one.
+    courier.maps = {"Infantry"};
+    run({"AITemplatePlugIn.active Never", "AITemplatePlugIn.setPathfindingMap Infantry"});
+    EXPECT_EQ(never->getVehicleNumber(), 0);
+
+    world.classes().unregisterSimpleSingleton("IAIPathfindingCourier");
+    AIInterfaceCache::fetchInterfaces();
 }
 
 TEST_F(AITemplatesTest, WeaponTemplatesTakeStrengthsAndAreFilledOnceFromTheirWeapon)

@@ -105,6 +105,14 @@ struct Seat {
     std::unique_ptr<ai::Bot> bot;
 };
 
+// The library's world with the vehicle kind left unread: the run binds the
+// bots' behaviours by hand, so the bots' own binding of their vehicle kind's
+// behaviours (from the settings) must not replace them.
+class HandBoundWorld final : public ai::LibraryBotWorld {
+public:
+    bool getEquipmentType(int, int&) override { return false; }
+};
+
 struct BehaviourRun {
     std::vector<std::unique_ptr<ScriptedBehaviour>> behaviours;
     std::vector<std::unique_ptr<Seat>> seats;
@@ -170,7 +178,7 @@ bool startBots(int playerIndex, int side, int count)
     if (!g_run || !g_run->seats.empty() || g_run->behaviours.size() != kBehaviours || !player ||
         !player->getVehicleAIObject() || count < 1 || count > kMaxBots)
         return false;
-    g_run->world = std::make_unique<ai::LibraryBotWorld>();
+    g_run->world = std::make_unique<HandBoundWorld>();
     ai::setBotWorld(g_run->world.get());
     for (int i = 0; i < count; ++i) {
         auto seat = std::make_unique<Seat>();

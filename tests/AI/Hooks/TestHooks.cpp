@@ -32,6 +32,7 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "AimingHooks.h"
+#include "FollowerHooks.h"
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
 #include "PlanHooks.h"
@@ -846,7 +847,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botFlightState, &ai::test::aerialGround,
                                            &ai::test::aimStart, &ai::test::aimStep, &ai::test::aimEnd,
                                            &ai::test::aerialHeightMapBytes,
-                                           &aerialHeightCells};
+                                           &aerialHeightCells,
+                                           &ai::test::botPathMap, &ai::test::botSetDestination,
+                                           &ai::test::botDriveAlongPath};
 
 } // namespace
 

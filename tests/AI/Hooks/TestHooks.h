@@ -301,6 +301,17 @@ struct BotmindTestHooks {
     // The cells of the library's aerial height map (0 without a grid), -1
     // without the map.
     int (*aerialHeightCells)();
+    // Path following. The map number the record of the player's bot's
+    // vehicle serves (-1 without a bot or Mobile part), with the vehicle's
+    // equipment type (-1 when unread) and the map's name.
+    int (*botPathMap)(int playerId, int* equipmentType, char* name, int capacity);
+    // The destination of the bot's path follower; false without one.
+    bool (*botSetDestination)(int playerId, float x, float y, float z);
+    // The movement statements' job, in tests only: walks the bot's soldier
+    // toward its follower's steering point with its yaw and throttle inputs
+    // (the point written to steering as x, y, z). Answers 1 while steering, 2 arrived, 3 no
+    // path, 0 while no point is ready, -1 without a follower.
+    int (*botDriveAlongPath)(int playerId, float* steering);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

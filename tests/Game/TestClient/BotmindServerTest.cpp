@@ -16,6 +16,7 @@
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Scene/Object/IPlayerControlObject.h"
+#include "Scene/Object/WorldServices.h"
 #include "IO/File/IFileSystem.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
@@ -1945,4 +1946,149 @@ TEST_F(BotmindHearingTest, OnTheCoopLayoutASilentSoldierEightMetresBehindABotSta
     int state = -2;
     gunfireBehindTheBot(false, state);
     EXPECT_EQ(state, 0);
+}
+
+// A bot soldier's own record on the co-op layout serves the level's
+// infantry map (the templates name it before the level makes its maps) and
+// reads the soldier's equipment type, the infantry kind.
+TEST_F(BotmindServerTest, OnTheCoopLayoutASoldierBotsRecordServesTheInfantryMap)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    int equipment = -1;
+    char name[64] = {};
+    const int map = h->botPathMap(id, &equipment, name, sizeof name);
+    EXPECT_GE(map, 0);
+    EXPECT_STREQ(name, "Infantry");
+    EXPECT_EQ(equipment, 3) << "the sample registers the soldier's type at index 3";
+}
+
+namespace {
+
+struct StaticBox {
+    float low[3], high[3];
+    bool holds(const math::Vec3& p) const
+    {
+        return p.x > low[0] && p.x < high[0] && p.y > low[1] && p.y < high[1] && p.z > low[2] && p.z < high[2];
+    }
+};
+
+// The positions of one copy in the client's lines, in order.
+std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
+{
+    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
+    std::vector<math::Vec3> seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        math::Vec3 at;
+        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
+            seen.push_back(at);
+    }
+    return seen;
+}
+
+} // namespace
+
+// A bot spawned at its camp follows its path follower (driven by the bot
+// stepper, its soldier walked toward each steering point) past the other
+// camp: more than 100 m, never inside a static object's box, while the
+// client that loaded the level hears the soldier's state all the way.
+TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTheStaticObjects)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxBots(4, false));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    // The search slots the AI's main loop would make; the level's own
+    // committed maps.
+    ASSERT_GE(h->startPathFinding(), 1);
+    // The watching client, with the level loaded before the bot's soldier
+    // is made (it makes copies of soldiers it hears created).
+    const std::filesystem::path watcherOut = std::filesystem::absolute("watcher.txt");
+    JoinTestProcess watcher(std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+                            {"127.0.0.1:" + std::to_string(port), "--seconds", "120", "--mod",
+                             std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher", "--level"},
+                            watcherOut, false);
+    ASSERT_GT(watcher.pid(), 0);
+    ASSERT_TRUE(run([&] { return joinTestCountLines(game::test::readFile(watcherOut), "level loaded") >= 1; }, 60.0))
+        << game::test::readFile(watcherOut).substr(0, 3000);
+
+    int team = 0;
+    std::string why;
+    const int id = addEffectorBot(*h, team, why);
+    if (id == -2)
+        GTEST_SKIP() << why;
+    ASSERT_GE(id, 0) << why;
+    world::IPlayer* player = world::g_playerManager->getPlayer(id);
+    auto* gamePlayer = dynamic_cast<game::Player*>(player);
+    ASSERT_NE(gamePlayer, nullptr);
+    gamePlayer->setFreeCameraActive(false);
+    world::IObject* soldier = player->getDefaultVehicle();
+    ASSERT_NE(soldier, nullptr);
+    world::IWorldGame* game = world::getWorldGame();
+    ASSERT_TRUE(game && soldier->getNetworkable());
+    const int networkId = game->getNetworkId(soldier->getNetworkable());
+
+    std::vector<float> raw(6 * 256);
+    const int boxCount = h->staticObjectBoxes(raw.data(), 256);
+    ASSERT_GT(boxCount, 0);
+    std::vector<StaticBox> boxes;
+    for (int i = 0; i < boxCount; ++i)
+        boxes.push_back(StaticBox{{raw[6 * i], raw[6 * i + 1], raw[6 * i + 2]},
+                                  {raw[6 * i + 3], raw[6 * i + 4], raw[6 * i + 5]}});
+
+    // Past the other camp: its mirror point and 28 m beyond.
+    const math::Vec3 start = soldier->getPosition();
+    const float side = start.x < 0.0f ? 1.0f : -1.0f;
+    const math::Vec3 goal(-start.x + side * 28.0f, 0.0f, start.z);
+    ASSERT_TRUE(h->botSetDestination(id, goal.x, goal.y, goal.z));
+    const int ids[] = {id};
+    h->chooseSteppedBots(ids, 1);
+    int state = 0;
+    float steering[3] = {};
+    int steps = 0, noPath = 0;
+    std::vector<math::Vec3> walked{start};
+    run([&] {
+        h->stepBots();
+        state = h->botDriveAlongPath(id, steering);
+        h->updatePathFinding(1.0 / 30.0 * 0.2);
+        noPath += state == 3;
+        ++steps;
+        walked.push_back(soldier->getPosition());
+        return state == 2 || noPath > 30;
+    }, 90.0);
+    h->chooseSteppedBots(nullptr, 0);
+    const math::Vec3 end = soldier->getPosition();
+    ASSERT_EQ(state, 2) << "after " << steps << " steps at " << end.x << " " << end.z << " steering to "
+                        << steering[0] << " " << steering[2];
+    EXPECT_LT(math::Vec3(end.x - goal.x, 0.0f, end.z - goal.z).length(), 4.0f);
+    float travelled = 0.0f;
+    for (std::size_t i = 1; i < walked.size(); ++i)
+        travelled += math::Vec3(walked[i].x - walked[i - 1].x, 0.0f, walked[i].z - walked[i - 1].z).length();
+    EXPECT_GT(travelled, 100.0f);
+    for (const math::Vec3& p : walked)
+        for (const StaticBox& box : boxes)
+            EXPECT_FALSE(box.holds(p)) << p.x << " " << p.y << " " << p.z;
+
+    // The client hears the soldier's state all the way; it shows its copy
+    // once it can make one (see copyPositions).
+    run([] { return false; }, 1.0);
+    const std::string watched = game::test::readFile(watcherOut);
+    EXPECT_GT(joinTestCountLines(watched, "ghost " + std::to_string(networkId) + " update"), 20) << networkId;
+    const std::vector<math::Vec3> seen = copyPositions(watched, networkId);
+    for (const math::Vec3& p : seen)
+        for (const StaticBox& box : boxes)
+            EXPECT_FALSE(box.holds(p)) << p.x << " " << p.y << " " << p.z;
+    if (!seen.empty())
+        EXPECT_GT(std::fabs(seen.back().x - seen.front().x), 80.0f);
 }

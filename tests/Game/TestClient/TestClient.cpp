@@ -470,8 +470,12 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
                 .push_back(id);
             line((soldier ? "soldier copy " : vehicle ? "vehicle copy " : other ? "object copy " : "windows copy ") +
                  std::to_string(networkId));
+            return true;
         }
     }
+    if (m_copies && m_logic->isLevelLoaded())
+        line("object " + std::to_string(networkId) + " has no copy (" +
+             (t ? "class " + std::to_string(kind) : std::string("no template")) + ")");
     return true;
 }
 

@@ -204,7 +204,10 @@ public:
     void clearFollowerPath();
     // ---- The path between two strategic areas (by index) on the map of a
     // vehicle class. The bot records the areas and is asked for its next
-    // path point: the path follower is not kept yet, so it has none (false).
+    // path point. It answers none (false) for now: its path follower plans
+    // toward one point on its own vehicle's map and, beyond open ground,
+    // over several frames, while the move target asks once per order; the
+    // route order then walks the link's waypoints instead.
     virtual bool findAreaPath(int fromArea, int toArea, int vehicleClass, math::Vec3& nextPoint);
     // The next point the bot's path between areas leads to.
     virtual void setAreaPathPoint(const math::Vec3& point);

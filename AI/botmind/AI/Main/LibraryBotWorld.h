@@ -11,7 +11,7 @@
 
 namespace ai {
 
-class LibraryBotWorld final : public BotWorld {
+class LibraryBotWorld : public BotWorld {
 public:
     double getGameTime() override;
     double getRealTime() override;
