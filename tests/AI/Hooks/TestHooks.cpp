@@ -12,6 +12,7 @@
 #include "AI/AIBotActionPlan/BAPIf.h"
 #include "AI/AIBotActionPlan/GroundPathAnalysis.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
@@ -712,6 +713,16 @@ bool floatingTankSteer(int playerId, float wantedSpeed, float wx, float wz, cons
                                           math::Vec3(acceleration[0], acceleration[1], acceleration[2]));
 }
 
+int groundCollectNearby(int playerId)
+{
+    ai::Bot* bot = managedBot(playerId);
+    ai::PathFollower* follower = bot ? bot->getPathFollower() : nullptr;
+    if (!follower)
+        return -1;
+    follower->collectNearbyObjects();
+    return static_cast<int>(follower->getNearbyObjects().size());
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -732,7 +743,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &botResetInputs,    &botSkipUpdates,
                                            &loadQuadTreesDirect,
                                            &botPutIntoObject,  &driverView,
-                                           &groundAnalysePath, &groundSteer,    &floatingTankSteer};
+                                           &groundAnalysePath, &groundSteer,    &floatingTankSteer,
+                                           &groundCollectNearby};
 
 } // namespace
 

@@ -216,6 +216,10 @@ struct BotmindTestHooks {
     // The hover tank's steer routine towards the horizontal direction
     // (wx, wz) with the acceleration (3 floats); false as above.
     bool (*floatingTankSteer)(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration);
+    // Fills the bot's nearby-object list as its path follower does each
+    // update (bots driven by a test are not updated by the bot manager);
+    // the number of objects found, or -1 without a bot or a path follower.
+    int (*groundCollectNearby)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
