@@ -12,6 +12,7 @@
 #include "AI/AIBotActionPlan/BAPIf.h"
 #include "AI/AIBotActionPlan/GroundPathAnalysis.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
+#include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
@@ -819,6 +820,16 @@ int aerialHeightCells()
     return map ? map->getWidth() * map->getHeight() : -1;
 }
 
+int groundCollectNearby(int playerId)
+{
+    ai::Bot* bot = managedBot(playerId);
+    ai::PathFollower* follower = bot ? bot->getPathFollower() : nullptr;
+    if (!follower)
+        return -1;
+    follower->collectNearbyObjects();
+    return static_cast<int>(follower->getNearbyObjects().size());
+}
+
 const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &handleTablesExist, &liveServices,
                                            &countRecords,   &recordKind,   &unitStrength,      &armedWeapons,
                                            &refreshedStrength, &startEnvironment, &findUnits,  &startPlan,
@@ -849,7 +860,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::aerialHeightMapBytes,
                                            &aerialHeightCells,
                                            &ai::test::botPathMap, &ai::test::botSetDestination,
-                                           &ai::test::botDriveAlongPath};
+                                           &ai::test::botDriveAlongPath,
+                                           &groundCollectNearby};
 
 } // namespace
 

@@ -312,6 +312,10 @@ struct BotmindTestHooks {
     // (the point written to steering as x, y, z). Answers 1 while steering, 2 arrived, 3 no
     // path, 0 while no point is ready, -1 without a follower.
     int (*botDriveAlongPath)(int playerId, float* steering);
+    // Fills the bot's nearby-object list as its path follower does each
+    // update (bots driven by a test are not updated by the bot manager);
+    // the number of objects found, or -1 without a bot or a path follower.
+    int (*groundCollectNearby)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -65,6 +65,7 @@ const struct {
     {"EntryPoint", "sample_carrier_entry"},
     {"TargetObject", "sample_carrier_heat"},
     {"Spring", "sample_carrier_wheel"},
+    {"RotationalBundle", "sample_carrier_steering"},
     {"Engine", "sample_carrier_engine"},
     {"SimpleObject", "sample_carrier_gun_barrel"},
     {"GenericFireArm", "sample_carrier_gun"},
@@ -139,20 +140,29 @@ TEST_F(SampleVehicleTest, CarrierHasItsFourPositionsWithCamerasAndEntryPoints)
     }
     EXPECT_EQ(sampleVehicleChildrenWith(carrier, world::kIdPlayerControlObject), 3);
 
-    // The drive: a car's engine and its four wheels, each wheel finding it.
+    // The drive: a car's engine and its four wheels, each wheel finding it;
+    // the front two hang on the steering axle, which the turn input turns.
     game::EngineBase* engine = nullptr;
     for (world::IObject* c = carrier->getFirstChild(); c; c = c->getNextSibling())
         if (auto* e = dynamic_cast<game::EngineBase*>(c))
             engine = e;
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->getEngineType(), 2);
-    int wheels = 0;
-    for (world::IObject* c = engine->getFirstChild(); c; c = c->getNextSibling())
+    int wheels = 0, steered = 0;
+    for (world::IObject* c = engine->getFirstChild(); c; c = c->getNextSibling()) {
         if (auto* wheel = dynamic_cast<game::SpringObject*>(c)) {
             ++wheels;
             EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
         }
-    EXPECT_EQ(wheels, 4);
+        if (c->getTemplate() && c->getTemplate()->getName() == "sample_carrier_steering")
+            for (world::IObject* w = c->getFirstChild(); w; w = w->getNextSibling())
+                if (auto* wheel = dynamic_cast<game::SpringObject*>(w)) {
+                    ++steered;
+                    EXPECT_EQ(wheel->getEngine(), static_cast<physics::IWheelEngine*>(engine));
+                }
+    }
+    EXPECT_EQ(wheels, 2);
+    EXPECT_EQ(steered, 2);
 
     // The engine's heat: a heat target on the root that stays on until the
     // carrier is a wreck.
@@ -288,8 +298,8 @@ TEST_F(SampleVehicleTest, EveryTemplateSavesTheSameBytesAfterItsSaveRuns)
         EXPECT_EQ(save(kSampleVehicleTemplates[i].name), first[i]) << kSampleVehicleTemplates[i].name;
 }
 
-// The boat, the helicopter, the plane and the air transport: their scripts
-// load without an error line and each vehicle carries its parts.
+// The boat, the helicopter, the plane, the air transport and the tank: their
+// scripts load without an error line and each vehicle carries its parts.
 TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
 {
     const struct {
@@ -303,7 +313,8 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
     } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0},
                     {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0},
                     {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1},
-                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0}};
+                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0},
+                    {"sample_tank.con", "sample_tank", 6, 0, 0, 0, 0}};
     for (const auto& v : vehicles) {
         const std::string script = sampleVehicleScript(v.file);
         ASSERT_FALSE(script.empty()) << v.file;
