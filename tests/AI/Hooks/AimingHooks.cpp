@@ -2,6 +2,7 @@
 // frame a call, steered with the look inputs.
 
 #include "AimingHooks.h"
+#include "HookBots.h"
 
 #include "AI/AIBotActionPlan/AimingContext.h"
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
@@ -43,12 +44,6 @@ struct AimState {
 
 std::map<int, AimState> g_aims;
 std::unique_ptr<LibrarySensingWorld> g_sensingWorld;
-
-Bot* botOf(int playerId)
-{
-    BotManager* manager = BotManager::instance();
-    return manager ? manager->getBotByPlayerId(playerId) : nullptr;
-}
 
 // Minus the signed horizontal angle from forward to direction (positive
 // when the direction lies to the left, counter-clockwise seen from above).

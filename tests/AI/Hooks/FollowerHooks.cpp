@@ -4,6 +4,7 @@
 // point.
 
 #include "FollowerHooks.h"
+#include "HookBots.h"
 
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
@@ -19,16 +20,6 @@
 #include <string>
 
 namespace ai::test {
-
-namespace {
-
-Bot* botOf(int playerId)
-{
-    BotManager* manager = BotManager::instance();
-    return manager ? manager->getBotByPlayerId(playerId) : nullptr;
-}
-
-} // namespace
 
 int botPathMap(int playerId, int* equipmentType, char* name, int capacity)
 {
