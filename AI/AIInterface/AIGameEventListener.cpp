@@ -3,6 +3,7 @@
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/GameAIManager.h"
 #include "AI/AIInterface/QVKnowledge/AIObjectVariants.h"
+#include "AI/AIInterface/QVKnowledge/AIPlayer.h"
 #include "AI/Interface/AIEventRecords.h"
 #include "AI/Interface/IAIEventCourier.h"
 #include "AI/Interface/IAIGame.h"
@@ -276,9 +277,18 @@ void onPlayerCreatedRecord(void* data)
 
 void onPlayerDestroyedRecord(void* data)
 {
-    if (IAIPlayerFactory* factory = playerFactory())
-        if (IAIPlayer* aiPlayer = factory->getAIPlayer(static_cast<world::IPlayer*>(data)->getIndex()))
-            factory->destroyAIPlayer(aiPlayer);
+    auto* destroyed = static_cast<world::IPlayer*>(data);
+    IAIPlayerFactory* factory = playerFactory();
+    IAIPlayer* aiPlayer = factory ? factory->getAIPlayer(destroyed->getIndex()) : nullptr;
+    if (!aiPlayer)
+        return;
+    // Only the AI player of this very player object goes: another object of
+    // the same index (a client's copy of the player in the same process, or
+    // an earlier player of that index) leaves the current one, and the bot
+    // that holds it, alone.
+    if (auto* own = dynamic_cast<AIPlayer*>(aiPlayer); own && !own->wraps(destroyed))
+        return;
+    factory->destroyAIPlayer(aiPlayer);
 }
 
 void onObjectDestroyedRecord(void* data)

@@ -20,6 +20,9 @@ public:
     ~AIPlayer() override;
 
     world::IPlayer* getPlayer() override { return current(); }
+    // Whether this AI player was made for (or last set to) that very player
+    // object, filed or not.
+    bool wraps(const world::IPlayer* player) const { return player && m_player == player; }
     void setPlayer(world::IPlayer* player) override;
     void setPlayerByIndex(int index) override;
     std::string getName() override;

@@ -325,6 +325,11 @@ TEST_F(AIGameEventListenerTest, PlayersCreatedAndDestroyedGetAndLoseTheirAIPlaye
     ai::IAIPlayer* made = factory().getAIPlayer(7);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getPlayer(), newcomer);
+    // Another player object of the same index (a client's copy of the
+    // player in the same process) going leaves the AI player alone.
+    EventPlayer* copy = addPlayer("newcomer copy", 7, true);
+    send(core::kEventCategoryAI, ai::AIEPlayerDestroyed, copy);
+    EXPECT_EQ(factory().getAIPlayer(7), made);
     send(core::kEventCategoryAI, ai::AIEPlayerDestroyed, newcomer);
     EXPECT_EQ(factory().getAIPlayer(7), nullptr);
     // A player without one destroys nothing.
