@@ -148,7 +148,9 @@ GameLogic::~GameLogic()
         setTargetRegister(nullptr);
     delete m_targetRegister;
     m_targetRegister = nullptr;
-    TitanManager::getInstance().destroySyncs();
+    // The titan manager outlives the game logic: it leaves the event
+    // manager with it (its sync listener was registered at level load).
+    TitanManager::getInstance().shutdown();
     dropVoiceMessages();
     delete m_combatAreaManager;
     m_combatAreaManager = nullptr;
