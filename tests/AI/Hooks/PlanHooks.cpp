@@ -3,6 +3,7 @@
 // default behaviour of that kind, which its own update builds and runs.
 
 #include "PlanHooks.h"
+#include "HookBots.h"
 
 #include "AI/AIBotActionPlan/BAPAResetControls.h"
 #include "AI/AIBotActionPlan/BAPASoldierPose.h"
@@ -29,12 +30,6 @@ namespace planhooks {
 // The tag of the plans these hooks give; the cursor hook knows them by it.
 constexpr int kGivenPlanTag = 9127;
 constexpr int kSlots = 64;
-
-ai::Bot* managedBot(int playerId)
-{
-    ai::BotManager* manager = ai::BotManager::instance();
-    return manager ? manager->getBotByPlayerId(playerId) : nullptr;
-}
 
 // The vehicle kind of the bot's object (its equipment type); -1 without one.
 int vehicleKind(ai::Bot& bot)
@@ -85,7 +80,7 @@ namespace ai::test {
 
 int botInterpreters(int playerId, const char* const* names, int count)
 {
-    ai::Bot* bot = planhooks::managedBot(playerId);
+    ai::Bot* bot = botOf(playerId);
     ai::AIConsole* console = ai::AIConsole::instance();
     ai::AISettings* settings = ai::AISettings::instance();
     const int kind = bot ? planhooks::vehicleKind(*bot) : -1;
@@ -106,7 +101,7 @@ int botInterpreters(int playerId, const char* const* names, int count)
 
 bool givePoseFireResetPlan(int playerId, int pose, int button, double delay, double hold)
 {
-    ai::Bot* bot = planhooks::managedBot(playerId);
+    ai::Bot* bot = botOf(playerId);
     ai::AISettings* settings = ai::AISettings::instance();
     const int kind = bot ? planhooks::vehicleKind(*bot) : -1;
     if (!settings || kind < 0 || button < 0 || button > 63)
@@ -130,7 +125,7 @@ bool givePoseFireResetPlan(int playerId, int pose, int button, double delay, dou
 
 int botPlanCursor(int playerId)
 {
-    ai::Bot* bot = planhooks::managedBot(playerId);
+    ai::Bot* bot = botOf(playerId);
     if (!bot)
         return -2;
     auto* plan = dynamic_cast<ai::BAPSerial*>(bot->getCurrentPlan());

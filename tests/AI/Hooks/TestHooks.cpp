@@ -2,6 +2,7 @@
 // the library's own sources and exports, never installed.
 
 #include "TestHooks.h"
+#include "HookBots.h"
 
 #include <limits>
 
@@ -603,15 +604,9 @@ int queuedMessages(int playerId)
     return messaging ? static_cast<int>(messaging->getOutgoingCount()) : -1;
 }
 
-ai::Bot* managedBot(int playerId)
-{
-    ai::BotManager* manager = ai::BotManager::instance();
-    return manager ? manager->getBotByPlayerId(playerId) : nullptr;
-}
-
 bool botRequestStance(int playerId, int stance, bool forced)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     if (!bot)
         return false;
     bot->requestStance(stance, forced);
@@ -620,19 +615,19 @@ bool botRequestStance(int playerId, int stance, bool forced)
 
 bool botSetInput(int playerId, int id, float value)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     return bot && bot->setInput(id, value);
 }
 
 float botInput(int playerId, int id)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     return bot ? bot->getInput(id) : std::numeric_limits<float>::quiet_NaN();
 }
 
 bool botResetInputs(int playerId, bool movement, bool look, bool buttons)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     if (!bot)
         return false;
     bot->resetInputs(movement, look, buttons);
@@ -641,7 +636,7 @@ bool botResetInputs(int playerId, bool movement, bool look, bool buttons)
 
 int botSkipUpdates(int playerId, int count)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     if (!bot)
         return -1;
     for (int i = 0; i < count; ++i)
@@ -741,7 +736,7 @@ int sensingRecord(int playerId, int handle, int* flags, float* position)
 
 bool botPutIntoObject(int playerId, void* object)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     using ai::AIInterfaceTable;
     auto* effector = AIInterfaceTable::get<ai::IAIGameEffector>(AIInterfaceTable::IAIGameEffector);
     if (!bot || !object || !effector || !bot->getPlayer())
@@ -752,7 +747,7 @@ bool botPutIntoObject(int playerId, void* object)
 
 bool driverView(int playerId, ai::test::BotDriverView* out)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     if (!bot || !out)
         return false;
     *out = ai::test::BotDriverView{};
@@ -780,7 +775,7 @@ bool driverView(int playerId, ai::test::BotDriverView* out)
 bool groundAnalysePath(int playerId, int vehicle, float wx, float wz, float distance, const float* target,
                        float* out)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     if (!bot || !target || !out)
         return false;
     const math::Vec3 wanted(wx, 0.0f, wz), point(target[0], target[1], target[2]);
@@ -792,7 +787,7 @@ bool groundAnalysePath(int playerId, int vehicle, float wx, float wz, float dist
 
 bool groundSteer(int playerId, int vehicle, float wantedSpeed, const float* analysis)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     ai::ObjectInformation* own = bot ? ai::objectInformationOf(bot->getVehicleHandle()) : nullptr;
     if (!own || !analysis)
         return false;
@@ -805,7 +800,7 @@ bool groundSteer(int playerId, int vehicle, float wantedSpeed, const float* anal
 
 bool floatingTankSteer(int playerId, float wantedSpeed, float wx, float wz, const float* acceleration)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     ai::ObjectInformation* own = bot ? ai::objectInformationOf(bot->getVehicleHandle()) : nullptr;
     if (!own || !acceleration)
         return false;
@@ -822,7 +817,7 @@ int aerialHeightCells()
 
 int groundCollectNearby(int playerId)
 {
-    ai::Bot* bot = managedBot(playerId);
+    ai::Bot* bot = ai::test::botOf(playerId);
     ai::PathFollower* follower = bot ? bot->getPathFollower() : nullptr;
     if (!follower)
         return -1;
