@@ -357,6 +357,17 @@ bool Bot::isTriggerHeld() const
     return botWorld().getGameTime() < m_triggerHeldUntil;
 }
 
+void Bot::reportMovementStart(int mode)
+{
+    const double now = botWorld().getGameTime();
+    if (m_movementStartTime > now)
+        m_movementStartTime = 0.0;
+    if (now > m_movementStartTime) {
+        m_movementMode = mode;
+        m_movementStartTime = now;
+    }
+}
+
 int Bot::updateSensing(double budget)
 {
     return m_sensingAgent ? m_sensingAgent->scan(budget) : 0;

@@ -428,6 +428,30 @@ public:
     void setScanOnly(bool scanOnly) { m_scanOnly = scanOnly; }
     bool isScanOnly() const { return m_scanOnly; }
 
+    // ---- What the movement statements and their interpreters keep in the
+    // bot. A movement statement reports its start (mode and game time; the
+    // stored time is taken only when now is later, a stored time in the
+    // future being reset to 0 first).
+    void reportMovementStart(int mode);
+    int getMovementMode() const { return m_movementMode; }
+    double getMovementStartTime() const { return m_movementStartTime; }
+    // The bot must stand still for now (the path-finding statements stop).
+    void setStopRequested(bool stop) { m_stopRequested = stop; }
+    bool isStopRequested() const { return m_stopRequested; }
+    // The movement interpreters test end conditions (true at creation).
+    void setEndConditionsEnabled(bool enabled) { m_endConditionsEnabled = enabled; }
+    bool areEndConditionsEnabled() const { return m_endConditionsEnabled; }
+    // The once-per-second move stamp of the ground MoveTo interpreters.
+    void setMoveCheckTime(double time) { m_moveCheckTime = time; }
+    double getMoveCheckTime() const { return m_moveCheckTime; }
+    // The soldier MoveToObject interpreter's approach stamps.
+    void setApproachStartTime(double time) { m_approachStartTime = time; }
+    double getApproachStartTime() const { return m_approachStartTime; }
+    void setLastApproachTime(double time) { m_lastApproachTime = time; }
+    double getLastApproachTime() const { return m_lastApproachTime; }
+    void setApproachRestartPending(bool pending) { m_approachRestartPending = pending; }
+    bool isApproachRestartPending() const { return m_approachRestartPending; }
+
     // ---- Ground steering memory, kept across statements and vehicles (with
     // the tank state and the avoid side above): the object that blocks the
     // way (-1 none), where it stood when recorded and whether the blocker is
@@ -666,6 +690,14 @@ private:
     int m_reportedBlocker = -1;
     int m_notedObstacle = -1;
     bool m_busy = false;
+    int m_movementMode = -1;
+    double m_movementStartTime = 0.0;
+    bool m_stopRequested = false;
+    bool m_endConditionsEnabled = true;
+    double m_moveCheckTime = 0.0;
+    double m_approachStartTime = 0.0;
+    double m_lastApproachTime = 0.0;
+    bool m_approachRestartPending = false;
     bool m_scanOnly = false;
     // Scratch of the decision: the entries evaluated in the first pass.
     std::vector<std::uint16_t> m_evaluated;
