@@ -67,17 +67,17 @@ bool BAPAMoveToFinding::computeSteering(math::Vec2& point, bool& onPath, bool& s
             const ObjectInformation* own = plan::ownObject(m_bot);
             const MobileInformation* mobile = own ? own->getMobile() : nullptr;
             IPathFinding* manager = pathFinding();
-            int kind = -1;
-            botWorld().getEquipmentType(plan::ownHandle(m_bot), kind);
-            const float rim = m_innerRadius + 1.0f;
-            for (float a = 0.0f; a < kKeepOutFullTurn && mobile && manager; a += kKeepOutStep) {
-                const math::Vec3 candidate(m_target.x + rim * std::sin(a), m_target.y, m_target.z + rim * std::cos(a));
-                float height = 0.0f;
-                if (manager->isValidPosition(mobile->getVehicleNumber(), kind, candidate, false, height)) {
-                    m_detourPoint = math::Vec2(candidate.x, candidate.z);
-                    m_hasDetourPoint = true;
-                    break;
-                }
+            if (mobile && manager) {
+                int kind = -1;
+                botWorld().getEquipmentType(plan::ownHandle(m_bot), kind);
+                const int map = mobile->getVehicleNumber();
+                m_hasDetourPoint = findKeepOutPoint(
+                    m_target, m_innerRadius,
+                    [&](const math::Vec3& candidate) {
+                        float height = 0.0f;
+                        return manager->isValidPosition(map, kind, candidate, false, height);
+                    },
+                    m_detourPoint);
             }
         }
         if (m_hasDetourPoint) {
@@ -102,6 +102,21 @@ bool BAPAMoveToFinding::computeSteering(math::Vec2& point, bool& onPath, bool& s
     if (!result)
         m_pathRequested = false;
     return result;
+}
+
+bool BAPAMoveToFinding::findKeepOutPoint(const math::Vec3& target, float innerRadius,
+                                         const std::function<bool(const math::Vec3&)>& isValid, math::Vec2& point)
+{
+    const float rim = innerRadius + 1.0f;
+    for (int step = 0; static_cast<float>(step) * kKeepOutStep < kKeepOutFullTurn; ++step) {
+        const float a = static_cast<float>(step) * kKeepOutStep;
+        const math::Vec3 candidate(target.x + rim * std::sin(a), target.y, target.z + rim * std::cos(a));
+        if (isValid(candidate)) {
+            point = math::Vec2(candidate.x, candidate.z);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BAPAMoveToFinding::checkEnd(Bot& bot)

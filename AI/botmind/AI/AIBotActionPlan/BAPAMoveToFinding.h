@@ -9,6 +9,8 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveStatement.h"
 
+#include <functional>
+
 namespace ai {
 
 class BAPAMoveToFinding final : public BAPAMoveStatement {
@@ -27,6 +29,12 @@ public:
     bool isInRange() override;
     bool isPathStopped() const override;
     void printDebugLine(std::ostream& stream) const override;
+
+    // The first point of the circle of innerRadius + 1 about the target,
+    // tried at 0, 0.5, 1.0 ... radians below a full turn (x offset by the
+    // sine, z by the cosine), that the test accepts; false when none does.
+    static bool findKeepOutPoint(const math::Vec3& target, float innerRadius,
+                                 const std::function<bool(const math::Vec3&)>& isValid, math::Vec2& point);
 
     float getOuterRadius() const { return m_outerRadius; }
     float getInnerRadius() const { return m_innerRadius; }
