@@ -11,10 +11,24 @@
 // direction is 1, -1, 0 or 666, the motion sign 1 or -1, the angle and the
 // speed limit are finite, the state and side stay in their ranges, and
 // every input the routines leave in the record is finite.
+//
+// Then the soldier's direct steering: the sidestep search over the same
+// bodies (obstacle objects and wrecks among them, the mesh's free room per
+// side or an obstacle it cannot place) and a movement statement's direct
+// steering over a few frames whose clock may run back, with the bodies
+// moving, exempt objects and an object to ignore from the input. A
+// direction it hands out is a finite unit vector; the avoidance record
+// stays finite, its sidestep distance within 0 and the obstacle's radius;
+// a target on the bot's own position writes nothing.
 
+#include "AI/AIBotActionPlan/BAPAMoveToDirect.h"
+#include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotActionPlan/GroundPathAnalysis.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
+#include "AI/AIBotActionPlan/InfantrySteering.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/UrgencyState.h"
 #include "AI/Main/InformationTypes.h"
 
 #include <cmath>
@@ -117,6 +131,156 @@ bool finite(const PlayerInputRecord& record)
     return true;
 }
 
+// The mesh walk of the sidestep search: free room per side from the input,
+// or an obstacle without Mobile data that cannot be placed.
+class SideRoom final : public SidestepMesh {
+public:
+    bool walk(const GroundBody& obstacle, const math::Vec3& towards, math::Vec3& reached) override
+    {
+        if (unplaceable && !obstacle.hasMobile)
+            return false;
+        const math::Vec3 d = towards - obstacle.position;
+        const float length = d.length();
+        const float room = (turn++ & 1) ? second : first;
+        if (zeroPoint || !(length > 0.0f)) {
+            reached = math::Vec3();
+            return true;
+        }
+        reached = obstacle.position + d * (std::fmin(room, length) / length);
+        return true;
+    }
+    float first = 0.0f;
+    float second = 0.0f;
+    bool unplaceable = false;
+    bool zeroPoint = false;
+    int turn = 0;
+};
+
+// The direct steering's world over the fuzzed bodies.
+class SteeringWorld final : public DirectSteeringWorld {
+public:
+    double now() override { return time; }
+    bool ownPosition(math::Vec2& p) override
+    {
+        p = math::Vec2(scene->own.position.x, scene->own.position.z);
+        return true;
+    }
+    math::Vec2 pathPointAhead(float) override { return ahead; }
+    bool findSidestep(const math::Vec2& target, MoveAvoidance& out, int ignoreObject, bool includeIgnored) override
+    {
+        return InfantryControl::findSidestep(*scene, target, out, ignoreObject, includeIgnored);
+    }
+    bool objectPosition(int handle, math::Vec2& p) override
+    {
+        for (std::size_t i = 0; i < scene->nearbyCount; ++i)
+            if (scene->nearby[i].handle == handle) {
+                p = math::Vec2(scene->nearby[i].position.x, scene->nearby[i].position.z);
+                return true;
+            }
+        return false;
+    }
+    bool isExempt(int handle) override { return handle == exempt; }
+    void setLookPoint(const math::Vec3& p) override { require(std::isfinite(p.x) && std::isfinite(p.z)); }
+
+    const SidestepScene* scene = nullptr;
+    double time = 0.0;
+    math::Vec2 ahead;
+    int exempt = -1;
+};
+
+bool finiteRecord(const MoveAvoidance& a)
+{
+    return std::isfinite(a.sidestep.x) && std::isfinite(a.sidestep.y) && std::isfinite(a.sidestepDistance) &&
+           std::isfinite(a.obstaclePoint.x) && std::isfinite(a.obstaclePoint.y) && std::isfinite(a.obstacleRadius) &&
+           std::isfinite(a.direction.x) && std::isfinite(a.direction.y);
+}
+
+void checkSidestep(const MoveAvoidance& a)
+{
+    require(finiteRecord(a));
+    if (a.obstacle != -1) {
+        require(a.obstacleRadius >= 0.0f);
+        require(a.sidestepDistance >= 0.0f && a.sidestepDistance <= a.obstacleRadius);
+    }
+}
+
+Bot& steeringBot()
+{
+    static Bot bot(nullptr, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), nullptr, 1, nullptr,
+                   nullptr, false);
+    return bot;
+}
+
+void directSteering(Reader& in, const GroundBody& own, std::vector<GroundBody>& bodies)
+{
+    // Some bodies become obstacle objects or wrecks.
+    for (GroundBody& b : bodies) {
+        const std::uint8_t kind = in.byte();
+        if (kind % 4 == 1)
+            b.types |= informationTypeBit(ITObstacle);
+        if (kind % 5 == 2)
+            b.health = 0.1f;
+    }
+    SideRoom room;
+    room.first = std::fabs(in.value(30.0f));
+    room.second = std::fabs(in.value(30.0f));
+    room.unplaceable = in.byte() % 6 == 0;
+    room.zeroPoint = in.byte() % 9 == 0;
+    SidestepScene scene;
+    scene.own = own;
+    scene.nearby = bodies.data();
+    scene.nearbyCount = bodies.size();
+    scene.associated[0] = static_cast<int>(in.byte() % 44) - 1;
+    scene.associated[1] = static_cast<int>(in.byte() % 44) - 1;
+    scene.mesh = &room;
+    const int ignore = static_cast<int>(in.byte() % 44) - 1;
+    const bool include = in.byte() & 1;
+
+    // The search alone, towards the input's point and the bot's own one.
+    MoveAvoidance searched;
+    const math::Vec3 aim = in.flat(100.0f);
+    InfantryControl::findSidestep(scene, math::Vec2(aim.x, aim.z), searched, ignore, include);
+    checkSidestep(searched);
+    MoveAvoidance untouched;
+    untouched.sidestepDistance = 5.0f;
+    require(!InfantryControl::findSidestep(scene, math::Vec2(own.position.x, own.position.z), untouched, ignore,
+                                           include));
+    require(untouched.obstacle == -1 && untouched.sidestepDistance == 5.0f);
+
+    Bot& bot = steeringBot();
+    const math::Vec3 target = in.flat(150.0f);
+    BAPAMoveToDirect direct(bot, target, 0.0f, 0.0f, nullptr, 0u, 0u, 0);
+    BAPAMoveToFinding finding(bot, target, 0.0f, 0.0f, nullptr, 0u, 0u, 0, 2.0f, 0.0f);
+    SteeringWorld world;
+    world.scene = &scene;
+    world.exempt = static_cast<int>(in.byte() % 44) - 1;
+    for (int frame = 0; frame < 6; ++frame) {
+        world.time += static_cast<double>(in.value(1.0f));
+        world.ahead = math::Vec2(in.value(100.0f), in.value(100.0f));
+        // A body moves a little (or much) between frames.
+        if (!bodies.empty()) {
+            GroundBody& moved = bodies[in.byte() % bodies.size()];
+            moved.position += in.flat(in.byte() & 1 ? 0.6f : 20.0f);
+        }
+        const float px = in.byte() & 1 ? target.x : in.value(150.0f);
+        const float pz = in.byte() & 1 ? target.z : in.value(150.0f);
+        const math::Vec2 point(px, pz);
+        for (BAPAMoveStatement* statement : {static_cast<BAPAMoveStatement*>(&direct),
+                                             static_cast<BAPAMoveStatement*>(&finding)}) {
+            if (in.byte() % 7 == 0)
+                statement->setLook(bot, true, in.flat(50.0f), -1);
+            math::Vec2 direction(3.0f, 3.0f);
+            const bool ends = statement->steerDirect(world, point, direction, ignore, include);
+            if (!ends) {
+                require(std::isfinite(direction.x) && std::isfinite(direction.y));
+                const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+                require(std::fabs(length - 1.0f) < 1e-3f);
+            }
+            checkSidestep(statement->getAvoidance());
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -199,5 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FloatingTankControl::steer(drive, wantedSpeed, wanted, acceleration);
     require(finite(record));
+
+    directSteering(in, scene.own, bodies);
     return 0;
 }

@@ -207,6 +207,38 @@ TEST_F(MovementStatementsTest, KeepOutPointIsFoundOnceAndReused)
     EXPECT_FALSE(onPath);
 }
 
+TEST_F(MovementStatementsTest, MoveToObjectFailsWithoutTargetOrPathNode)
+{
+    math::Vec2 point;
+    bool onPath = false, stop = false;
+    // A target that does not resolve: false, and the statement stops
+    // following for good.
+    BAPAMoveToObjectFinding lost(*bot, 99999, 10.0f, 0.0f, 0.0f, nullptr, 0u, 0u, 0, nullptr, 2.0f, -1);
+    EXPECT_FALSE(lost.computeSteering(point, onPath, stop, 0.0f));
+    EXPECT_FALSE(lost.isFollowing());
+    EXPECT_FALSE(lost.checkEnd(*bot));
+    // The bot off the navigation mesh (no path node): the follower is told
+    // to stop and the statement fails.
+    ScriptedAIObject other;
+    test::ScriptedMobile otherMobile;
+    other.mobile = &otherMobile;
+    other.place(5.0f, 0.0f, 5.0f);
+    const int target = record(other, informationTypeBit(ITGround), 1, {PITMobile});
+    BAPAMoveToObjectFinding offMesh(*bot, target, 10.0f, 0.0f, 0.0f, nullptr, 0u, 0u, 0, nullptr, 2.0f, -1);
+    EXPECT_FALSE(offMesh.computeSteering(point, onPath, stop, 0.0f));
+    EXPECT_FALSE(offMesh.isFollowing());
+    EXPECT_TRUE(offMesh.isPathStopped());
+    // Within maxDistance the movement is complete; a vanished target is not.
+    placeBot(5.0f, 9.0f);
+    EXPECT_TRUE(offMesh.checkEnd(*bot));
+    EXPECT_FLOAT_EQ(offMesh.distanceToTarget(*bot), 4.0f);
+
+    // The plain MoveToObject keeps the last position it knew.
+    BAPAMoveToObject follow(target, 1.0f, 1.0f, 1.0f, 1.0f, nullptr, 0u, 0u, 0);
+    other.place(6.0f, 0.0f, 5.0f);
+    EXPECT_EQ(follow.getTargetPosition().x, 6.0f);
+}
+
 // A scene for the direct steering: the bot's position, objects by handle,
 // exempt objects, the sidestep search's scripted answer and the look point
 // the steering sets.

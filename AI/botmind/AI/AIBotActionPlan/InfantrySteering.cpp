@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ai {
 
@@ -157,6 +158,8 @@ bool InfantryControl::findSidestep(const SidestepScene& scene, const math::Vec2&
             R = special ? r0 : 1.3f * std::max(r0, std::min(10.0f, r0 + 4.0f));
             enlarged = true;
         }
+        // A radius beyond the float range counts as the largest float.
+        R = std::min(R, std::numeric_limits<float>::max());
         const math::Vec2 rel(body.position.x - P.x, body.position.z - P.y);
         const float distance = std::sqrt(rel.x * rel.x + rel.y * rel.y);
         const float along = rel.x * dir.x + rel.y * dir.y;
