@@ -53,7 +53,6 @@ bool BAPAMoveToFinding::computeSteering(math::Vec2& point, bool& onPath, bool& s
         if (paths->getSteeringPoint(next, arrived, noPath)) {
             m_steeringPoint = math::Vec2(next.x, next.z);
             point = m_steeringPoint;
-            m_onPath = arrived;
             onPath = arrived;
             stop = noPath;
             result = true;

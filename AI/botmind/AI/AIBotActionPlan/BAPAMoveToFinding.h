@@ -51,7 +51,6 @@ private:
     bool m_pathRequested = false;
     math::Vec2 m_detourPoint;
     bool m_hasDetourPoint = false;
-    bool m_onPath = false;
 };
 
 } // namespace ai

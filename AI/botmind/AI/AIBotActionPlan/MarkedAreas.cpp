@@ -1,7 +1,6 @@
 #include "AI/AIBotActionPlan/MarkedAreas.h"
 
 #include "AI/AIBotActionPlan/PlanContext.h"
-#include "AI/Main/Bot.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/ObjectInformation.h"
 
@@ -23,13 +22,11 @@ bool MarkedAreas::stopsAt(Bot& bot, const math::Vec2& point)
     return isNear(side, math::Vec3(point.x, position.y, point.y)) && !isNear(side, position);
 }
 
-bool MarkedAreas::soldierReacts(Bot& bot)
+bool MarkedAreas::soldierReacts(Bot&)
 {
-    const ObjectInformation* own = plan::ownObject(bot);
-    if (!own || (own->getTypes() & informationTypeBit(ITSoldier)) == 0 || !bot.getSquadMember())
-        return false;
-    // A squad member's order-reaction flag comes with the squads; no bot has
-    // a squad member yet.
+    // Only a soldier near a marked area reacts, and the order-reaction flag
+    // lives in the squad member record; there are no squads yet, so no area
+    // is marked and no bot has a squad member.
     return false;
 }
 
