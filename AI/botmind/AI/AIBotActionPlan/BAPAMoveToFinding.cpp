@@ -95,8 +95,8 @@ bool BAPAMoveToFinding::computeSteering(math::Vec2& point, bool& onPath, bool& s
     if (result && !stop) {
         if (MarkedAreas::stopsAt(m_bot, point))
             stop = true;
-        else if (MarkedAreas::soldierReacts(m_bot))
-            setLook(m_bot, true, math::Vec3(point.x, plan::ownObject(m_bot)->getPosition().y, point.y), -1);
+        else if (const ObjectInformation* own = plan::ownObject(m_bot); own && MarkedAreas::soldierReacts(m_bot))
+            setLook(m_bot, true, math::Vec3(point.x, own->getPosition().y, point.y), -1);
     }
     if (!result)
         m_pathRequested = false;
