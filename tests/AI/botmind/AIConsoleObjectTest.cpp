@@ -13,7 +13,9 @@
 #include "AI/Console/AIConsole.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/InterpreterTable.h"
+#include "AI/Main/AISettings.h"
 #include "BotManagerFixtures.h"
+#include "SensingFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,69 @@ TEST(AIConsoleObject, OrdersReachTheBotOfTheIndex)
     // No bot of the index: nothing.
     f.console.botMoveTo(5.0f, math::Vec3(), 7);
     f.console.botSetWaypointsPatrol3d(-1, 4.0f, 1, math::Vec3(), math::Vec3(), math::Vec3());
+}
+
+TEST(AIConsoleObject, ABehaviourOrderCarriesACopyOfTheSetAndNeedsBotBehaviourAndSet)
+{
+    ConsoleLevel f;
+    f.console.init(0);
+    f.console.createBehaviourModifiers("A");
+    f.console.setBehaviourModifier("Fire", 1.5f);
+    f.level.addPlayer(5, 1);
+    f.level.engine.effector.nextPlayers = {5};
+    ASSERT_EQ(f.console.addBot("Al", 1, "A", "NoEquipment"), 0);
+    Bot* bot = BotManager::instance()->getBotChecked(0);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->getBehaviourOrder(), nullptr);
+
+    f.console.botGiveOrder(0, "Fire", "A");
+    const BehaviourOrder* order = bot->getBehaviourOrder();
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->behaviour, 2);
+    ASSERT_EQ(static_cast<int>(order->weights.size()), f.level.settings.getMaxNumberOfBehaviours());
+    EXPECT_EQ(order->weights[2], 1.5f);
+    // A copy: a later write to the set does not reach the order.
+    f.console.setBehaviourModifier("Fire", 0.25f);
+    EXPECT_EQ(order->weights[2], 1.5f);
+
+    // No such behaviour, set or bot: the order held stays.
+    f.console.botGiveOrder(0, "Missing", "A");
+    f.console.botGiveOrder(0, "Idle", "Missing");
+    f.console.botGiveOrder(3, "Idle", "A");
+    EXPECT_EQ(bot->getBehaviourOrder(), order);
+    // A new order replaces the old one.
+    f.console.botGiveOrder(0, "Idle", "A");
+    ASSERT_NE(bot->getBehaviourOrder(), nullptr);
+    EXPECT_EQ(bot->getBehaviourOrder()->behaviour, 0);
+}
+
+TEST(AIConsoleObject, SensingDebugSwitchesEveryBotsAgentAndTheDrawingOnlyWhenThereAreBots)
+{
+    ConsoleLevel f;
+    f.console.init(0);
+    f.console.sensingAgentDebug();
+    EXPECT_FALSE(f.level.settings.getDebugSwitch());
+
+    f.console.createBehaviourModifiers("A");
+    f.level.addPlayer(5, 1);
+    f.level.addPlayer(6, 2);
+    f.level.engine.effector.nextPlayers = {5, 6};
+    ASSERT_EQ(f.console.addBot("Al", 1, "A", "NoEquipment"), 0);
+    ASSERT_EQ(f.console.addBot("Bo", 2, "A", "NoEquipment"), 1);
+    Bot* first = BotManager::instance()->getBotChecked(0);
+    Bot* second = BotManager::instance()->getBotChecked(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The first bot has an agent; the second has none and is still counted.
+    test::ScriptedSensingWorld world;
+    SensingAgent agent(*first, world);
+    SensingAgent* before = first->getSensingAgent();
+    first->setSensingAgent(&agent);
+    EXPECT_FALSE(agent.isDebug());
+    f.console.sensingAgentDebug();
+    EXPECT_TRUE(agent.isDebug());
+    EXPECT_TRUE(f.level.settings.getDebugSwitch());
+    first->setSensingAgent(before);
 }
 
 TEST(AIConsoleObject, TheRegistryHandsItsInterpretersAndModesToVehicleTypes)

@@ -107,6 +107,7 @@ const CommandRow kCommands[] = {
     {A, "addUnspawnedBot", M, "int", "std::string int std::string"},
     {A, "deactivateBot", M, "bool", "int"},
     {A, "updateBot", M, "void", "int"},
+    {A, "botGiveOrder", M, "void", "int std::string std::string"},
     {A, "botSetWaypoints_Patrol", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
     {A, "botSetWaypoints_Patrol3d", M, "void", "int float int zum::Vec3 zum::Vec3 zum::Vec3", 1},
     {A, "botMoveTo", M, "void", "float zum::Vec3 int"},

@@ -128,6 +128,10 @@ void buildAICommands(io::ConsoleMethodList& list)
     });
     method("deactivateBot", &consoleAndMainExist, [](int playerId) { return aiMain().deactivateBot(playerId); });
     method("updateBot", &consoleExists, [](int botIndex) { console().updateBot(botIndex); });
+    method("botGiveOrder", &consoleExists,
+           [](int bot, const std::string& behaviour, const std::string& modifierSet) {
+               console().botGiveOrder(bot, behaviour, modifierSet);
+           });
 
     // Orders.
     method("botSetWaypoints_Patrol", &consoleExists,

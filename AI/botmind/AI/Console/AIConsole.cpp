@@ -19,8 +19,10 @@
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
+#include "AI/Main/SensingAgent.h"
 #include "Core/DebugMessage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ai {
@@ -145,6 +147,26 @@ void AIConsole::botMoveTo(float radius, const math::Vec3& position, int botIndex
         bot->setWaypointOrder(new MoveToOrder(radius, radius, radius, 1, {position}));
     else
         bot->setWaypointOrder(new RouteOrder(radius, 60.0f, 1, {RouteWaypoint{position, -1}}, -1));
+}
+
+void AIConsole::botGiveOrder(int botIndex, const std::string& behaviour, const std::string& setName)
+{
+    Bot* bot = findBot(botIndex);
+    BehaviourRegistry* registry = BehaviourRegistry::instance();
+    AISettings* settings = AISettings::instance();
+    if (!bot || !registry || !settings)
+        return;
+    const int index = registry->getBehaviourIndex(behaviour);
+    const ModifierSet set = findModifierSet(setName);
+    if (index < 0 || !set)
+        return;
+    auto order = std::make_unique<BehaviourOrder>();
+    // The copy has one weight a behaviour; a set shorter than that reads 0
+    // beyond its end.
+    order->weights.assign(static_cast<std::size_t>(std::max(0, settings->getMaxNumberOfBehaviours())), 0.0f);
+    std::copy_n(set->begin(), std::min(set->size(), order->weights.size()), order->weights.begin());
+    order->behaviour = static_cast<std::uint8_t>(index);
+    bot->giveOrder(std::move(order));
 }
 
 void AIConsole::botFlyTo(int botIndex, float a, float b, float c, const math::Vec3& position)
@@ -366,7 +388,14 @@ void AIConsole::sensingAgentDebug()
 {
     AIMain* main = AIMain::instance();
     BotManager* manager = BotManager::instance();
-    if (!main || !manager || !manager->getBotChecked(0))
+    if (!main || !manager)
+        return;
+    int found = 0;
+    for (Bot* bot; (bot = manager->getBotChecked(found)) != nullptr; ++found) {
+        if (SensingAgent* agent = bot->getSensingAgent())
+            agent->setDebug(true);
+    }
+    if (found == 0)
         return;
     if (AISettings* settings = AISettings::instance())
         settings->setDebugSwitch(true);

@@ -68,6 +68,9 @@ public:
     int addUnspawnedBot(const std::string&, const std::string&) { return -1; }
     // Orders given to the bot of the index; nothing for no such bot.
     void botMoveTo(float radius, const math::Vec3& position, int botIndex);
+    // Gives the bot a behaviour order with a copy of the set's weights when
+    // the bot, the behaviour and the set exist.
+    void botGiveOrder(int botIndex, const std::string& behaviour, const std::string& setName);
     void botFlyTo(int botIndex, float a, float b, float c, const math::Vec3& position);
     void botSetWaypointsPatrol(int botIndex, float radius, int count, const math::Vec3& p1, const math::Vec3& p2,
                                const math::Vec3& p3);

@@ -137,6 +137,14 @@ void Bot::setWaypointOrder(WaypointOrder* order)
         m_pathFollower->setStartPosition(botWorld().getPosition(m_vehicleHandle));
 }
 
+bool Bot::giveOrder(std::unique_ptr<BehaviourOrder> order)
+{
+    if (!m_player)
+        return false;
+    m_behaviourOrder = std::move(order);
+    return true;
+}
+
 void Bot::clearFollowerPath()
 {
     if (m_pathFollower)

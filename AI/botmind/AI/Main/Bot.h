@@ -24,6 +24,7 @@
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAISettings.h"
+#include "AI/Main/BehaviourOrder.h"
 #include "AI/Main/BehaviourWeightTable.h"
 #include "AI/Main/ContactRecord.h"
 #include "AI/Main/UrgencyState.h"
@@ -149,6 +150,11 @@ public:
     virtual WaypointOrder* getWaypointOrder() const { return m_waypointOrder; }
     // Takes the order, deleting the old one.
     virtual void setWaypointOrder(WaypointOrder* order);
+    // A ready bot (one that has its player) takes the behaviour order in
+    // place of the one it held and answers true; otherwise the order is
+    // dropped and the answer is false.
+    virtual bool giveOrder(std::unique_ptr<BehaviourOrder> order);
+    const BehaviourOrder* getBehaviourOrder() const { return m_behaviourOrder.get(); }
     virtual bool setWeightTableWithIds(std::unique_ptr<BehaviourWeightTable> table, const std::vector<int>& ids);
     virtual bool setWeightTable(std::unique_ptr<BehaviourWeightTable> table);
     virtual const std::vector<int>& getIdList(int id) const;
@@ -580,6 +586,7 @@ private:
     BAPStatement* m_currentPlan = nullptr;
     bool m_keepPlan = false;
     WaypointOrder* m_waypointOrder = nullptr;
+    std::unique_ptr<BehaviourOrder> m_behaviourOrder;
     std::vector<int> m_weightTableIds;
     std::vector<int> m_otherIds;
     std::uint8_t m_weightTableBehaviour = 255;

@@ -58,6 +58,11 @@ public:
     SensingAgent(const SensingAgent&) = delete;
     SensingAgent& operator=(const SensingAgent&) = delete;
 
+    // The debug switch of aiSettings.sensingAgentDebug; nothing draws on a
+    // dedicated server, so it is only kept.
+    void setDebug(bool on) { m_debug = on; }
+    bool isDebug() const { return m_debug; }
+
     // The cosine of a quarter of the field of view of the kind and phase:
     // the least agreement between the view direction and that of the last
     // scan for the sweep to narrow further.
@@ -171,6 +176,7 @@ private:
     std::vector<int> m_found;
     std::vector<int> m_attached;
     std::vector<SensingAgent*> m_sharing;
+    bool m_debug = false;
 };
 
 } // namespace ai
