@@ -4,7 +4,7 @@
 #include "Game/Common/IGameLogic.h"
 #include "Game/Common/IVoteManager.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "IO/Network/BitStream.h"
 #include "Scene/Object/ICamera.h"
 #include "Scene/Object/IObject.h"
@@ -331,8 +331,8 @@ bool JoinAsSpectatorEvent::execute()
 
 bool JoinAsSpectatorEvent::executeFrom(int playerId)
 {
-    const ServerSettings* settings = g_serverSettings;
-    if (!settings || settings->getRanked() || !settings->allowSpectators)
+    const IGameSettings* settings = findGameSettings();
+    if (!settings || settings->getRanked() || !settings->getAllowSpectators())
         return true;
     world::IPlayer* player = nullptr;
     if (playerId == kServerSender) {

@@ -2,7 +2,7 @@
 
 #include "Game/Common/BlockText.h"
 #include "Game/Common/IGameLogic.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "IO/Network/BitStream.h"
 
 namespace game {
@@ -55,25 +55,25 @@ void ServerInfo::setNumPlayersNeededToStart(std::int16_t count)
     markChanged();
 }
 
-void ServerInfo::copyFromSettings(const ServerSettings& s)
+void ServerInfo::copyFromSettings(const IGameSettings& s)
 {
-    m_allowFreeCam = s.allowFreeCam;
-    m_allowExternalViews = s.allowExternalViews;
-    m_allowNoseCam = s.allowNoseCam;
-    m_hitIndicator = s.hitIndicator;
-    m_tkPunishByDefault = s.tkPunishByDefault;
-    m_listingPort = static_cast<std::uint16_t>(s.gameSpyPort);
-    m_gamePort = static_cast<std::uint16_t>(s.serverPort);
-    m_serverName = s.serverName;
-    m_radioSpamInterval = s.radioSpamInterval;
-    m_radioMaxSpamFlagCount = s.radioMaxSpamFlagCount;
-    m_radioBlockedDurationTime = s.radioBlockedDurationTime;
-    m_votingEnabled = s.votingEnabled;
+    m_allowFreeCam = s.getAllowFreeCam();
+    m_allowExternalViews = s.getAllowExternalViews();
+    m_allowNoseCam = s.getAllowNoseCam();
+    m_hitIndicator = s.getHitIndicator();
+    m_tkPunishByDefault = s.getTkPunishByDefault();
+    m_listingPort = static_cast<std::uint16_t>(s.getGameSpyPort());
+    m_gamePort = static_cast<std::uint16_t>(s.getServerPort());
+    m_serverName = s.getServerName();
+    m_radioSpamInterval = s.getRadioSpamInterval();
+    m_radioMaxSpamFlagCount = s.getRadioMaxSpamFlagCount();
+    m_radioBlockedDurationTime = s.getRadioBlockedDurationTime();
+    m_votingEnabled = s.getVotingEnabled();
     m_numPlayersNeededToStart = static_cast<std::int16_t>(s.getNumPlayersNeededToStart());
-    m_friendlyFireWithMines = s.friendlyFireWithMines;
+    m_friendlyFireWithMines = s.getFriendlyFireWithMines();
 
     // The welcome message in lines of 256 characters, at most three.
-    const std::string& message = s.welcomeMessage;
+    const std::string& message = s.getWelcomeMessage();
     int lines = 0;
     std::size_t used = 0;
     do {
@@ -96,8 +96,8 @@ void ServerInfo::buildBlock(bool connecting)
         m_voipClientPort = voip.clientPort;
         m_voipQuality = voip.quality;
     }
-    if (g_serverSettings)
-        copyFromSettings(*g_serverSettings);
+    if (const IGameSettings* settings = findGameSettings())
+        copyFromSettings(*settings);
 
     // The name is cut so that the whole block fits: clients cannot read a
     // block that ends early.

@@ -12,7 +12,7 @@
 
 namespace game {
 
-class ServerSettings;
+class IGameSettings;
 
 class ServerInfo {
 public:
@@ -87,7 +87,7 @@ public:
 
     // The block's fields from the settings object given (the build uses the
     // program's server settings).
-    void copyFromSettings(const ServerSettings& settings);
+    void copyFromSettings(const IGameSettings& settings);
     // Writes the fields into a fresh block (the server name cut so that the
     // whole block fits its capacity).
     void buildBlock(bool connecting);

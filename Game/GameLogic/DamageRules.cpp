@@ -11,7 +11,7 @@
 #include "Game/Common/ITitanManager.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
@@ -249,7 +249,8 @@ float DamageRules::scaleDamage(IObject* object, int attackingTeam, float damage,
         else if (weakened && !armored)
             modifier = 1.1f;
     }
-    if (attackingTeam > 0 && !noFriendlyFire && g_serverSettings) {
+    const IGameSettings* settings = findGameSettings();
+    if (attackingTeam > 0 && !noFriendlyFire && settings) {
         IObject* root = world::getRoot(object);
         IPlayerControlObject* rootControl = nullptr;
         world::findPlayerControlAncestor(root, &rootControl);
@@ -257,9 +258,10 @@ float DamageRules::scaleDamage(IObject* object, int attackingTeam, float damage,
             const int rootClass = world::templateClassOf(root);
             const bool soldier =
                 rootClass == world::kClassIdSoldierTemplate || rootClass == kRulesLadderContainerTemplate;
-            const ServerSettings& s = *g_serverSettings;
-            const int percent = soldier ? (splash ? s.soldierSplashFriendlyFire : s.soldierFriendlyFire)
-                                        : (splash ? s.vehicleSplashFriendlyFire : s.vehicleFriendlyFire);
+            const int percent = soldier ? (splash ? settings->getSoldierSplashFriendlyFire()
+                                                  : settings->getSoldierFriendlyFire())
+                                        : (splash ? settings->getVehicleSplashFriendlyFire()
+                                                  : settings->getVehicleFriendlyFire());
             return damage * static_cast<float>(percent) * 0.01f * modifier;
         }
     }

@@ -18,7 +18,7 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "IO/Console/IConsole.h"
 #include "Core/LoadStat.h"
 #include "Scene/Object/IObject.h"
@@ -594,9 +594,9 @@ void GameLogic::handleEvent(int category, int eventId, core::Event*, void* data)
     case core::ECCoreCEPostLoad: {
         // The name-tag manager's team names come with the name-tag manager.
         fillObjectCache();
-        const ServerSettings& settings = g_serverSettings ? *g_serverSettings : serverSettings();
-        setMaxUnlockLevel(settings.maxUnlockLevel);
-        setMinUnlockLevel(settings.minUnlockLevel);
+        const IGameSettings& settings = gameSettings();
+        setMaxUnlockLevel(settings.getMaxUnlockLevel());
+        setMinUnlockLevel(settings.getMinUnlockLevel());
         break;
     }
     case core::ECCoreCEUpdateLoadStats:

@@ -5,7 +5,7 @@
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/Common/ITitanManager.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IObject.h"
 
@@ -67,8 +67,7 @@ bool GameLogicSoldierRules::usesColdBreath()
 
 float GameLogicSoldierRules::manDownTime()
 {
-    const ServerSettings& settings = g_serverSettings ? *g_serverSettings : serverSettings();
-    return settings.getManDownTime();
+    return gameSettings().getManDownTime();
 }
 
 void GameLogicSoldierRules::radioRequest(world::IPlayer* player, int request)

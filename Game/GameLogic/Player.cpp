@@ -16,7 +16,7 @@
 #include "Game/GameLogic/INametagManager.h"
 #include "Game/GameLogic/IGamePlayerManager.h"
 #include "Game/GameLogic/ServerPlayer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Game/Common/IProjectile.h"
 #include "Physics/ResponseServices.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -472,7 +472,8 @@ bool Player::setKillerIndex(int index)
 // 22.
 bool Player::isRadioBlocked() const
 {
-    const int limit = g_serverSettings ? g_serverSettings->radioMaxSpamFlagCount : kPlayerDefaultRadioMaxSpam;
+    const IGameSettings* settings = findGameSettings();
+    const int limit = settings ? settings->getRadioMaxSpamFlagCount() : kPlayerDefaultRadioMaxSpam;
     return m_radioSpamCount >= limit;
 }
 

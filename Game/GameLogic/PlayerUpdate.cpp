@@ -12,7 +12,7 @@
 #include "Game/GameLogic/IProximityWarningSource.h"
 #include "Game/GameLogic/NoticeRecords.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Game/Common/IProjectile.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
@@ -81,9 +81,10 @@ void Player::update(float dt)
         }
     }
     // Radio spam, in game seconds.
-    const int interval = g_serverSettings ? g_serverSettings->radioSpamInterval : 6;
-    const int maximum = g_serverSettings ? g_serverSettings->radioMaxSpamFlagCount : 6;
-    const int blocked = g_serverSettings ? g_serverSettings->radioBlockedDurationTime : 30;
+    const IGameSettings* settings = findGameSettings();
+    const int interval = settings ? settings->getRadioSpamInterval() : 6;
+    const int maximum = settings ? settings->getRadioMaxSpamFlagCount() : 6;
+    const int blocked = settings ? settings->getRadioBlockedDurationTime() : 30;
     const float now = static_cast<float>(core::getGameTime());
     if (m_radioSpamCount >= maximum) {
         // While the block lasts nothing more is done in the step.

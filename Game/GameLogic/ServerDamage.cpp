@@ -18,7 +18,7 @@
 #include "Game/Objects/GameLogicComp/GameEventNames.h"
 #include "Game/Objects/GameLogicComp/GameLogicRuntimes.h"
 #include "Game/Objects/GameLogicComp/PythonTemplate.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IPlayer.h"
@@ -302,7 +302,8 @@ void ServerGameLogic::collisionDamage(const CollisionContact& contact)
 
 void ServerGameLogic::showHitIndicator(int kind, world::IPlayer* player)
 {
-    if (kind == 1 && player && g_serverSettings && g_serverSettings->hitIndicator)
+    const IGameSettings* settings = findGameSettings();
+    if (kind == 1 && player && settings && settings->getHitIndicator())
         player->showHitIndicator();
 }
 

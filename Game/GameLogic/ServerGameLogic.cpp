@@ -25,7 +25,7 @@
 #include "Game/GameLogic/IRoundBans.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/AutoControllerLink.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -35,11 +35,6 @@ namespace game {
 namespace {
 
 const char* const kServerGameLogicSource = "Game/GameLogic/ServerGameLogic";
-
-ServerSettings& roundSettings()
-{
-    return g_serverSettings ? *g_serverSettings : serverSettings();
-}
 
 int currentTick()
 {
@@ -230,7 +225,7 @@ void ServerGameLogic::playingStep(float dt)
         endGame(scores ? scores->getWinner() : 0, scores ? scores->getVictoryType() : 0, 0.0f);
         return;
     }
-    ServerSettings& settings = roundSettings();
+    const IGameSettings& settings = gameSettings();
     switch (m_roundPhase) {
     case 0:
         m_roundOpen = true;
@@ -241,7 +236,7 @@ void ServerGameLogic::playingStep(float dt)
     case 1:
         if (countConnectedHumans() >= settings.getNumPlayersNeededToStart()) {
             reset();
-            m_countdown = static_cast<float>(settings.startDelay);
+            m_countdown = static_cast<float>(settings.getStartDelay());
             m_roundOpen = false;
             m_roundPhase = 2;
             m_phaseEndTick = currentTick() + static_cast<int>(m_countdown * 30.0f);
@@ -255,7 +250,7 @@ void ServerGameLogic::playingStep(float dt)
             m_roundOpen = true;
             m_roundStartTick = now;
             m_roundPhase = 3;
-            m_phaseEndTick = settings.timeLimit > 0 ? now + settings.timeLimit * 30 : 0;
+            m_phaseEndTick = settings.getTimeLimit() > 0 ? now + settings.getTimeLimit() * 30 : 0;
             sendBeginRoundEventToAll(3, m_phaseEndTick, true, -1);
             if (IGameServerServices* services = getGameServerServices()) {
                 if (IRoundRecorder* recorder = services->getAutoRecorder())
@@ -269,13 +264,13 @@ void ServerGameLogic::playingStep(float dt)
         if (count < settings.getNumPlayersNeededToStart()) {
             if (m_notEnoughPlayersSince == 0)
                 m_notEnoughPlayersSince = now;
-            const int delay = static_cast<int>(settings.notEnoughPlayersRestartDelay * 30.0f);
+            const int delay = static_cast<int>(settings.getNotEnoughPlayersRestartDelay() * 30.0f);
             if (delay != 0 && m_notEnoughPlayersSince + delay < now)
                 dispatchScriptEvent(GETimeLimitReached, {0});
         } else {
             m_notEnoughPlayersSince = 0;
         }
-        const int limit = settings.timeLimit * 30;
+        const int limit = settings.getTimeLimit() * 30;
         if (limit != 0 && m_roundStartTick >= 0 && m_roundStartTick + limit < now)
             dispatchScriptEvent(GETimeLimitReached, {-1});
         break;
@@ -322,12 +317,12 @@ void ServerGameLogic::pregameStep()
 
 void ServerGameLogic::endGameStep(float dt)
 {
-    ServerSettings& settings = roundSettings();
+    const IGameSettings& settings = gameSettings();
     if (m_delayMark) {
         m_delayMark = false;
         m_endDelayLeft = static_cast<float>(settings.getEndOfRoundDelay());
-        if (settings.roundsPerMap == m_roundsPlayed + 1 || m_nextLevelRequested)
-            m_endDelayLeft += static_cast<float>(settings.endDelay);
+        if (settings.getRoundsPerMap() == m_roundsPlayed + 1 || m_nextLevelRequested)
+            m_endDelayLeft += static_cast<float>(settings.getEndDelay());
     }
     m_someoneSpawned = false;
     m_endDelayLeft -= dt;
@@ -338,9 +333,9 @@ void ServerGameLogic::endGameStep(float dt)
         goToNextMap();
         return;
     }
-    if (settings.roundsPerMap != -1) {
+    if (settings.getRoundsPerMap() != -1) {
         ++m_roundsPlayed;
-        if (m_roundsPlayed >= settings.roundsPerMap) {
+        if (m_roundsPlayed >= settings.getRoundsPerMap()) {
             goToNextMap();
             return;
         }
@@ -362,7 +357,7 @@ void ServerGameLogic::endGame(int winner, int victoryType, float delay)
         return;
     }
     if (IGameServerServices* services = getGameServerServices()) {
-        const int roundsLeft = roundSettings().roundsPerMap - m_roundsPlayed - 1;
+        const int roundsLeft = gameSettings().getRoundsPerMap() - m_roundsPlayed - 1;
         auto* event = new EndOfRoundEvent(roundsLeft, winner, victoryType);
         services->sendEventToAll(event);
         event->release();
@@ -475,7 +470,7 @@ void ServerGameLogic::runNextLevel()
     MapList* maps = roundMapList();
     if (m_gameStatus == 2 || maps->getMapCount() == 0)
         return;
-    m_roundsPlayed = roundSettings().roundsPerMap - 1;
+    m_roundsPlayed = gameSettings().getRoundsPerMap() - 1;
     dispatchScriptEvent(GETimeLimitReached, {0});
     if (m_gameStatus != 2)
         endGame(0, 0, 0.0f);

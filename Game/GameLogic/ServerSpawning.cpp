@@ -21,7 +21,7 @@
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/GameLogic/IGamePlayerManager.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Physics/IPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
@@ -70,11 +70,6 @@ int spawningTick()
     return static_cast<int>(core::getTick());
 }
 
-ServerSettings& spawningSettings()
-{
-    return g_serverSettings ? *g_serverSettings : serverSettings();
-}
-
 bool spawningIsAi(world::IPlayer* player)
 {
     return player->hasFlags({world::PFIsAi, 0});
@@ -84,7 +79,7 @@ bool spawningIsAi(world::IPlayer* player)
 // The spawn delay in ticks: seconds x 30, truncated.
 int spawningDelayTicks()
 {
-    return static_cast<int>(spawningSettings().getSpawnTime() * 30.0f);
+    return static_cast<int>(gameSettings().getSpawnTime() * 30.0f);
 }
 
 // The voice message of a player, sent to his client.

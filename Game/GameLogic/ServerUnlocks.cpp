@@ -9,7 +9,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/RoundEvents.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Scene/Object/IPlayerManager.h"
 
 #include <algorithm>
@@ -23,9 +23,9 @@ namespace {
 constexpr int kUnlockFieldKits = 4;
 constexpr int kUnlockTypes = 4;
 
-ServerSettings& unlockSettings()
+const IGameSettings& unlockSettings()
 {
-    return g_serverSettings ? *g_serverSettings : serverSettings();
+    return gameSettings();
 }
 
 void unlockSendToPlayer(NetworkEvent* event, int playerIndex)
@@ -121,7 +121,7 @@ void ServerGameLogic::useFieldUnlock(world::IPlayer* player, int kit, int type)
     int points = player->getUnlockCounter();
     if (points <= 0)
         return;
-    if (player->getFieldUnlockLevel(kit, player->getTeam(), type) >= unlockSettings().fieldUnlockLimit)
+    if (player->getFieldUnlockLevel(kit, player->getTeam(), type) >= unlockSettings().getFieldUnlockLimit())
         return;
     --points;
     player->setUnlockCounter(points);

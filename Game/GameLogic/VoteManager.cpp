@@ -6,7 +6,7 @@
 #include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/IRoundBans.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Game/ServerSettings/MapList.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -117,7 +117,8 @@ void VoteManager::handleVoteEvent(int sender, VoteEvent& event)
 {
     if (sender == -1)
         sender = 255;
-    if (g_serverSettings && !g_serverSettings->votingEnabled)
+    const IGameSettings* settings = findGameSettings();
+    if (settings && !settings->getVotingEnabled())
         return;
     const int type = event.getVoteType();
     const int kind = event.getVoteKind();
@@ -131,7 +132,7 @@ void VoteManager::handleVoteEvent(int sender, VoteEvent& event)
     if (isStart) {
         if (!from)
             return;
-        const int minimum = g_serverSettings ? g_serverSettings->minPlayersForVoting : kDefaultMinPlayers;
+        const int minimum = settings ? settings->getMinPlayersForVoting() : kDefaultMinPlayers;
         if (countEligibleVoters(type, from->getTeam(), sender) < minimum) {
             broadcast(VoteEvent::make(type, VKTooFewPlayers, subject, sender, 0, 0, 0, 0, 0.0f));
             return;
@@ -228,7 +229,8 @@ void VoteManager::startOrCast(int type, bool isStart, int voter, int subject, in
             if (IGameServerServices* services = getGameServerServices())
                 services->getPlayerAddress(subject, address);
         }
-        duration = g_serverSettings ? g_serverSettings->voteTime : kDefaultVoteTime;
+        const IGameSettings* settings = findGameSettings();
+        duration = settings ? settings->getVoteTime() : kDefaultVoteTime;
         box.start(now, duration, subject, address, voter, VCYes, VCAbstain, VoteRecord::votesNeededFor(eligible),
                   eligible);
         started = true;

@@ -6,14 +6,16 @@
 //
 // One object exists in the program (serverSettings()), built by the start-up
 // registrations before any script runs; tests may build their own and point
-// g_serverSettings at it.
+// g_serverSettings at it. The game's lower rooms read it as IGameSettings.
+
+#include "Game/ServerSettings/IGameSettings.h"
 
 #include <ostream>
 #include <string>
 
 namespace game {
 
-class ServerSettings {
+class ServerSettings final : public IGameSettings {
 public:
     // The refusal texts of the guarded setters.
     static constexpr const char* kIllegalPort = "illegal port value";
@@ -95,18 +97,18 @@ public:
     // Derived getters.
     std::string getPassword() const;
     int getMaxPlayers() const;
-    int getNumPlayersNeededToStart() const;
-    float getSpawnTime() const { return ranked ? 15.0f : spawnTime; }
-    float getManDownTime() const { return ranked ? 15.0f : manDownTime; }
+    int getNumPlayersNeededToStart() const override;
+    float getSpawnTime() const override { return ranked ? 15.0f : spawnTime; }
+    float getManDownTime() const override { return ranked ? 15.0f : manDownTime; }
     int getTicketRatio() const { return ranked ? 100 : ticketRatio; }
     float getTeamRatioPercent() const { return ranked ? 100.0f : teamRatioPercent; }
-    int getEndOfRoundDelay() const;
+    int getEndOfRoundDelay() const override;
     int getMaxRank() const { return getRanked() ? maxRank : 0; }
     bool getUseGlobalRank() const { return !ranked && internet && useGlobalRank; }
     bool getUseGlobalUnlocks() const;
     bool usesAntiCheat() const { return internet && (ranked || punkBuster); }
     // The ranked test.
-    bool getRanked() const;
+    bool getRanked() const override;
     int getNumReservedSlots() const { return numReservedSlots; }
     float getBotSkill() const { return botSkill; }
     // As the console shows it: off on a ranked server.
@@ -116,6 +118,37 @@ public:
     static std::string masked(const std::string& secret) { return secret.empty() ? secret : "***"; }
     std::string getPasswordShown() const { return masked(password); }
     std::string getVoipSharedPasswordShown() const { return masked(voipSharedPassword); }
+
+    // The stored values as IGameSettings reads them.
+    const std::string& getServerName() const override { return serverName; }
+    const std::string& getWelcomeMessage() const override { return welcomeMessage; }
+    int getServerPort() const override { return serverPort; }
+    int getGameSpyPort() const override { return gameSpyPort; }
+    bool getAllowFreeCam() const override { return allowFreeCam; }
+    bool getAllowExternalViews() const override { return allowExternalViews; }
+    bool getAllowNoseCam() const override { return allowNoseCam; }
+    bool getHitIndicator() const override { return hitIndicator; }
+    bool getTkPunishByDefault() const override { return tkPunishByDefault; }
+    bool getFriendlyFireWithMines() const override { return friendlyFireWithMines; }
+    int getRadioSpamInterval() const override { return radioSpamInterval; }
+    int getRadioMaxSpamFlagCount() const override { return radioMaxSpamFlagCount; }
+    int getRadioBlockedDurationTime() const override { return radioBlockedDurationTime; }
+    bool getVotingEnabled() const override { return votingEnabled; }
+    int getVoteTime() const override { return voteTime; }
+    int getMinPlayersForVoting() const override { return minPlayersForVoting; }
+    int getStartDelay() const override { return startDelay; }
+    int getEndDelay() const override { return endDelay; }
+    float getNotEnoughPlayersRestartDelay() const override { return notEnoughPlayersRestartDelay; }
+    int getTimeLimit() const override { return timeLimit; }
+    int getRoundsPerMap() const override { return roundsPerMap; }
+    int getSoldierFriendlyFire() const override { return soldierFriendlyFire; }
+    int getVehicleFriendlyFire() const override { return vehicleFriendlyFire; }
+    int getSoldierSplashFriendlyFire() const override { return soldierSplashFriendlyFire; }
+    int getVehicleSplashFriendlyFire() const override { return vehicleSplashFriendlyFire; }
+    bool getAllowSpectators() const override { return allowSpectators; }
+    int getMaxUnlockLevel() const override { return maxUnlockLevel; }
+    int getMinUnlockLevel() const override { return minUnlockLevel; }
+    int getFieldUnlockLimit() const override { return fieldUnlockLimit; }
 
     // Whether the game server runs (the guarded setters refuse then).
     static bool isRunning();

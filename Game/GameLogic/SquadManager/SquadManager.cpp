@@ -10,7 +10,7 @@
 #include "Game/Common/AIEvents.h"
 #include "Game/Common/ISpawnManager.h"
 #include "Game/Common/IGameServer.h"
-#include "Game/ServerSettings/ServerSettings.h"
+#include "Game/ServerSettings/IGameSettings.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ISoldier.h"
@@ -74,7 +74,8 @@ void postSquadNoticeHere(int noticeId, const void* payload, int length)
 
 bool squadBarsEnabled()
 {
-    return g_serverSettings && g_serverSettings->getRanked();
+    const IGameSettings* settings = findGameSettings();
+    return settings && settings->getRanked();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -420,6 +421,78 @@ TEST_F(ServerSettingsTest, DumpMasksPasswordsAndNetworkAsksAntiCheat)
     EXPECT_TRUE(serverSettingsUseAntiCheat());
     s.setInternet(false);
     EXPECT_FALSE(serverSettingsUseAntiCheat());
+}
+
+// The rules and the information block read the settings through
+// IGameSettings: each value there is its own member (distinct values, so a
+// getter reading a neighbour shows), the ranked overrides hold, and the
+// lookups follow whatever g_serverSettings points at.
+TEST_F(ServerSettingsTest, TheGameReadsEachValueThroughItsInterfaceFromTheSettingsInForce)
+{
+    s.serverName = "name";
+    s.welcomeMessage = "welcome";
+    int next = 100;
+    for (int* member : {&s.serverPort, &s.gameSpyPort, &s.radioSpamInterval, &s.radioMaxSpamFlagCount,
+                        &s.radioBlockedDurationTime, &s.voteTime, &s.minPlayersForVoting, &s.startDelay, &s.endDelay,
+                        &s.timeLimit, &s.roundsPerMap, &s.soldierFriendlyFire, &s.vehicleFriendlyFire,
+                        &s.soldierSplashFriendlyFire, &s.vehicleSplashFriendlyFire, &s.maxUnlockLevel,
+                        &s.minUnlockLevel, &s.fieldUnlockLimit})
+        *member = next++;
+    s.notEnoughPlayersRestartDelay = 7.5f;
+    s.spawnTime = 3.0f;
+    s.manDownTime = 4.0f;
+    bool flip = false;
+    for (bool* member : {&s.allowFreeCam, &s.allowExternalViews, &s.allowNoseCam, &s.hitIndicator,
+                         &s.tkPunishByDefault, &s.friendlyFireWithMines, &s.votingEnabled, &s.allowSpectators}) {
+        *member = flip;
+        flip = !flip;
+    }
+
+    const IGameSettings& read = s;
+    EXPECT_EQ(read.getServerName(), "name");
+    EXPECT_EQ(read.getWelcomeMessage(), "welcome");
+    const int ints[] = {read.getServerPort(), read.getGameSpyPort(), read.getRadioSpamInterval(),
+                        read.getRadioMaxSpamFlagCount(), read.getRadioBlockedDurationTime(), read.getVoteTime(),
+                        read.getMinPlayersForVoting(), read.getStartDelay(), read.getEndDelay(), read.getTimeLimit(),
+                        read.getRoundsPerMap(), read.getSoldierFriendlyFire(), read.getVehicleFriendlyFire(),
+                        read.getSoldierSplashFriendlyFire(), read.getVehicleSplashFriendlyFire(),
+                        read.getMaxUnlockLevel(), read.getMinUnlockLevel(), read.getFieldUnlockLimit()};
+    for (int i = 0; i < static_cast<int>(std::size(ints)); ++i)
+        EXPECT_EQ(ints[i], 100 + i) << "value " << i;
+    const bool bools[] = {read.getAllowFreeCam(),     read.getAllowExternalViews(), read.getAllowNoseCam(),
+                          read.getHitIndicator(),     read.getTkPunishByDefault(),  read.getFriendlyFireWithMines(),
+                          read.getVotingEnabled(),    read.getAllowSpectators()};
+    for (int i = 0; i < static_cast<int>(std::size(bools)); ++i)
+        EXPECT_EQ(bools[i], i % 2 == 1) << "switch " << i;
+    EXPECT_EQ(read.getNotEnoughPlayersRestartDelay(), 7.5f);
+    EXPECT_EQ(read.getSpawnTime(), 3.0f);
+    EXPECT_EQ(read.getManDownTime(), 4.0f);
+    EXPECT_EQ(read.getNumPlayersNeededToStart(), s.getNumPlayersNeededToStart());
+    EXPECT_EQ(read.getEndOfRoundDelay(), s.getEndOfRoundDelay());
+    EXPECT_FALSE(read.getRanked());
+
+    // A ranked server's overrides reach the readers too.
+    allowRanked();
+    s.setRanked(true);
+    s.setInternet(true);
+    ASSERT_TRUE(read.getRanked());
+    EXPECT_EQ(read.getSpawnTime(), 15.0f);
+    EXPECT_EQ(read.getManDownTime(), 15.0f);
+
+    // The lookups: the settings g_serverSettings points at; none without
+    // them, or the program's own, made and published on the spot.
+    EXPECT_EQ(findGameSettings(), &read);
+    ServerSettings other;
+    ServerSettings* const previous = g_serverSettings;
+    g_serverSettings = &other;
+    EXPECT_EQ(findGameSettings(), &other);
+    EXPECT_EQ(&gameSettings(), &other);
+    g_serverSettings = nullptr;
+    EXPECT_EQ(findGameSettings(), nullptr);
+    const IGameSettings& program = gameSettings();
+    EXPECT_EQ(&program, &serverSettings());
+    EXPECT_EQ(findGameSettings(), &program);
+    g_serverSettings = previous;
 }
 
 } // namespace
