@@ -423,7 +423,6 @@ TEST(AIStrategyCommands, PrerequisitesConditionsAndWhatCompletionResolves)
         {"aiStrategy.createStrategy Attack", ""},
         {"aiStrategy.addSpecificObjectModifier Hill 5", "1"},
         {"aiStrategy.completeStrategies", ""},
-        {"aiStrategy.completeConditions", ""},
         // Names the console could not read back make nothing.
         {"aiStrategy.createPrerequisite \"two words\"", ""},
         {"aiStrategy.createHomogenousCondition 0123456789012345678901234567890123456789012345678901234567890123 "
@@ -432,6 +431,9 @@ TEST(AIStrategyCommands, PrerequisitesConditionsAndWhatCompletionResolves)
         {"aiStrategy.createAreaCondition \"an area\" Port Owned", "0"},
     };
     runSteps(f.h, std::begin(steps), std::end(steps));
+    // The entry for a missing area was skipped and left no area active.
+    EXPECT_EQ(areas.getActiveArea(), nullptr);
+    ASSERT_EQ(f.h.line("aiStrategy.completeConditions"), "");
     AIStrategyManager& m = f.strategies();
     const Prerequisite* ready = m.setActivePrerequisite("Ready");
     ASSERT_NE(ready, nullptr);
