@@ -65,6 +65,7 @@ public:
     void setActiveWhen(bool (*predicate)()) { m_activeWhen = predicate; }
     void setObjectNameAsPassed() { m_objectName = m_objectNameAsPassed; }
     void setStopsProcess() { m_stopsProcess = true; }
+    void setWriteAnswers();
     void setDeclaredResult(const char* typeName)
     {
         if (m_kind != CMKMethod)
@@ -102,6 +103,8 @@ private:
 
     binding::Function m_get;
     binding::Function m_set;
+    binding::Function m_short;
+    bool m_writeAnswers = false;
     binding::TargetFunction m_target;
     binding::TargetCaller m_targetCaller;
     bool (*m_activeWhen)() = nullptr;
@@ -131,7 +134,8 @@ private:
 
 BoundConsoleMethod::BoundConsoleMethod(const binding::Binding& b, binding::TargetFunction target,
                                        binding::TargetCaller targetCaller)
-    : ConsoleMethod(currentConsoleObject().lowerName, b.name), m_get(b.get), m_set(b.set), m_target(target),
+    : ConsoleMethod(currentConsoleObject().lowerName, b.name), m_get(b.get), m_set(b.set), m_short(b.shortForm),
+      m_target(target),
       m_targetCaller(targetCaller), m_objectNameAsPassed(currentConsoleObject().name)
 {
     const ConsoleCurrentObject& current = currentConsoleObject();
@@ -146,6 +150,8 @@ BoundConsoleMethod::BoundConsoleMethod(const binding::Binding& b, binding::Targe
         m_returnType = sig.resultType;
         m_resultSize = sig.resultSize;
         m_minArguments = m_maxArguments = sig.argumentCount;
+        if (m_short.thunk)
+            m_minArguments = m_short.signature.argumentCount;
         for (int i = 0; i < sig.argumentCount; ++i) {
             m_argumentTypes[i] = sig.argumentTypes[i];
             m_argumentSizes[i] = sig.argumentSizes[i];
@@ -237,6 +243,15 @@ const void* BoundConsoleMethod::execute()
     if (m_kind == CMKMethod) {
         if (m_argumentCount < m_minArguments || m_argumentCount > m_maxArguments)
             return nullptr;
+        if (m_short.thunk && m_argumentCount == m_minArguments) {
+            call(m_short, target, m_resultIsVoid ? nullptr : result);
+            m_hasResult = !m_resultIsVoid;
+            return m_hasResult ? result : nullptr;
+        }
+        // A count between a short form's and the full one without defaults
+        // to fill the rest: nothing runs.
+        if (m_argumentCount < m_maxArguments && !m_defaults)
+            return nullptr;
         for (int i = m_argumentCount; i < m_maxArguments; ++i) {
             const std::string& text = m_defaults[static_cast<std::size_t>(i)];
             if (m_argumentNeedsParsing[i])
@@ -255,9 +270,25 @@ const void* BoundConsoleMethod::execute()
         m_hasResult = true;
         return result;
     }
-    if (m_argumentCount == 1 && m_set.thunk)
+    if (m_argumentCount == 1 && m_set.thunk) {
+        if (m_writeAnswers) {
+            call(m_set, target, result);
+            m_hasResult = true;
+            return result;
+        }
         call(m_set, target, nullptr);
+    }
     return nullptr;
+}
+
+void BoundConsoleMethod::setWriteAnswers()
+{
+    if (m_kind != CMKProperty || !m_set.thunk || std::strcmp(m_set.signature.resultType, m_returnType) != 0) {
+        QV_LOG << "Console command " << m_objectName << "." << m_name
+               << ": only a property whose setter answers its value can answer a write";
+        return;
+    }
+    m_writeAnswers = true;
 }
 
 void BoundConsoleMethod::resultToString(std::string& out) const
@@ -406,6 +437,12 @@ ConsoleCommand& ConsoleCommand::stopsProcess()
     return *this;
 }
 
+ConsoleCommand& ConsoleCommand::writeAnswers()
+{
+    m_method->setWriteAnswers();
+    return *this;
+}
+
 IConsoleMethod* ConsoleCommand::get() const { return m_method; }
 
 void ConsoleBuilderBase::setObject(const char* name, int accessMask, int category) const
@@ -434,6 +471,19 @@ void ConsoleBuilderBase::checkProperty(const char* name, const binding::Function
     if (!ok)
         QV_ERROR_STOP << "Console property " << name << ": the reader takes no argument and returns the value, "
                       << "the setter takes the value";
+}
+
+void ConsoleBuilderBase::checkShortForm(const char* name, const binding::Function& full,
+                                        const binding::Function& shortForm)
+{
+    const binding::Signature& f = full.signature;
+    const binding::Signature& s = shortForm.signature;
+    bool ok = s.argumentCount < f.argumentCount && std::strcmp(s.resultType, f.resultType) == 0;
+    for (int i = 0; ok && i < s.argumentCount; ++i)
+        ok = std::strcmp(s.argumentTypes[i], f.argumentTypes[i]) == 0;
+    if (!ok)
+        QV_ERROR_STOP << "Console method " << name << ": the short form takes the leading arguments of the full "
+                      << "form and answers the same type";
 }
 
 } // namespace io

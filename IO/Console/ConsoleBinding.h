@@ -129,8 +129,9 @@ struct Function {
 struct Binding {
     int kind = CMKMethod;
     const char* name = nullptr;
-    Function get; // the method, or the property's reader
-    Function set; // the property's setter
+    Function get;       // the method, or the property's reader
+    Function set;       // the property's setter
+    Function shortForm; // the method's body for the line without its last arguments
 };
 
 template <class T>
@@ -344,6 +345,9 @@ public:
     // Running the command ends the process (refused where the console
     // refuses such commands).
     ConsoleCommand& stopsProcess();
+    // A property whose setter returns the value the property holds
+    // afterwards: the write form answers it as the read form does.
+    ConsoleCommand& writeAnswers();
 
     IConsoleMethod* get() const;
 
@@ -364,6 +368,9 @@ protected:
     ConsoleCommand add(const binding::Binding& binding) const;
     // Checks a property's reader and setter agree on the value type.
     static void checkProperty(const char* name, const binding::Function& get, const binding::Function& set);
+    // Checks a short form takes fewer arguments, the leading ones of the
+    // full form, and answers the same type.
+    static void checkShortForm(const char* name, const binding::Function& full, const binding::Function& shortForm);
 
     ConsoleMethodList* m_list;
     binding::TargetFunction m_target;
@@ -403,6 +410,22 @@ public:
         b.kind = CMKMethod;
         b.name = name;
         b.get = binding::bindFunction<T>(function);
+        return add(b);
+    }
+
+    // A method whose last arguments may be left out, with a body of its own
+    // for the line without them: a line with shortForm's count of arguments
+    // runs shortForm (which takes the leading arguments of function and
+    // answers the same type), a line with all of them runs function.
+    template <class F, class G>
+    ConsoleCommand method(const char* name, F function, G shortForm) const
+    {
+        binding::Binding b;
+        b.kind = CMKMethod;
+        b.name = name;
+        b.get = binding::bindFunction<T>(function);
+        b.shortForm = binding::bindFunction<T>(shortForm);
+        checkShortForm(name, b.get, b.shortForm);
         return add(b);
     }
 

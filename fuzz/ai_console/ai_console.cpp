@@ -27,7 +27,8 @@
 // raw console line, or a word for the readers of every AI type name; with
 // its bit 2 set (below 0xc0), a line of the AIPathFinding, AIDebug and
 // AIRandom groups (the second byte picks the command) as a script line or
-// typed; from 0xc0 on a line of the aiSettings group, and from 0xf0 on an
+// typed; from 0xc0 on a line of the aiSettings group (0xe8 to 0xef: a line
+// of the aiStrategy and AILandingZone groups, below), and from 0xf0 on an
 // operation of the AI console object with the line's words as arguments
 // (against the scripted game, which hands out no players). After settings
 // or console lines what they reach is made afresh for the next input. What
@@ -36,7 +37,22 @@
 // caps with one index per vehicle name, the console's modifier sets within
 // their cap and no longer than a behaviour count, and a bot refused for its
 // side, kit or set leaving no player made.
+//
+// The aiStrategy and AILandingZone groups run against stand-in managers
+// made for the harness (a strategy manager, a strategic object manager with
+// two areas, a landing zone manager), made afresh for every input. A line
+// (the second byte picks the command, an odd selector types it) must answer
+// one of its command's texts or values: nothing for the commands that
+// answer nothing, 0 or 1, finite numbers, the manager's own lists and
+// names, the three forceStrategy texts, a direction's name, "x/y" corners;
+// a refused or typed line and every read change nothing; the tables stay
+// within their caps with names the console reads back, and every value a
+// strategy, condition or zone holds is finite.
 
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/AIStrategyManager.h"
+#include "AI/AIStrategicEntity/LandingZoneManager.h"
+#include "AI/AIStrategicEntity/StrategicNames.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingServices.h"
@@ -117,6 +133,7 @@ struct World {
         // Two vehicle types, so the tool's vehicle names read back.
         addVehicles();
         newPathFinding();
+        newStrategicManagers();
         int count = 0;
         const char* const* names = ai::aiConsoleTypeNames(count);
         for (int i = 0; i < count; ++i) {
@@ -155,6 +172,20 @@ struct World {
         ai::AISettings::instance()->setVehicle("Infantry");
     }
 
+    // Fresh stand-in strategy, strategic object and landing zone managers:
+    // two areas to resolve names against, no strategy and no zone.
+    void newStrategicManagers()
+    {
+        strategies.reset();
+        strategicObjects.reset();
+        delete ai::LandingZoneManager::getInstance();
+        new ai::LandingZoneManager();
+        strategicObjects = std::make_unique<ai::AIStrategicObjectManager>();
+        strategicObjects->createArea("Hill", math::Vec2(-10, -10), math::Vec2(0, 0), 0.0f, 1.0f, "");
+        strategicObjects->createArea("Port", math::Vec2(40, 40), math::Vec2(50, 50), 0.0f, 1.0f, "");
+        strategies = std::make_unique<ai::AIStrategyManager>();
+    }
+
     // A fresh path-finding manager in place of the one before, and the
     // debug switches and the seed as the start left them.
     void newPathFinding()
@@ -169,6 +200,8 @@ struct World {
     ai::test::ScriptedWorld scripted;
     StandInPathServices pathServices;
     std::unique_ptr<ai::PathFindingManager> pathFinding;
+    std::unique_ptr<ai::AIStrategicObjectManager> strategicObjects;
+    std::unique_ptr<ai::AIStrategyManager> strategies;
     std::uint32_t seed = 0;
     io::ConsoleObjects objects;
     io::ConsoleMethodList programCommands;
@@ -209,6 +242,16 @@ std::string startState(World& w)
     out += "|" + std::to_string(ai::aiRandom()->getSeed());
     out += "|" + std::to_string(ai::DPManager::instance()->getTextGamma());
     out += ai::AISettings::instance()->getDebugSwitch() ? "|draw" : "|no draw";
+    ai::AIStrategyManager* strategies = ai::AIStrategyManager::getInstance();
+    out += strategies == w.strategies.get() && strategies->listStrategies().empty() &&
+                   strategies->listPrerequisites().empty() && strategies->listConditions().empty() &&
+                   strategies->getActiveStrategyName() == "No Strategies" && !strategies->getDebug()
+               ? "|strategies"
+               : "|other strategies";
+    ai::LandingZoneManager* zones = ai::LandingZoneManager::getInstance();
+    out += zones && zones->getZoneCount() == 0 && !zones->getActiveZone() ? "|zones" : "|other zones";
+    ai::AIStrategicObjectManager* areas = ai::AIStrategicObjectManager::getInstance();
+    out += areas == w.strategicObjects.get() ? "|areas " + areas->getActiveAreaName() : "|other areas";
     return out;
 }
 
@@ -400,6 +443,243 @@ void runGroupLine(World& w, std::string_view raw, std::string* transcript)
         *transcript += after;
         *transcript += '\n';
     }
+}
+
+// The lines of the strategy and landing-zone groups and what each answers.
+enum class StrategyAnswer {
+    Empty, Bool, Int, Float, StrategyName, PrerequisiteName, ConditionName, StrategyList, PrerequisiteList,
+    ConditionList, Strength, Forced, MinusOne, ZoneName, ZoneList, Corner, Direction
+};
+
+struct StrategyCommand {
+    const char* line;
+    StrategyAnswer read;  // the answer without an argument
+    StrategyAnswer write; // the answer with arguments
+    bool changes;         // whether the line may change anything
+};
+
+using SA = StrategyAnswer;
+const StrategyCommand kStrategyCommands[] = {
+    {"aiStrategy.createStrategy", SA::Empty, SA::Empty, true},
+    {"aiStrategy.setActiveStrategy", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getActiveStrategyName", SA::StrategyName, SA::StrategyName, false},
+    {"aiStrategy.aggression", SA::Float, SA::Empty, true},
+    {"aiStrategy.timeLimit", SA::Float, SA::Empty, true},
+    {"aiStrategy.getPrerequisiteWeight", SA::Float, SA::Float, false},
+    {"aiStrategy.setPrerequisiteWeight", SA::Empty, SA::Empty, true},
+    {"aiStrategy.listStrategies", SA::StrategyList, SA::StrategyList, false},
+    {"aiStrategy.setTreeModifier", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getTreeModifier", SA::Float, SA::Float, false},
+    {"aiStrategy.setTreeModifierCombatStrength", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getTreeModifierCombatStrength", SA::Float, SA::Float, false},
+    {"aiStrategy.numberOfAttacks", SA::Int, SA::Empty, true},
+    {"aiStrategy.numberOfDefences", SA::Int, SA::Empty, true},
+    {"aiStrategy.setPrerequisite", SA::Empty, SA::Empty, true},
+    {"aiStrategy.addRequiredPrecedingStrategy", SA::Bool, SA::Bool, true},
+    {"aiStrategy.addProhibitedPrecedingStrategy", SA::Bool, SA::Bool, true},
+    {"aiStrategy.setStrategicObjectsModifier", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getStrategicObjectsModifier", SA::Float, SA::Float, false},
+    {"aiStrategy.clearAllStrategicObjectsModifiers", SA::Empty, SA::Empty, true},
+    {"aiStrategy.addSpecificObjectModifier", SA::Bool, SA::Bool, true},
+    {"aiStrategy.completeStrategies", SA::Empty, SA::Empty, true},
+    {"aiStrategy.createPrerequisite", SA::Empty, SA::Empty, true},
+    {"aiStrategy.setActivePrerequisite", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getActivePrerequisiteName", SA::PrerequisiteName, SA::PrerequisiteName, false},
+    {"aiStrategy.listPrerequisites", SA::PrerequisiteList, SA::PrerequisiteList, false},
+    {"aiStrategy.addCondition", SA::Empty, SA::Empty, true},
+    {"aiStrategy.setActiveCondition", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getActiveConditionName", SA::ConditionName, SA::ConditionName, false},
+    {"aiStrategy.listConditions", SA::ConditionList, SA::ConditionList, false},
+    {"aiStrategy.createConstantCondition", SA::Bool, SA::Bool, true},
+    {"aiStrategy.createHomogenousCondition", SA::Bool, SA::Bool, true},
+    {"aiStrategy.createHeterogeneousCondition", SA::Bool, SA::Bool, true},
+    {"aiStrategy.createAreaCondition", SA::Bool, SA::Bool, true},
+    {"aiStrategy.setConditionStrength", SA::Empty, SA::Empty, true},
+    {"aiStrategy.getConditionStrength", SA::Strength, SA::Strength, false},
+    {"aiStrategy.setIsAbortCondition", SA::Empty, SA::Empty, true},
+    {"aiStrategy.isAbortCondition", SA::Bool, SA::Bool, false},
+    {"aiStrategy.completeConditions", SA::Empty, SA::Empty, true},
+    {"aiStrategy.targetValue", SA::Float, SA::Empty, true},
+    {"aiStrategy.forceStrategy", SA::Forced, SA::Forced, true},
+    {"aiStrategy.enableDebug", SA::Bool, SA::Empty, true},
+    {"aiStrategy.thresholdSpeed", SA::MinusOne, SA::Empty, false},
+    {"AILandingZone.activeZone", SA::ZoneName, SA::ZoneName, true},
+    {"AILandingZone.createLandingZone", SA::Empty, SA::Empty, true},
+    {"AILandingZone.listZones", SA::ZoneList, SA::ZoneList, false},
+    {"AILandingZone.minCorner", SA::Corner, SA::Empty, true},
+    {"AILandingZone.maxCorner", SA::Corner, SA::Empty, true},
+    {"AILandingZone.beachDirection", SA::Direction, SA::Empty, true},
+};
+
+void appendNumber(std::string& out, float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%a|", double(value));
+    out += text;
+}
+
+// Everything the two groups' lines can change; checks on the way that the
+// tables keep their caps, their names read back and their values finite.
+std::string strategyDigest(std::string_view line)
+{
+    ai::AIStrategyManager& m = *ai::AIStrategyManager::getInstance();
+    std::string out = m.listStrategies() + "|" + m.listPrerequisites() + "|" + m.listConditions() + "|" +
+                      m.getActiveStrategyName() + "|" + m.getActivePrerequisiteName() + "|" +
+                      m.getActiveConditionName() + (m.getDebug() ? "|debug|" : "|-|");
+    for (int side : {1, 2}) {
+        const ai::Strategy* forced = m.getForcedStrategy(side);
+        out += forced ? forced->getName() + "|" : "-|";
+    }
+    int strategies = 0;
+    std::size_t start = 0;
+    const std::string names = m.listStrategies();
+    for (std::size_t end; (end = names.find('\n', start)) != std::string::npos; start = end + 1) {
+        const ai::Strategy* s = m.findStrategy(names.substr(start, end - start));
+        check(s != nullptr && ai::strategic::isScriptName(s->getName()), "strategy names read back", line);
+        ++strategies;
+        for (float v : {s->getAggression(), s->getPrerequisiteWeight(), s->getTimeLimit()}) {
+            check(std::isfinite(v), "strategy values are finite", line);
+            appendNumber(out, v);
+        }
+        out += std::to_string(s->getNumberOfAttacks()) + "|" + std::to_string(s->getNumberOfDefences()) + "|";
+        out += (s->getPrerequisite() ? s->getPrerequisite()->getName() : "-") + "|";
+        out += std::to_string(s->getRequiredPreceding().size()) + "|" + std::to_string(s->getProhibitedPreceding().size());
+        for (int entry = 0; entry < ai::Strategy::kTreeModifiers; ++entry) {
+            const float v = s->getTreeModifierEntry(entry);
+            check(std::isfinite(v), "tree modifiers are finite", line);
+            if (v != 1.0f) {
+                out += std::to_string(entry) + ":";
+                appendNumber(out, v);
+            }
+        }
+        for (int status = 0; status < ai::Strategy::kStatuses; ++status)
+            for (float v : s->getObjectModifierRow(status)) {
+                check(std::isfinite(v), "object modifiers are finite", line);
+                appendNumber(out, v);
+            }
+        for (int area = 0; area < 2; ++area)
+            appendNumber(out, s->getSpecificObjectModifier(area));
+    }
+    check(strategies <= ai::AIStrategyManager::kMaxEntries, "strategy cap", line);
+    int conditions = 0;
+    const std::string conditionNames = m.listConditions();
+    start = 0;
+    for (std::size_t end; (end = conditionNames.find('\n', start)) != std::string::npos; start = end + 1) {
+        const ai::StrategyCondition* c = m.findCondition(conditionNames.substr(start, end - start));
+        check(c != nullptr && ai::strategic::isScriptName(c->getName()), "condition names read back", line);
+        check(std::isfinite(c->getTargetValue()), "target values are finite", line);
+        check(c->getType() == 3 || ai::StrategyCondition::isConditional(c->getConditional()),
+              "conditions read within the value vectors", line);
+        ++conditions;
+        out += std::to_string(c->getConditionStrength()) + (c->isAbortCondition() ? "a" : "-");
+        appendNumber(out, c->getTargetValue());
+    }
+    check(conditions <= ai::AIStrategyManager::kMaxEntries, "condition cap", line);
+    for (const ai::AreaCondition* c : m.getAreaConditions())
+        out += std::to_string(c->getAreaIndex()) + "|";
+    ai::LandingZoneManager& zones = *ai::LandingZoneManager::getInstance();
+    check(zones.getZoneCount() <= ai::strategic::kMaxLandingZones, "landing zone cap", line);
+    out += zones.listZones() + "|" + (zones.getActiveZone() ? zones.getActiveZone()->getName() : "-") + "|";
+    for (int i = 0; i < zones.getZoneCount(); ++i) {
+        const ai::LandingZone& z = *zones.getZone(i);
+        check(ai::strategic::isScriptName(z.getName()), "zone names read back", line);
+        for (float v : {z.getMinCorner().x, z.getMinCorner().y, z.getMaxCorner().x, z.getMaxCorner().y, z.getHeight()})
+            check(std::isfinite(v), "zone values are finite", line);
+        check(z.getBeachDirection() >= ai::LZXMin && z.getBeachDirection() <= ai::LZUndefined, "zone directions",
+              line);
+        appendNumber(out, z.getHeight());
+        out += std::to_string(z.getBeachDirection());
+    }
+    out += "|" + ai::AIStrategicObjectManager::getInstance()->getActiveAreaName();
+    return out;
+}
+
+bool isNameIn(const std::string& name, const std::string& list)
+{
+    return !name.empty() && ("\n" + list).find("\n" + name + "\n") != std::string::npos;
+}
+
+// "x/y" with two finite numbers.
+bool isCorner(const std::string& answer)
+{
+    const std::size_t slash = answer.find('/');
+    return slash != std::string::npos && isNumber(answer.substr(0, slash), false, true) &&
+           isNumber(answer.substr(slash + 1), false, true);
+}
+
+// A line of the two groups; checks its answer and what it left.
+void runStrategyLine(World& w, unsigned char selector, std::string_view raw, std::string* transcript)
+{
+    if (raw.size() < 2)
+        return;
+    const StrategyCommand& command =
+        kStrategyCommands[static_cast<unsigned char>(raw[1]) % std::size(kStrategyCommands)];
+    const std::string_view rest = raw.substr(2);
+    std::string line = command.line;
+    if (!rest.empty()) {
+        line += ' ';
+        line += rest;
+    }
+    const int mask = selector % 2 == 1 ? 1 : 2;
+    const std::string before = strategyDigest(line);
+    std::string answer;
+    w.console->handleCommand(line, answer, mask);
+    const std::string after = strategyDigest(line);
+    if (mask == 1)
+        check(isRefusal(answer), "typed lines are refused", line + " => " + answer);
+    const bool plain = rest.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+    if (isRefusal(answer) || !command.changes)
+        check(before == after, "a refused line or a read changes nothing", line);
+    if (!isRefusal(answer) && rest.find("->") == std::string_view::npos && rest.find('>') == std::string_view::npos) {
+        ai::AIStrategyManager& m = *ai::AIStrategyManager::getInstance();
+        ai::LandingZoneManager& zones = *ai::LandingZoneManager::getInstance();
+        const std::string active = zones.getActiveZone() ? zones.getActiveZone()->getName() : std::string();
+        bool ok = true;
+        switch (plain ? command.read : command.write) {
+        case SA::Empty: ok = answer.empty(); break;
+        case SA::Bool: ok = answer == "0" || answer == "1"; break;
+        case SA::Int: ok = isNumber(answer, true, true); break;
+        case SA::Float: ok = isNumber(answer, false, true); break;
+        case SA::MinusOne: ok = answer == "-1"; break;
+        case SA::StrategyName:
+            ok = answer == "No Strategies" || answer == "NULL" || isNameIn(answer, m.listStrategies());
+            break;
+        case SA::PrerequisiteName: ok = answer.empty() || isNameIn(answer, m.listPrerequisites()); break;
+        case SA::ConditionName: ok = answer.empty() || isNameIn(answer, m.listConditions()); break;
+        case SA::StrategyList: ok = answer == m.listStrategies(); break;
+        case SA::PrerequisiteList: ok = answer == m.listPrerequisites(); break;
+        case SA::ConditionList: ok = answer == m.listConditions(); break;
+        case SA::Strength:
+            ok = answer.empty();
+            for (const char* name : {"Required", "RequiredPositive", "RequiredNegative", "Advisory",
+                                     "AdvisoryPositive", "AdvisoryNegative"})
+                ok = ok || answer == name;
+            break;
+        case SA::Forced: {
+            const std::string_view side = "Side must be 1 or 2, current side: ";
+            const std::string_view activated = "Strategy is activated : ";
+            const std::string_view none = "No active strategy chosen : ";
+            if (answer.rfind(side, 0) == 0)
+                ok = isNumber(answer.substr(side.size()), true, true);
+            else if (answer.rfind(activated, 0) == 0)
+                ok = m.findStrategy(answer.substr(activated.size())) != nullptr;
+            else
+                ok = answer.rfind(none, 0) == 0;
+            break;
+        }
+        case SA::ZoneName: ok = answer == active; break;
+        case SA::ZoneList: ok = answer == zones.listZones(); break;
+        case SA::Corner: ok = isCorner(answer); break;
+        case SA::Direction:
+            ok = false;
+            for (const char* name : {"LZXMin", "LZZMin", "LZXMax", "LZZMax", "LZUndefined"})
+                ok = ok || answer == name;
+            break;
+        }
+        check(ok, "the answer is one of the group's texts or values", line + " => " + answer);
+    }
+    if (transcript)
+        *transcript += answer + "\n" + after + "\n";
 }
 
 void appendRecord(std::string& out, const ai::AutoControllerTemplate& t)
@@ -705,6 +985,10 @@ void runLines(std::string_view input, std::string* transcript)
             runConsoleOperation(selector, rest, transcript);
             continue;
         }
+        if (selector >= 0xe8) {
+            runStrategyLine(w, selector, raw, transcript);
+            continue;
+        }
         if (selector >= 0xc0) {
             runSettingsLine(selector, rest, transcript);
             continue;
@@ -814,6 +1098,7 @@ void restore()
         w.settingsTouched = false;
     }
     w.newPathFinding();
+    w.newStrategicManagers();
     w.newConsole();
 }
 

@@ -83,7 +83,7 @@ protected:
     AIStrategicObjectManager manager;
 };
 
-TEST_F(StrategicMapTest, LandingZonesOrderCornersAndKeepTheFirstOfAName)
+TEST_F(StrategicMapTest, LandingZonesOrderCornersAndALaterZoneTakesOverAName)
 {
     LandingZone* zone = zones.createLandingZone("Beach", Vec2(10, 50), Vec2(0, 20), 3.0f, LZZMax);
     ASSERT_NE(zone, nullptr);
@@ -93,7 +93,8 @@ TEST_F(StrategicMapTest, LandingZonesOrderCornersAndKeepTheFirstOfAName)
     EXPECT_EQ(zone->getMaxCorner().y, 50.0f);
     LandingZone* second = zones.createLandingZone("Beach", Vec2(1, 1), Vec2(2, 2), 0.0f, LZXMin);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(zones.findZone("Beach"), zone);
+    // Both stay in the list; the name finds the later one.
+    EXPECT_EQ(zones.findZone("Beach"), second);
     EXPECT_EQ(zones.getActiveZone(), second);
     EXPECT_EQ(zones.listZones(), "Beach 0/20 10/50 3\nBeach 1/1 2/2 0\n");
     EXPECT_EQ(zones.getZone(1), second);

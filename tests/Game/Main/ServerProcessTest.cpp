@@ -1792,3 +1792,73 @@ TEST(ServerProcess, TheAIConsoleCommandsAnswerInTheLevelScriptsAndStartAfreshEac
               std::string::npos)
         << warnings[0];
 }
+
+// The co-op layout's own strategies: the level load runs the layout's
+// Strategies.ai in place of the mod's default strategies, with every line
+// found and read; script lines after it answer as the strategy manager
+// holds its strategies (names in order, the side check, the mean of a
+// strategic-object column, a node outside the tree).
+TEST(ServerProcess, TheCoopLayoutLoadsItsOwnStrategiesInPlaceOfTheDefaults)
+{
+    ServerFolder folder("qv_server_aistrategies");
+    std::ofstream(folder.mod() / "AI" / "AIDefaultStrategies.ai", std::ios::app) << "\necho defaults ran\n";
+    const fs::path strategies =
+        folder.mod() / "Levels" / "sample_flats" / "GameModes" / "gpm_coop" / "16" / "AI" / "Strategies.ai";
+    ASSERT_TRUE(fs::exists(strategies));
+    int sampleLines = 0;
+    {
+        std::ifstream sample(strategies);
+        for (std::string text; std::getline(sample, text);)
+            ++sampleLines;
+    }
+    std::ofstream(strategies, std::ios::app) << "\nvar v_x\n"
+                                                "aiStrategy.listStrategies -> v_x\n"
+                                                "echo layout= v_x\n"
+                                                "aiStrategy.createStrategy Bravo\n"
+                                                "aiStrategy.createStrategy Alpha\n"
+                                                "aiStrategy.listStrategies -> v_x\n"
+                                                "echo sorted= v_x\n"
+                                                "aiStrategy.forceStrategy x 3 -> v_x\n"
+                                                "echo v_x\n"
+                                                "aiStrategy.setStrategicObjectsModifier Flank 0.3 Owned\n"
+                                                "aiStrategy.getStrategicObjectsModifier Flank -> v_x\n"
+                                                "echo mean= v_x\n"
+                                                "aiStrategy.getTreeModifier Nowhere -> v_x\n"
+                                                "echo node= v_x\n";
+    auto server = std::make_unique<ServerProcess>(
+        folder.root, std::vector<std::string>{std::begin(kServerArguments), std::end(kServerArguments)});
+    ASSERT_GT(server->pid, 0);
+    std::string output;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
+    server->type("sv.endOfRoundDelay 1\nadmin.runLevel sample_flats gpm_coop 16\n");
+    std::string coop;
+    ASSERT_TRUE(server->readUntil("Loaded 100%", coop)) << coop;
+    for (const char* echo : {"Echo: layout=Hold\nPush\n", "Echo: sorted=Alpha\nBravo\nHold\nPush\n",
+                             "Echo: Side must be 1 or 2, current side: 3\n", "Echo: mean=0.766667\n",
+                             "Echo: node=1\n"})
+        EXPECT_NE(coop.find(echo), std::string::npos) << echo << "\n" << coop;
+    EXPECT_EQ(coop.find("defaults ran"), std::string::npos) << coop;
+    server->type("quit\n");
+    ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;
+    EXPECT_EQ(server->waitExit(std::chrono::milliseconds(10000)), 0);
+    std::string log;
+    for (const fs::path& file : folder.logs())
+        log += readFile(file);
+    EXPECT_EQ(log.find("Unknown object or method!"), std::string::npos) << log;
+    for (const char* refusal : {"Error: strategy", "Error: condition", "Error: prerequisite", "Error: the strategy",
+                                "Error: the condition", "Error: the prerequisite"})
+        EXPECT_EQ(log.find(refusal), std::string::npos) << refusal << "\n" << log;
+    // The sample's lines read without a warning: the one warning is the
+    // word added above, named with the file and its line.
+    std::vector<std::string> warnings;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Warning: argument") != std::string::npos)
+            warnings.push_back(line);
+    ASSERT_EQ(warnings.size(), 1u) << log;
+    EXPECT_NE(warnings[0].find("Strategies.ai(" + std::to_string(sampleLines + 14) +
+                               "): Warning: argument 1 of aiStrategy.getTreeModifier is not a valid "
+                               "TemperatureTreeNode: \"Nowhere\""),
+              std::string::npos)
+        << warnings[0];
+}

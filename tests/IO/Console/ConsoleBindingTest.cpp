@@ -171,6 +171,49 @@ TEST(ConsoleBinding, OptionalArgumentsReadTheirDefaults)
     EXPECT_EQ(call(m, {"x", "2", "?"}), "x2?");
 }
 
+TEST(ConsoleBinding, AShortFormRunsForTheLineWithoutTheLastArguments)
+{
+    ConsoleMethodList list;
+    ConsoleCommandBuilder b(list);
+    b.object("Obj", 2);
+    IConsoleMethod& m = *b.method(
+                             "pick", +[](int a, int b, int c) { return "full " + std::to_string(a + b + c); },
+                             +[](int a) { return "short " + std::to_string(a); })
+                             .get();
+    EXPECT_EQ(m.getMinArguments(), 1);
+    EXPECT_EQ(m.getMaxArguments(), 3);
+    EXPECT_STREQ(m.getArgumentType(2), "int");
+    EXPECT_EQ(call(m, {"4"}), "short 4");
+    EXPECT_EQ(call(m, {"4", "5", "6"}), "full 15");
+    // A count between the two forms has no body: nothing runs.
+    EXPECT_EQ(call(m, {"4", "5"}), "");
+    EXPECT_FALSE(m.hasResult());
+}
+
+std::string g_written;
+std::string readWritten() { return g_written; }
+std::string writeUpper(const std::string& text)
+{
+    g_written = text == "x" ? "X" : "";
+    return g_written;
+}
+
+TEST(ConsoleBinding, APropertyWhoseSetterAnswersAnswersItsWrites)
+{
+    ConsoleMethodList list;
+    ConsoleCommandBuilder b(list);
+    b.object("Obj", 2);
+    IConsoleMethod& answers = *b.property("answers", &readWritten, &writeUpper).writeAnswers().get();
+    IConsoleMethod& silent = *b.property("silent", &readWritten, &writeUpper).get();
+    EXPECT_EQ(call(answers, {"x"}), "X");
+    EXPECT_TRUE(answers.hasResult());
+    EXPECT_EQ(call(answers, {"y"}), "");
+    EXPECT_TRUE(answers.hasResult());
+    EXPECT_EQ(call(silent, {"x"}), "");
+    EXPECT_FALSE(silent.hasResult());
+    EXPECT_EQ(call(silent, {}), "X");
+}
+
 TEST(ConsoleBinding, TargetCommandsAreActiveWhileTheTargetExists)
 {
     ConsoleMethodList list;

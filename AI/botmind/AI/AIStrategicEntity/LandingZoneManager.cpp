@@ -43,7 +43,7 @@ LandingZone* LandingZoneManager::createLandingZone(const std::string& name, cons
     LandingZone* made = zone.get();
     m_zones.push_back(std::move(zone));
     m_activeZone = made;
-    m_zonesByName.emplace(name, made);
+    m_zonesByName[name] = made;
     strategic::notifyZonesChanged();
     return made;
 }

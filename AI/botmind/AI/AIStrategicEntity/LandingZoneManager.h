@@ -24,8 +24,8 @@ public:
 
     static LandingZoneManager* getInstance() { return s_instance; }
 
-    // Appends a zone and makes it active; a name already known keeps its
-    // earlier zone in the name map. Null (an error line, nothing made) for a
+    // Appends a zone and makes it active; a name already known now finds the
+    // new zone (the earlier one stays in the list). Null (an error line, nothing made) for a
     // name the console could not read back, corners that are not finite, or
     // a full list.
     LandingZone* createLandingZone(const std::string& name, const math::Vec2& cornerA, const math::Vec2& cornerB,

@@ -4,8 +4,10 @@
 #include "AI/Console/AICommands.h"
 #include "AI/Console/AIConsoleTypes.h"
 #include "AI/Console/AIDebugCommands.h"
+#include "AI/Console/AILandingZoneCommands.h"
 #include "AI/Console/AIPathFindingCommands.h"
 #include "AI/Console/AISettingsCommands.h"
+#include "AI/Console/AIStrategyCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -62,8 +64,10 @@ void buildAIConsoleCommands()
     buildAICommands(list);
     buildAISettingsCommands(list);
     buildAIBotManagerCommands(list);
-    // Then, as the library gains them: "aiStrategy", "AIStrategicArea",
-    // "AILandingZone"; the path-finding, debug and random groups close the list.
+    buildAIStrategyCommands(list);
+    // "AIStrategicArea" follows here as the library gains it.
+    buildAILandingZoneCommands(list);
+    // The path-finding, debug and random groups close the list.
     buildAIPathFindingCommands(list);
     buildAIDebugCommands(list);
     buildAIRandomCommands(list);
