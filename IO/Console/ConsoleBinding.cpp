@@ -198,9 +198,15 @@ bool BoundConsoleMethod::isActiveImpl() const
     return true;
 }
 
+namespace {
+// Set by declineConsoleResult while a bound function runs.
+bool g_resultDeclined = false;
+} // namespace
+
 void BoundConsoleMethod::call(const binding::Function& f, void* target, void* result)
 {
     binding::Call c{f.bytes, target, m_argumentValues, result};
+    g_resultDeclined = false;
     f.thunk(c);
 }
 
@@ -245,15 +251,17 @@ const void* BoundConsoleMethod::execute()
                 m_argumentValues[i] = &text;
         }
         call(m_get, target, m_resultIsVoid ? nullptr : result);
-        m_hasResult = !m_resultIsVoid;
+        m_hasResult = !m_resultIsVoid && !g_resultDeclined;
+        g_resultDeclined = false;
         return m_hasResult ? result : nullptr;
     }
     if (m_argumentCount == 0) {
         if (!m_get.thunk)
             return nullptr;
         call(m_get, target, result);
-        m_hasResult = true;
-        return result;
+        m_hasResult = !g_resultDeclined;
+        g_resultDeclined = false;
+        return m_hasResult ? result : nullptr;
     }
     if (m_argumentCount == 1 && m_set.thunk)
         call(m_set, target, nullptr);
@@ -434,6 +442,11 @@ void ConsoleBuilderBase::checkProperty(const char* name, const binding::Function
     if (!ok)
         QV_ERROR_STOP << "Console property " << name << ": the reader takes no argument and returns the value, "
                       << "the setter takes the value";
+}
+
+void declineConsoleResult()
+{
+    g_resultDeclined = true;
 }
 
 } // namespace io

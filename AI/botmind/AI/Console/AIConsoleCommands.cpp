@@ -6,6 +6,7 @@
 #include "AI/Console/AIDebugCommands.h"
 #include "AI/Console/AIPathFindingCommands.h"
 #include "AI/Console/AISettingsCommands.h"
+#include "AI/Console/AIStrategicAreaCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -64,6 +65,7 @@ void buildAIConsoleCommands()
     buildAIBotManagerCommands(list);
     // Then, as the library gains them: "aiStrategy", "AIStrategicArea",
     // "AILandingZone"; the path-finding, debug and random groups close the list.
+    buildAIStrategicAreaCommands(list);
     buildAIPathFindingCommands(list);
     buildAIDebugCommands(list);
     buildAIRandomCommands(list);
