@@ -4,7 +4,8 @@
 # e.g. bash scripts/build_navdata.sh sample_flats gpm_coop 16 (a layout
 # with the strategic AI, so the path-finding maps exist).
 #
-# The maps and their parameters are the "AIPathFinding.createMap" and
+# The maps and their parameters are the "AIPathFinding.createMap" (or, for
+# maps the mod's AI defaults make, "AIPathFinding.activeMap") and
 # "AIPathFinding.map." lines of the level's AI/AI.ai (its "map.loadQuadTrees"
 # lines left out). On a temporary copy of the mod:
 #   1. the server loads the level once with a level script that creates the
@@ -51,9 +52,9 @@ script="$levelDir/AI/AI.ai"
 [ -x "$server" ] || fail "step server: $server is not built"
 
 # The maps of the level: the creation and parameter lines of its AI script.
-mapLines="$(grep -E '^AIPathFinding\.(createMap|map\.)' "$script" | grep -v 'map\.loadQuadTrees' | tr -d '\r' || true)"
-maps="$(printf '%s\n' "$mapLines" | sed -n 's/^AIPathFinding\.createMap[[:space:]]\{1,\}\([^[:space:]]\{1,\}\).*/\1/p')"
-[ -n "$maps" ] || fail "no AIPathFinding.createMap line in $script"
+mapLines="$(grep -E '^AIPathFinding\.(createMap|activeMap|map\.)' "$script" | grep -v 'map\.loadQuadTrees' | tr -d '\r' || true)"
+maps="$(printf '%s\n' "$mapLines" | sed -n 's/^AIPathFinding\.\(createMap\|activeMap\)[[:space:]]\{1,\}\([^[:space:]]\{1,\}\).*/\2/p')"
+[ -n "$maps" ] || fail "no AIPathFinding.createMap or AIPathFinding.activeMap line in $script"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -204,9 +204,15 @@ bool BoundConsoleMethod::isActiveImpl() const
     return true;
 }
 
+namespace {
+// Set by declineConsoleResult while a bound function runs.
+bool g_resultDeclined = false;
+} // namespace
+
 void BoundConsoleMethod::call(const binding::Function& f, void* target, void* result)
 {
     binding::Call c{f.bytes, target, m_argumentValues, result};
+    g_resultDeclined = false;
     f.thunk(c);
 }
 
@@ -245,7 +251,8 @@ const void* BoundConsoleMethod::execute()
             return nullptr;
         if (m_short.thunk && m_argumentCount == m_minArguments) {
             call(m_short, target, m_resultIsVoid ? nullptr : result);
-            m_hasResult = !m_resultIsVoid;
+            m_hasResult = !m_resultIsVoid && !g_resultDeclined;
+            g_resultDeclined = false;
             return m_hasResult ? result : nullptr;
         }
         // A count between a short form's and the full one without defaults
@@ -260,15 +267,17 @@ const void* BoundConsoleMethod::execute()
                 m_argumentValues[i] = &text;
         }
         call(m_get, target, m_resultIsVoid ? nullptr : result);
-        m_hasResult = !m_resultIsVoid;
+        m_hasResult = !m_resultIsVoid && !g_resultDeclined;
+        g_resultDeclined = false;
         return m_hasResult ? result : nullptr;
     }
     if (m_argumentCount == 0) {
         if (!m_get.thunk)
             return nullptr;
         call(m_get, target, result);
-        m_hasResult = true;
-        return result;
+        m_hasResult = !g_resultDeclined;
+        g_resultDeclined = false;
+        return m_hasResult ? result : nullptr;
     }
     if (m_argumentCount == 1 && m_set.thunk) {
         if (m_writeAnswers) {
@@ -484,6 +493,11 @@ void ConsoleBuilderBase::checkShortForm(const char* name, const binding::Functio
     if (!ok)
         QV_ERROR_STOP << "Console method " << name << ": the short form takes the leading arguments of the full "
                       << "form and answers the same type";
+}
+
+void declineConsoleResult()
+{
+    g_resultDeclined = true;
 }
 
 } // namespace io

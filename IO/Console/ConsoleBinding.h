@@ -494,4 +494,8 @@ void reportConsoleArgumentWarning(const IConsoleMethod& method, int position, co
 // The text of such a warning.
 std::string consoleArgumentWarningText(const IConsoleMethod& method, int position, const std::string& text);
 
+// Called by a bound function while its command runs: this call gives no
+// result text (a refusal that answers nothing, as a void command would).
+void declineConsoleResult();
+
 } // namespace io

@@ -98,6 +98,18 @@ bool AIStrategicObject::setOrderPosition(int vehicleClass, const math::Vec3& poi
 void AIStrategicObject::convertOrderPositionsToRelative()
 {
     IStrategicNavigation* navigation = strategic::navigation();
+    // Offsets already (navigation became ready before: a level loads its
+    // maps one by one): the positions stay, their polygons are found again
+    // on the maps that hold data now.
+    if (m_orderPositionsRelative) {
+        for (int map = 0; navigation && map < getOrderPositionCount(); ++map) {
+            math::Vec3 resolved;
+            int polygon = -1;
+            navigation->resolvePosition(map, getOrderPosition(map), resolved, polygon, 0);
+            m_orderPositions[static_cast<std::size_t>(map)].polygon = polygon;
+        }
+        return;
+    }
     const math::Vec3 reference = getReferencePoint(1);
     for (int map = 0; map < getOrderPositionCount(); ++map) {
         OrderPosition& stored = m_orderPositions[static_cast<std::size_t>(map)];

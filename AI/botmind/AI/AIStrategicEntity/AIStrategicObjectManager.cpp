@@ -119,6 +119,9 @@ bool AIStrategicObjectManager::registerArea(std::unique_ptr<AIStrategicObject> a
 {
     if (!m_categoryNames.empty()) {
         const int number = getCategoryFromName(category);
+        if (number < 0)
+            QV_LOG << "Warning: strategic area " << area->getName() << ": \"" << category
+                   << "\" names no category; the area goes into category 0";
         area->setCategory(number < 0 ? 0 : number);
     }
     AIStrategicObject* made = area.get();

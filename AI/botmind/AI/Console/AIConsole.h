@@ -5,7 +5,8 @@
 // more than a plain call into another AI object is done here: making the
 // central AI object, adding bots and giving them orders, the named sets of
 // behaviour modifiers, configuring vehicle types in the AI settings, the
-// reports showAISettings and listBehaviourModifiers, and the interpreter
+// reports showAISettings and listBehaviourModifiers, the strategic areas
+// file (AIConsoleStrategicAreasFile.cpp), and the interpreter
 // registry (AIConsoleRegistry.cpp), which owns one interpreter of every kind
 // and the four look/aim modes under their names.
 //
@@ -121,6 +122,20 @@ public:
     void addAllowedUnit(const std::string& vehicleType);
     void addExpelledUnit(const std::string& vehicleType);
     void addLandingZoneUnit(const std::string& vehicleType);
+
+    // ---- The strategic areas file (AIConsoleStrategicAreasFile.cpp).
+    // Writes <levelFolder>/AI/StrategicAreas.ai, a script of console lines
+    // that rebuilds the vehicle groups, categories, the areas the layer
+    // filter selects with their settings and landing zones, and the routes
+    // whose first area it selects. levelFolder is the level's game-mode
+    // folder, relative and below the mod without "..". The file is replaced
+    // safely; false (and the old file kept) when the folder is refused, the
+    // write fails, or there is no strategic object or path-finding manager.
+    bool saveAll(const std::string& levelFolder, const std::string& layerFilter);
+    // An empty filter selects every layer; else the filter's pieces between
+    // "|" (empty ones skipped) are compared exactly with the layer number in
+    // decimal.
+    static bool isLayerSelected(const std::string& filter, int layer);
 
     void setThresholdSpeed(float) {}
     float getThresholdSpeed() const { return -1.0f; }

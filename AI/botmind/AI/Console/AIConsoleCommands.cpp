@@ -8,6 +8,7 @@
 #include "AI/Console/AIPathFindingCommands.h"
 #include "AI/Console/AISettingsCommands.h"
 #include "AI/Console/AIStrategyCommands.h"
+#include "AI/Console/AIStrategicAreaCommands.h"
 #include "AI/Console/AutoControllerTemplateCommands.h"
 #include "Core/DebugMessage.h"
 #include "IO/Console/ConsoleBinding.h"
@@ -65,7 +66,7 @@ void buildAIConsoleCommands()
     buildAISettingsCommands(list);
     buildAIBotManagerCommands(list);
     buildAIStrategyCommands(list);
-    // "AIStrategicArea" follows here as the library gains it.
+    buildAIStrategicAreaCommands(list);
     buildAILandingZoneCommands(list);
     // The path-finding, debug and random groups close the list.
     buildAIPathFindingCommands(list);

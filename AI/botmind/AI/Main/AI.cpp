@@ -30,6 +30,8 @@
 #include "AI/Main/LibraryBotPeers.h"
 #include "AI/Main/LibraryMineServices.h"
 #include "AI/Main/LibraryPathFindingServices.h"
+#include "AI/Main/LibraryStrategicNavigation.h"
+#include "AI/AIStrategicEntity/StrategicNavigation.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/LibrarySensingWorld.h"
 #include "AI/Main/MineManager.h"
@@ -128,6 +130,9 @@ bool AI::init(bool limited, bool singlePlayer)
     }
     if (!limited && !PathFindingManager::instance())
         new PathFindingManager(libraryPathFindingServices());
+    // The strategic map finds the path-finding maps through its view.
+    if (!limited && !strategic::navigation())
+        strategic::setNavigation(libraryStrategicNavigation());
     if (m_mineManager)
         m_mineManager->setPathFinding(pathFinding());
     if (!limited && !installedBotPeers()) {
@@ -220,6 +225,8 @@ bool AI::shutdown()
     }
     m_mineManager.reset();
     m_mineServices.reset();
+    if (strategic::navigation() == libraryStrategicNavigation())
+        strategic::setNavigation(nullptr);
     delete PathFindingManager::instance();
     delete AutoControllersManager::instance();
     if (m_installedSensingWorld) {
