@@ -239,8 +239,9 @@ bool BotSquadManager::addToSquad(int playerId, int side)
         if (next.getMemberCount() == 0 && target->getMemberCount() > 2) {
             const int last = target->getMemberCount() - 1;
             const int moved = target->getMember(last)->getPlayerId();
-            m_world->leaveSquad(target->getGameSquad(), moved);
+            // The AI's record goes first: the game reports the leave back.
             target->removeMember(*m_world, last);
+            m_world->leaveSquad(target->getGameSquad(), moved);
             target->electLeader(*m_world);
             joinTarget(next, moved);
             target = &next;
@@ -275,15 +276,16 @@ void BotSquadManager::leaveSquad(int playerId, int squadNumber, int side)
     const int index = squad->findMemberIndex(playerId);
     if (index < 0)
         return;
-    m_world->leaveSquad(squadNumber, playerId);
+    // The AI's record goes first: the game reports the leave back.
     squad->removeMember(*m_world, index);
+    m_world->leaveSquad(squadNumber, playerId);
     squad->electLeader(*m_world);
     if (squad->getMemberCount() != 1 || !squad->getMember(0)->isBot())
         return;
     // A bot left alone looks for company.
     const int lone = squad->getMember(0)->getPlayerId();
-    m_world->leaveSquad(squadNumber, lone);
     squad->removeMember(*m_world, 0);
+    m_world->leaveSquad(squadNumber, lone);
     squad->electLeader(*m_world);
     addToSquad(lone, side);
 }

@@ -37,6 +37,12 @@ BotSquadMember::BotSquadMember(BotSquad& squad, int playerId, int sideIndex, boo
 {
 }
 
+bool BotSquadMember::followsFormationSlot() const
+{
+    const SquadFormation& formation = m_squad->getFormation();
+    return formation.slotOf(m_slotKey) > 0;
+}
+
 void BotSquadMember::reconsider()
 {
     m_orderGiven = false;

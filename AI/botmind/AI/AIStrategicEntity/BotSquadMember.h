@@ -57,6 +57,9 @@ public:
     float getMoveSpeed() const { return m_moveSpeed; }
     float getUnitSize() const { return m_unitSize; }
     bool isInSlot() const { return m_inSlot; }
+    // The member holds a formation slot other than the lead slot (its move
+    // speed then measures the distance to that slot).
+    bool followsFormationSlot() const;
     bool isOrderGiven() const { return m_orderGiven; }
     bool getOrderReactionFlag() const { return m_orderReaction; }
     bool getInfoWrapperFlag() const { return m_infoWrapperFlag; }

@@ -87,7 +87,11 @@ public:
     // ---- The game's squads (squad numbers 1-based, teams 1 and 2).
     virtual int squadCount() = 0;
     virtual int maxSquadSize() = 0;
+    // Joins the player to the squad: a bot through its own squad adapter,
+    // a human directly.
     virtual bool joinSquad(int squad, int playerId) = 0;
+    // The game's own join of the player (what the adapter asks).
+    virtual bool joinGameSquad(int squad, int playerId) = 0;
     virtual bool leaveSquad(int squad, int playerId) = 0;
     virtual bool isSquadLeader(int squad, int playerId) = 0;
     // kind: 0 attack (game type 5), 1 defend (6), 2 move (4).
