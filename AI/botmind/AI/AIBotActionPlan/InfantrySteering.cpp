@@ -113,8 +113,10 @@ void InfantryControl::drive(Bot& bot, PlayerInputRecord* record, const ControlIn
     // maximum speed of 0 gives no throttle.
     float throttle = maxSpeed == 0.0f ? 0.0f : 1.0f;
     const BotSquadMember* member = bot.getSquadMember();
-    if (maxSpeed != 0.0f && member && member->followsFormationSlot())
-        throttle = member->getMoveSpeed() / maxSpeed;
+    if (maxSpeed != 0.0f && member && member->followsFormationSlot()) {
+        const float scaled = member->getMoveSpeed() / maxSpeed;
+        throttle = std::isfinite(scaled) ? scaled : 1.0f;
+    }
     setInputValue(record, game::PIThrottle, throttle);
     setInputValue(record, game::PISprint, 0.0f);
 }

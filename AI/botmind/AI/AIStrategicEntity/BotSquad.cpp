@@ -190,12 +190,12 @@ math::Vec3 BotSquad::orderPositionFor(SquadWorld& world, int vehicleClass) const
 
 bool BotSquad::anyMemberNearObjective(SquadWorld& world) const
 {
+    if (!m_objective)
+        return false;
     for (const auto& member : m_members) {
         if (!member->hasPosition())
             continue;
-        const math::Vec3 target =
-            m_objective ? world.areaOrderPosition(*m_objective, getSide(), member->getView().vehicleClass)
-                        : m_orderPosition;
+        const math::Vec3 target = world.areaOrderPosition(*m_objective, getSide(), member->getView().vehicleClass);
         if (squadDistanceSquared(member->getPosition(), target) < kNearOrderSquared)
             return true;
     }

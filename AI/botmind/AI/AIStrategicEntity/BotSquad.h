@@ -130,8 +130,7 @@ public:
 
     // ---- Read by members and the formation.
     // A member of the squad stands within 30 m of the objective's order
-    // position for its vehicle class (or of the order position without
-    // objective).
+    // position for its vehicle class (false without an objective).
     bool anyMemberNearObjective(SquadWorld& world) const;
     // The squad's order position adjusted for the vehicle class.
     math::Vec3 orderPositionFor(SquadWorld& world, int vehicleClass) const;

@@ -5,6 +5,7 @@
 #include "AI/AIStrategicEntity/BotSquadManager.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ai {
 
@@ -125,7 +126,9 @@ void BotSquadMember::followSlot(SquadWorld& world)
         return;
     if (m_hasPosition) {
         const float d = memberDistanceSquared(m_position, slot);
-        m_moveSpeed = d / m_unitSize;
+        const float speed = d / m_unitSize;
+        // Far apart on a huge map the square overflows: as far as a float goes.
+        m_moveSpeed = std::isfinite(speed) ? speed : std::numeric_limits<float>::max();
         if (m_isBot) {
             const bool was = m_inSlot;
             m_inSlot = d <= kInSlotSquared;
@@ -255,7 +258,7 @@ bool BotSquadMember::escape(SquadWorld& world)
     float dx = m_position.x - centre.x;
     float dz = m_position.z - centre.z;
     const float length = std::sqrt(dx * dx + dz * dz);
-    if (length > 1e-4f) {
+    if (length > 1e-4f && std::isfinite(length)) {
         dx /= length;
         dz /= length;
     } else {
