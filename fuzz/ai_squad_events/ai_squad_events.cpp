@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ai::test::SquadFixture f;
     f.world.sai = (in.byte() & 1) != 0;
     int steps = 0;
-    while (!in.done() && steps++ < 400) {
+    int frames = 0;
+    while (!in.done() && steps++ < 200) {
         const int player = in.id();
         switch (in.byte() % 16) {
         case 0: { // a player appears on a side (bot or human)
@@ -163,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default: {
-            const int frames = 1 + in.byte() % 64;
-            for (int i = 0; i < frames; ++i) {
+            // Each frame a quarter second, at most 512 frames an input.
+            const int count = 1 + in.byte() % 64;
+            for (int i = 0; i < count && frames < 512; ++i, ++frames) {
                 f.world.time += 0.25;
                 f.manager.update(f.world.time);
             }

@@ -392,6 +392,46 @@ TEST(BotSquadSituations, AConvoyNeedsTwoDriversAndTellsTheFacingOnesToWait)
     }
 }
 
+// --- what the strategic areas ask ---------------------------------------------------------
+
+TEST(BotSquadQueries, AreasFindTheNearestFreeSquadAndCountTheOnesOrderedToThem)
+{
+    SquadFixture f;
+    fillSquad(f, 1, 10, 2);
+    fillSquad(f, 2, 20, 3, math::Vec3(300, 0, 0));
+    AIStrategicObject area("north", math::Vec2(-10, -10), math::Vec2(0, 0), 0.0f, 1.0f, 1, 1);
+    f.world.area = &area;
+
+    int squad = 0;
+    int size = 0;
+    ASSERT_TRUE(f.manager.selectSquadForArea(area, math::Vec3(280, 0, 0), 1, true, squad, size));
+    EXPECT_EQ(squad, 2);
+    EXPECT_EQ(size, 6) << "twice its strength of three";
+    EXPECT_FALSE(f.manager.selectSquadForArea(area, math::Vec3(280, 0, 0), 2, true, squad, size));
+
+    f.manager.getSquad(1, 1)->setOrder(f.world, SOKAttack, math::Vec3(0, 0, 0), 0, true);
+    f.updateSquad(1, 1, 1.0);
+    ASSERT_EQ(f.manager.getSquad(1, 1)->getObjective(), &area);
+    EXPECT_EQ(f.manager.countAvailable(1, area.getIndex(), 0), 2);
+    ASSERT_TRUE(f.manager.selectSquadForArea(area, math::Vec3(0, 0, 0), 1, true, squad, size));
+    EXPECT_EQ(squad, 2) << "squad 1 is busy";
+
+    EXPECT_FLOAT_EQ(f.manager.distanceToNearestSquad(math::Vec3(0, 0, 100), 1), 100.0f);
+    EXPECT_GT(f.manager.distanceToNearestSquad(math::Vec3(0, 0, 100), 2), 1e18f);
+}
+
+TEST(BotSquadQueries, AnyPlayerNearCountsThePlayersOfTheSideButNotHighFlyers)
+{
+    SquadFixture f;
+    f.world.addPlayer(1, 1, false, math::Vec3(300, 0, 0));
+    f.world.addPlayer(2, 1, true, math::Vec3(-300, 0, 0)).kindFlags = SquadWorld::kAir;
+    f.world.addPlayer(3, 1, true, math::Vec3(0, 0, 300)).kindFlags = SquadWorld::kAir | SquadWorld::kHover;
+    EXPECT_TRUE(f.manager.anyPlayerNear(305, 0, 0, 10, 1)) << "a human in no squad";
+    EXPECT_FALSE(f.manager.anyPlayerNear(305, 0, 0, 10, 2));
+    EXPECT_FALSE(f.manager.anyPlayerNear(-300, 0, 0, 10, 1)) << "a plane";
+    EXPECT_TRUE(f.manager.anyPlayerNear(0, 0, 300, 10, 1)) << "a helicopter";
+}
+
 // --- activity coordination and sharing --------------------------------------------------------
 
 TEST(BotSquadActivity, HelpersOfASquadDoNotDoubleUp)

@@ -493,16 +493,22 @@ bool BotSquadManager::anyPlayerNear(float x, float y, float z, float radius, int
     if (!validSide(side))
         return false;
     const math::Vec3 point(x, y, z);
-    for (const auto& squad : squadsOf(side))
-        for (int i = 0; i < squad->getMemberCount(); ++i) {
+    // The humans and the bots of the side, in or out of squads.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 0)
+            m_world->listHumanPlayers(m_scratchPlayers);
+        else
+            m_world->listBots(side, m_scratchPlayers);
+        for (int playerId : m_scratchPlayers) {
             SquadPlayerView view;
-            if (!m_world->viewPlayer(squad->getMember(i)->getPlayerId(), view) || !view.hasPosition)
+            if (!m_world->viewPlayer(playerId, view) || view.side != side || !view.hasPosition)
                 continue;
             if ((view.kindFlags & SquadWorld::kAir) != 0 && (view.kindFlags & SquadWorld::kHover) == 0)
                 continue;
             if (squadManagerFlatDistanceSquared(point, view.position) <= radius * radius)
                 return true;
         }
+    }
     return false;
 }
 

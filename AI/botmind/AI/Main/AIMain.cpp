@@ -376,25 +376,15 @@ void AIMain::appendStatistics()
     m_botTimeShares.push_back(0.0f);
 }
 
-void AIMain::placeNewBot(Bot& bot)
-{
-    if (SAI* sai = getSAI(bot.getTeam())) {
-        botPeers().saiAddBot(sai, bot);
-        return;
-    }
-    // Without a strategic AI for its side nobody else puts the bot in a
-    // squad: it joins one by the squads' own rule.
-    if (botPeers().hasSquadManager() && !bot.isAutoController())
-        botPeers().registerSquadBot(bot.getPlayerIndex(), bot.getTeam());
-}
-
 bool AIMain::addBot(int playerId, int side, BehaviourWeights weights, IAIObject* kit)
 {
     // 2.
     if (!m_botManager->activateBot(playerId, side, std::move(weights), kit))
         return false;
-    if (Bot* bot = m_botManager->getLastActivatedBot())
-        placeNewBot(*bot);
+    if (Bot* bot = m_botManager->getLastActivatedBot()) {
+        if (SAI* sai = getSAI(bot->getTeam()))
+            botPeers().saiAddBot(sai, *bot);
+    }
     // 3.
     appendStatistics();
     return true;
@@ -408,8 +398,10 @@ bool AIMain::addUnspawnedBot(int playerId, int side, BehaviourWeights weights)
     // 2.
     if (!m_botManager->addUnspawnedBot(playerId, side, std::move(weights)))
         return false;
-    if (Bot* bot = m_botManager->getLastActivatedBot())
-        placeNewBot(*bot);
+    if (Bot* bot = m_botManager->getLastActivatedBot()) {
+        if (SAI* sai = getSAI(bot->getTeam()))
+            botPeers().saiAddBot(sai, *bot);
+    }
     // 3.
     appendStatistics();
     return true;

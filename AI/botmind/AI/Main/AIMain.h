@@ -132,9 +132,6 @@ public:
     std::size_t getPendingSAIBots() const { return m_pendingSAIBots.size(); }
 
 private:
-    // A new bot goes to its side's strategic AI, or into a squad when the
-    // side has none.
-    void placeNewBot(Bot& bot);
     void destroySAIs();
     int sideCount() const;
     void forEachBot(void (*apply)(Bot&, bool), bool value) const;
