@@ -4,6 +4,7 @@
 #include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlanStep.h"
+#include "AI/AIStrategicEntity/BotSquadMember.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/ObjectInformation.h"
 
@@ -85,11 +86,16 @@ BAPInfoWrapper::BAPInfoWrapperForBot::BAPInfoWrapperForBot(const math::Vec3& pos
                                                            Bot& bot)
     : BAPInfoWrapper(wrapped, tag), m_position(position), m_bot(bot)
 {
-    // The squad member's wrapper flag comes with the bot squads; a bot has
-    // none yet, so there is nothing to mark.
+    if (BotSquadMember* member = m_bot.getSquadMember())
+        member->setInfoWrapperFlag(true);
 }
 
-BAPInfoWrapper::BAPInfoWrapperForBot::~BAPInfoWrapperForBot() = default;
+BAPInfoWrapper::BAPInfoWrapperForBot::~BAPInfoWrapperForBot()
+{
+    if (BotSquadMember* member = m_bot.getSquadMember())
+        member->setInfoWrapperFlag(false);
+    deleteWrapped();
+}
 
 BAPInfoWrapper::BAPInfoWrapperForObject::BAPInfoWrapperForObject(int handle, BAPStatement* wrapped, int tag,
                                                                  int playerIndex)

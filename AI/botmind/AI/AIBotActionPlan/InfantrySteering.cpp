@@ -5,6 +5,7 @@
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
+#include "AI/AIStrategicEntity/BotSquadMember.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
@@ -105,10 +106,17 @@ void InfantryControl::drive(Bot& bot, PlayerInputRecord* record, const ControlIn
         setInputValue(record, game::PISprint, 1.0f);
         return;
     }
-    // The walking speed is the squad member's; a soldier without one (there
-    // are no squads yet) walks at full throttle. A maximum speed of 0 gives
-    // no throttle.
-    const float throttle = maxSpeed == 0.0f ? 0.0f : 1.0f;
+    // The walking speed is the squad member's (its squared distance to its
+    // formation slot over its unit size, so a member far behind runs and
+    // one in its slot stands). A soldier that follows no slot of its own (no
+    // squad member, the lead slot, or no slot) walks at full throttle. A
+    // maximum speed of 0 gives no throttle.
+    float throttle = maxSpeed == 0.0f ? 0.0f : 1.0f;
+    const BotSquadMember* member = bot.getSquadMember();
+    if (maxSpeed != 0.0f && member && member->followsFormationSlot()) {
+        const float scaled = member->getMoveSpeed() / maxSpeed;
+        throttle = std::isfinite(scaled) ? scaled : 1.0f;
+    }
     setInputValue(record, game::PIThrottle, throttle);
     setInputValue(record, game::PISprint, 0.0f);
 }

@@ -1,15 +1,19 @@
 #include "AI/AIBotActionPlan/MarkedAreas.h"
 
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIStrategicEntity/BotSquadManager.h"
+#include "AI/Main/Bot.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/ObjectInformation.h"
 
 namespace ai {
 
-bool MarkedAreas::isNear(int, const math::Vec3&)
+bool MarkedAreas::isNear(int side, const math::Vec3& point)
 {
-    // The squads mark areas; there are no squads yet, so nothing is marked.
-    return false;
+    const BotSquadManager* squads = BotSquadManager::instance();
+    double age = 0.0;
+    int markSide = 0;
+    return squads && squads->isNearMarkedArea(point.x, point.y, point.z, side, age, markSide);
 }
 
 bool MarkedAreas::stopsAt(Bot& bot, const math::Vec2& point)
@@ -22,12 +26,14 @@ bool MarkedAreas::stopsAt(Bot& bot, const math::Vec2& point)
     return isNear(side, math::Vec3(point.x, position.y, point.y)) && !isNear(side, position);
 }
 
-bool MarkedAreas::soldierReacts(Bot&)
+bool MarkedAreas::soldierReacts(Bot& bot)
 {
-    // Only a soldier near a marked area reacts, and the order-reaction flag
-    // lives in the squad member record; there are no squads yet, so no area
-    // is marked and no bot has a squad member.
-    return false;
+    const BotSquadMember* member = bot.getSquadMember();
+    const ObjectInformation* own = plan::ownObject(bot);
+    if (!member || !member->getOrderReactionFlag() || !own ||
+        (own->getTypes() & informationTypeBit(ITSoldier)) == 0)
+        return false;
+    return isNear(plan::sideOf(bot), own->getPosition());
 }
 
 } // namespace ai

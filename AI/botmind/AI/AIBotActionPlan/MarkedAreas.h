@@ -4,8 +4,8 @@
 // stops before a steering point near a marked area while it is not near
 // one itself, and a soldier near one whose squad member reacts to orders
 // looks at its steering point. The squads keep the marks and the member's
-// order-reaction flag; until the squads exist no area is marked and no
-// member reacts, so both rules stay quiet.
+// order-reaction flag; while there is no squad manager no area is marked
+// and no member reacts, so both rules stay quiet.
 
 #include "Core/Math/Vector.h"
 

@@ -2,11 +2,17 @@
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
+#include "AI/AIStrategicEntity/BotSquadMember.h"
 #include "AI/Main/Bot.h"
 
 namespace ai {
 
-void clearSquadActivity(Bot&) {}
+void clearSquadActivity(Bot& bot)
+{
+    // The side plan is not kept by the bot; its squad activity is.
+    if (BotSquadMember* member = bot.getSquadMember())
+        member->clearActivity();
+}
 
 void deleteRunningPlan(Bot& bot)
 {

@@ -13,9 +13,9 @@ class BAPStatement;
 class BehaviourPattern;
 class Bot;
 
-// Clears what the bot's squad member and plan executor hold for the
-// running plan. The squad member and the side plan are not kept by the bot
-// yet; until they are there is nothing to clear.
+// Clears what the bot's squad member holds for the running plan (its
+// activity). The side plan is not kept by the bot; there is nothing of it
+// to clear.
 void clearSquadActivity(Bot& bot);
 // Deletes the bot's running plan and leaves it none.
 void deleteRunningPlan(Bot& bot);

@@ -1,5 +1,7 @@
 #include "AI/Console/AIConsole.h"
 
+#include "AI/Main/LibrarySquadWorld.h"
+
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
@@ -95,7 +97,10 @@ void AIConsole::init(int)
         return;
     m_aiMain = new AIMain();
     m_aiMain->init();
-    // The squad manager joins here once the library holds one.
+    // Bots play in squads; a game without bots needs none.
+    AISettings* settings = AISettings::instance();
+    if (settings && settings->getMaxNBots() != 0)
+        createLibrarySquads();
 }
 
 void AIConsole::updateBot(int botIndex)

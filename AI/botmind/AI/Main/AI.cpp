@@ -1,5 +1,7 @@
 #include "AI/Main/AI.h"
 
+#include "AI/Main/LibrarySquadWorld.h"
+
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
@@ -201,6 +203,8 @@ bool AI::shutdown()
     if (!m_initialized)
         return true;
     m_initialized = false;
+    // The squads lend records to the bots and go before them.
+    destroyLibrarySquads();
     // AIMain (made by the level's AI script) goes first, with its bots.
     delete AIMain::instance();
     // The console object, with the interpreters and look/aim modes the

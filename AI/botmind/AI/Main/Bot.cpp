@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/LookController.h"
+#include "AI/AIBotActionPlan/SquadOrderAdapter.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
 #include "AI/AIBotBehaviourPattern/WaypointOrder.h"
@@ -71,6 +72,7 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
         setPlayer(player);
     clearTimedAction();
     m_lookController = std::make_unique<LookController>(*this);
+    m_squadAdapter = std::make_unique<SquadOrderAdapter>(*this);
     resetForSpawn();
 }
 

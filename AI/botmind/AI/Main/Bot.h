@@ -17,9 +17,11 @@
 // controller, which hands it to the bot once it has one (until then the
 // bot has none and its sensing steps do nothing). The bot makes and owns
 // its path follower (with the agent through which the follower reads the
-// bot). The squads and the strategic AI are not kept here yet: their
-// pointers are null and every step that would use them is skipped. An auto
-// controller has no path follower and no radio inbox.
+// bot). The bot makes and owns its squad-order adapter; its squad membership
+// record belongs to the AI squads and is lent to it while it is a member
+// (null otherwise, and every squad step is then skipped). The strategic AI
+// is not kept here yet. An auto controller has no path follower and no
+// radio inbox.
 
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -51,6 +53,7 @@ class LookController;
 class PathFollower;
 class PathFollowerAgent;
 class SensingAgent;
+class SquadOrderAdapter;
 struct TargetRecord;
 struct ThreatEvent;
 class WaypointOrder;
@@ -242,6 +245,8 @@ public:
     virtual bool getSquadFlagB() const { return m_squadFlagB; }
     virtual void setSquadMember(BotSquadMember* member) { m_squadMember = member; }
     virtual BotSquadMember* getSquadMember() const { return m_squadMember; }
+    // The bot's link to the game's squad orders (made with the bot).
+    SquadOrderAdapter* getSquadAdapter() const { return m_squadAdapter.get(); }
     virtual void startTimedAction(int code, float a, float b, float c, float d);
     virtual bool isTimedActionActive() const { return m_timedAction.active; }
     virtual void clearTimedAction();
@@ -634,6 +639,7 @@ private:
     double m_itemUseTimer = 0.0;
     bool m_engaged = false;
     BotSquadMember* m_squadMember = nullptr;
+    std::unique_ptr<SquadOrderAdapter> m_squadAdapter;
     bool m_squadFlagB = true;
     int m_pendingObjective[2] = {-1, -1};
     int m_committedObjective[2] = {-1, -1};

@@ -1,7 +1,9 @@
-// Path finding, path followers and mines as the bot manager and AIMain
+// Path finding, path followers, mines and squads as the bot manager and AIMain
 // reach them.
 
 #include "AI/Main/LibraryBotPeers.h"
+
+#include "AI/AIStrategicEntity/BotSquadManager.h"
 
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
@@ -142,6 +144,63 @@ void LibraryBotPeers::resetMines()
 void LibraryBotPeers::heardObject(Bot& bot, int handle)
 {
     bot.updateSensingFast(handle);
+}
+
+// --- squads -------------------------------------------------------------------
+
+bool LibraryBotPeers::hasSquadManager()
+{
+    return BotSquadManager::instance() != nullptr;
+}
+
+void LibraryBotPeers::updateSquads(double gameTime)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->update(gameTime);
+}
+
+void LibraryBotPeers::forgetPlayer(int playerId)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->removePlayer(playerId);
+}
+
+void LibraryBotPeers::squadOrder(int playerId, int kind, bool accepted)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->onSquadOrder(kind, playerId, !accepted);
+}
+
+void LibraryBotPeers::updateSquadMember(int squad, int)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->onLeaderChanged(squad);
+}
+
+void LibraryBotPeers::assignSquadMember(int playerId, int slot, int squad)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->onMemberAssigned(playerId, slot, squad);
+}
+
+void LibraryBotPeers::squadChanged(int playerId, int, int squad)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance()) {
+        squads->leaveSquad(playerId, squad, 1);
+        squads->leaveSquad(playerId, squad, 2);
+    }
+}
+
+void LibraryBotPeers::rebuildSquads()
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->rebuild({});
+}
+
+void LibraryBotPeers::registerSquadBot(int playerId, int side)
+{
+    if (BotSquadManager* squads = BotSquadManager::instance())
+        squads->addToSquad(playerId, side);
 }
 
 } // namespace ai

@@ -1,9 +1,9 @@
 #pragma once
 // The library's own answers to what the bot manager, AIMain and the
 // couriers ask of path finding, each bot's path follower, the mine
-// manager and hearing. The AI object installs them when it makes path finding; every
-// other service keeps the "absent" defaults until its owner installs its
-// side.
+// manager, hearing and the squads (while the squad manager exists). The AI
+// object installs them when it makes path finding; every other service
+// keeps the "absent" defaults until its owner installs its side.
 
 #include "AI/Main/BotPeerServices.h"
 
@@ -38,6 +38,20 @@ public:
     // The bot's sensing agent takes the noise (a bot without one hears
     // nothing).
     void heardObject(Bot& bot, int handle) override;
+
+    // ---- Squads (the squad manager's instance; absent while there is none).
+    bool hasSquadManager() override;
+    void updateSquads(double gameTime) override;
+    void forgetPlayer(int playerId) override;
+    // The game reports an order for the player's squad: a leader's order
+    // (accepted) or the commander's.
+    void squadOrder(int playerId, int kind, bool accepted) override;
+    void updateSquadMember(int squad, int slot) override;
+    void assignSquadMember(int playerId, int slot, int squad) override;
+    // The player left the squad.
+    void squadChanged(int playerId, int slot, int squad) override;
+    void rebuildSquads() override;
+    void registerSquadBot(int playerId, int side) override;
 };
 
 } // namespace ai
