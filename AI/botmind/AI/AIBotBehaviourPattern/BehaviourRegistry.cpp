@@ -1,6 +1,7 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
@@ -69,6 +70,7 @@ BehaviourRegistry::BehaviourRegistry()
     // the internal error of constructBehaviour.
     addBuilder("BBAvoid", makeAvoidBuilder());
     addBuilder("BBMoveTo", makeMoveToBuilder());
+    addBuilder("BBIdle", makeIdleBuilder());
     if (!s_instance)
         s_instance = this;
 }
