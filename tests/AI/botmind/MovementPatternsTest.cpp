@@ -190,5 +190,123 @@ TEST_F(MovementPatterns, PlansAsNestedPerPatternAndOrderKind)
     EXPECT_NE(plan(*air), nullptr);
 }
 
+// With move value 1 a patrol's next waypoint 3 m from the running plan's
+// destination keeps the plan (4 m allowed); at 5 m the plan is rebuilt. A
+// route's new waypoint always rebuilds it; an unchanged target keeps it.
+TEST_F(MovementPatterns, RunningPlanKeptWhileThePatrolPointStaysNear)
+{
+    placeOwn(bit(ITSoldier), math::Vec3());
+    for (const char* pattern : {"BBPGotoWaypointInfantery", "BBPGotoWaypoint2d"}) {
+        dropPlan();
+        auto b = moveTo(pattern);
+        give(patrol({math::Vec3(100.0f, 0.0f, 0.0f), math::Vec3(100.0f, 0.0f, 50.0f)}));
+        b->evaluateUrgency(*bot, true, 1.0f);
+        BAPStatement* first = plan(*b);
+        ASSERT_NE(first, nullptr);
+        // Unchanged target: the very plan.
+        EXPECT_EQ(plan(*b), first) << pattern;
+        struct Step {
+            float dz;
+            bool kept;
+        };
+        // A rebuilt plan may take the freed plan's place in memory: the
+        // destination the plan leads to tells them apart.
+        auto destination = [&] { return find<BAPAMoveToFinding>(bot->getCurrentPlan())->getTarget(); };
+        for (const Step& step : {Step{3.0f, true}, Step{5.0f, false}}) {
+            give(patrol({math::Vec3(100.0f, 0.0f, step.dz), math::Vec3(0.0f, 0.0f, 0.0f)}));
+            ASSERT_TRUE(bot->getWaypointOrder()->hasTargetChanged());
+            ASSERT_NE(plan(*b), nullptr);
+            EXPECT_EQ(destination().z, step.kept ? 0.0f : step.dz) << pattern << " at " << step.dz << " m";
+            EXPECT_FALSE(bot->getWaypointOrder()->hasTargetChanged()) << pattern;
+        }
+        give(route(math::Vec3(100.0f, 0.0f, 6.0f), 8.0f));
+        ASSERT_NE(plan(*b), nullptr);
+        EXPECT_EQ(destination().z, 6.0f) << pattern;
+    }
+}
+
+// The boat and the aircraft take the vehicle's maximum speed for an order
+// without a speed (-1), and a speed of 0 as it is. The ground pattern
+// drives at the move value, whatever the order says.
+TEST_F(MovementPatterns, OrderSpeedOrMaximumSpeed)
+{
+    auto& me = placeOwn(bit(ITGround), math::Vec3());
+    me.mobile.topSpeed = 17.0f;
+    struct Case {
+        const char* pattern;
+        float orderSpeed, expected;
+    } cases[] = {
+        {"BBPGotoWaypointBoat", -1.0f, 17.0f}, {"BBPGotoWaypointBoat", 0.0f, 0.0f},
+        {"BBPGotoWaypointBoat", 6.0f, 6.0f},   {"BBPGotoWaypoint2d", -1.0f, 1.0f},
+        {"BBPGotoWaypoint3d", -1.0f, 17.0f},   {"BBPGotoWaypoint3d", 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        dropPlan();
+        auto b = moveTo(c.pattern);
+        const bool air = std::string(c.pattern) == "BBPGotoWaypoint3d";
+        if (air)
+            give(new PatrolOrder3d(6.0f, 5.0f, 40.0f, 2, {math::Vec3(200.0f, 50.0f, 0.0f), math::Vec3()}));
+        else
+            give(route(math::Vec3(80.0f, 0.0f, 0.0f), 8.0f));
+        bot->getWaypointOrder()->setSpeed(c.orderSpeed);
+        b->evaluateUrgency(*bot, true, 1.0f);
+        BAPStatement* p = plan(*b);
+        ASSERT_NE(p, nullptr) << c.pattern;
+        if (air) {
+            EXPECT_EQ(find<BAPAMoveTo>(p)->getSpeed(), c.expected) << c.pattern << " " << c.orderSpeed;
+            EXPECT_EQ(find<BAPAMoveTo>(p)->getSlowSpeed(), c.expected);
+        } else {
+            EXPECT_EQ(find<BAPAMoveToFinding>(p)->getParamA(), c.expected) << c.pattern << " " << c.orderSpeed;
+            EXPECT_EQ(find<BAPAMoveToFinding>(p)->getParamB(), c.expected);
+        }
+    }
+}
+
+// The terrain: 10 m high, 40 m from x = 12 to x = 31, 90 m beyond (out of
+// the 30 m reach round the origin). An aircraft sent to the origin flies
+// 25 m above the highest terrain found within 30 m of it: 65 m.
+TEST_F(MovementPatterns, AircraftFliesAboveTheHighestTerrainRoundItsDestination)
+{
+    const int width = 120, depth = 120;
+    const float cell = 1.0f, originX = -60.0f, originZ = -60.0f;
+    std::vector<std::uint8_t> bytes(20 + 2 * static_cast<std::size_t>(width) * depth);
+    std::memcpy(&bytes[0], &cell, 4);
+    std::memcpy(&bytes[4], &width, 4);
+    std::memcpy(&bytes[8], &depth, 4);
+    std::memcpy(&bytes[12], &originX, 4);
+    std::memcpy(&bytes[16], &originZ, 4);
+    for (int row = 0; row < depth; ++row)
+        for (int column = 0; column < width; ++column) {
+            const float x = originX + column * cell;
+            const std::uint16_t h = x >= 31.0f ? 90 : (x >= 12.0f ? 40 : 10);
+            const std::size_t at = 20 + 2 * (static_cast<std::size_t>(row) * width + column);
+            bytes[at] = static_cast<std::uint8_t>(h);
+            bytes[at + 1] = static_cast<std::uint8_t>(h >> 8);
+        }
+    AerialHeightMap terrain;
+    std::string error;
+    ASSERT_TRUE(terrain.read(bytes.data(), bytes.size(), error)) << error;
+    AerialHeightMap* before = aerialHeightMap();
+    setAerialHeightMap(&terrain);
+
+    EXPECT_EQ(BBPGotoWaypoint3d::maxHeightAround(math::Vec3(0.0f, 0.0f, 0.0f)), 40.0f);
+    // A centre higher than all the terrain keeps its own height.
+    EXPECT_EQ(BBPGotoWaypoint3d::maxHeightAround(math::Vec3(0.0f, 120.0f, 0.0f)), 120.0f);
+
+    auto& me = placeOwn(bit(ITAir), math::Vec3(0.0f, 12.0f, -50.0f));
+    me.mobile.topSpeed = 50.0f;
+    auto b = moveTo("BBPGotoWaypoint3d");
+    give(new MoveToOrder(5.0f, 5.0f, 25.0f, 1, {math::Vec3(0.0f, 0.0f, 0.0f)}));
+    b->evaluateUrgency(*bot, true, 1.0f);
+    BAPStatement* p = plan(*b);
+    ASSERT_NE(p, nullptr);
+    const BAPAMoveTo* flight = find<BAPAMoveTo>(p);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->getTarget().y, 65.0f);
+    EXPECT_EQ(flight->getTarget().x, 0.0f);
+    EXPECT_EQ(flight->getAltitudeOffset(), 25.0f);
+    setAerialHeightMap(before);
+}
+
 } // namespace
 } // namespace ai
