@@ -29,6 +29,7 @@ struct PlacedObject {
     ScriptedMobile mobile;
     ScriptedPhysical physical;
     ScriptedControlInfo control;
+    ScriptedUnit unit;
     int handle = -1;
 };
 
@@ -59,11 +60,14 @@ public:
         o.object.mobile = &o.mobile;
         o.object.physical = &o.physical;
         o.object.controlInfo = &o.control;
+        o.object.unit = &o.unit;
+        // Of the infantry kind, whose polygons the test meshes carry.
+        o.unit.equipment = 3;
         o.mobile.velocity = velocity;
         o.physical.radius = radius;
         o.object.place(at.x, at.y, at.z);
         o.object.objectId = static_cast<std::uint32_t>(m_objects.size() + 10);
-        o.handle = record(o.object, types, side, {PITMobile, PITPhysical, PITControlInfo});
+        o.handle = record(o.object, types, side, {PITUnit, PITMobile, PITPhysical, PITControlInfo});
         return o;
     }
     // The bot's own object.
