@@ -68,7 +68,11 @@ TEST(PredictContact, ClosestApproachWithinTheRadiusAndTheLookAhead)
 class AvoidancePatterns : public ::testing::Test, public PatternFixture {
 protected:
     AvoidancePatterns() : mesh(test::squares(field(), 10.0f)) {}
-    void SetUp() override { ASSERT_TRUE(mesh.built); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(initialised);
+        ASSERT_TRUE(mesh.built);
+    }
 
     std::unique_ptr<Behaviour> avoid(const char* pattern) { return build(*makeAvoidBuilder(), pattern, kAvoid); }
     BBAvoid& as(Behaviour& b) { return static_cast<BBAvoid&>(b); }

@@ -30,6 +30,7 @@ constexpr int kMoveTo = 2;
 
 class MovementPatterns : public ::testing::Test, public PatternFixture {
 protected:
+    void SetUp() override { ASSERT_TRUE(initialised); }
     void give(WaypointOrder* order) { bot->setWaypointOrder(order); }
     static PatrolOrder* patrol(std::initializer_list<math::Vec3> points, float radius = 6.0f)
     {

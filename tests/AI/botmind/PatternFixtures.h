@@ -14,8 +14,6 @@
 #include "PlanFixtures.h"
 #include "ScriptedComponents.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -40,7 +38,7 @@ struct PlacedObjects {
 
 class PatternFixture : private PlacedObjects, public PlanFixture {
 public:
-    PatternFixture() { EXPECT_TRUE(initialised); }
+    PatternFixture() = default;
     ~PatternFixture()
     {
         if (bot) {
@@ -79,11 +77,11 @@ public:
         return o;
     }
 
-    // The behaviour a builder makes for the pattern name, reset for the bot.
+    // The behaviour a builder makes for the pattern name, reset for the bot;
+    // null for a name the builder does not know.
     std::unique_ptr<Behaviour> build(const BehaviourBuilder& builder, const std::string& pattern, int index)
     {
         std::unique_ptr<Behaviour> made(builder.build(index, pattern, 0, nullptr, nullptr));
-        EXPECT_NE(made, nullptr) << pattern;
         if (made)
             made->resetFor(*bot);
         return made;
