@@ -21,13 +21,16 @@
 
 namespace ai::test {
 
-// An object with the parts the patterns read.
+// An object with the parts the patterns read; a vehicle (ground, air or
+// naval types) carries a seat.
 struct PlacedObject {
     ScriptedAIObject object;
     ScriptedMobile mobile;
     ScriptedPhysical physical;
     ScriptedControlInfo control;
     ScriptedUnit unit;
+    // A vehicle's seat: an object with parts is a vehicle.
+    ScriptedAIObject seat;
     int handle = -1;
 };
 
@@ -65,6 +68,12 @@ public:
         o.physical.radius = radius;
         o.object.place(at.x, at.y, at.z);
         o.object.objectId = static_cast<std::uint32_t>(m_objects.size() + 10);
+        const std::uint32_t vehicles = informationTypeBit(ITGround) | informationTypeBit(ITAir) |
+                                       informationTypeBit(ITHelicopter) | informationTypeBit(ITNaval);
+        if (types & vehicles) {
+            o.seat.carrier = &o.object;
+            o.object.parts.push_back(&o.seat);
+        }
         o.handle = record(o.object, types, side, {PITUnit, PITMobile, PITPhysical, PITControlInfo});
         return o;
     }
