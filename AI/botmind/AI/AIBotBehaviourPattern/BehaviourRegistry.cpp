@@ -1,5 +1,8 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
+#include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBIdle.h"
+#include "AI/AIBotBehaviourPattern/BBMoveTo.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
 #include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
@@ -65,6 +68,9 @@ BehaviourRegistry::BehaviourRegistry()
     // BBRunOverSoldier, BBBridgeRepair, BBDefuseMines, BBFlee; each comes
     // with its behaviour and patterns. A name without its builder yet gives
     // the internal error of constructBehaviour.
+    addBuilder("BBAvoid", makeAvoidBuilder());
+    addBuilder("BBMoveTo", makeMoveToBuilder());
+    addBuilder("BBIdle", makeIdleBuilder());
     if (!s_instance)
         s_instance = this;
 }

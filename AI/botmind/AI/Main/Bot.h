@@ -480,6 +480,18 @@ public:
     void noteObstacle(int handle) { m_notedObstacle = handle; }
     int getNotedObstacle() const { return m_notedObstacle; }
 
+    // ---- What the idle behaviour reads and writes: the bot's requests for
+    // repair and for supply, whether it waits for them standing, and whether
+    // it is kept out of the idle logic (all false at creation).
+    void setRepairRequested(bool on) { m_repairRequested = on; }
+    bool isRepairRequested() const { return m_repairRequested; }
+    void setSupplyRequested(bool on) { m_supplyRequested = on; }
+    bool isSupplyRequested() const { return m_supplyRequested; }
+    void setWaitingForService(bool on) { m_waitingForService = on; }
+    bool isWaitingForService() const { return m_waitingForService; }
+    void setKeptOutOfIdle(bool on) { m_keptOutOfIdle = on; }
+    bool isKeptOutOfIdle() const { return m_keptOutOfIdle; }
+
     // ---- Sensing agent and radio.
     // The look controller's agent (borrowed; null: none).
     void setSensingAgent(SensingAgent* agent) { m_sensingAgent = agent; }
@@ -712,6 +724,10 @@ private:
     double m_lastApproachTime = 0.0;
     bool m_approachRestartPending = false;
     bool m_scanOnly = false;
+    bool m_repairRequested = false;
+    bool m_supplyRequested = false;
+    bool m_waitingForService = false;
+    bool m_keptOutOfIdle = false;
     // Scratch of the decision: the entries evaluated in the first pass.
     std::vector<std::uint16_t> m_evaluated;
 };
