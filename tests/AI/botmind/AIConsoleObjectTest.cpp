@@ -289,7 +289,7 @@ TEST(AIConsoleObject, OrdersReachTheBotOfTheIndex)
 TEST(AIConsoleObject, TheRegistryHandsItsInterpretersAndModesToVehicleTypes)
 {
     ConsoleLevel f;
-    EXPECT_EQ(f.console.getInterpreterNames().size(), 11u);
+    EXPECT_EQ(f.console.getInterpreterNames().size(), 31u);
     EXPECT_EQ(f.console.getPatternNames(), (std::vector<std::string>{"MouseFreeLook", "Null", "Soldier", "Turret"}));
     StatementInterpreter* tank = f.console.findInterpreter("TankResetControls");
     StatementInterpreter* car = f.console.findInterpreter("CarResetControls");
