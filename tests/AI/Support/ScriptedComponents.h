@@ -239,11 +239,11 @@ public:
     float maxSpeed() override { return topSpeed; }
     float spaceNeededTweak() override { return 1.3f; }
     float speedAtZeroSpace() override { return 3.0f; }
-    float backingSpeed() override { return 7.0f; }
-    float brakeDistance() override { return 11.0f; }
-    float maxBrakePercentage() override { return 0.8f; }
+    float backingSpeed() override { return backing; }
+    float brakeDistance() override { return brakeLength; }
+    float maxBrakePercentage() override { return brakePercentage; }
     float lookAheadTime() override { return 1.0f; }
-    float minSpeedForLookAhead() override { return 1.0f; }
+    float minSpeedForLookAhead() override { return lookAheadSpeed; }
     float minAngleDiffForSlowDown() override { return 0.2f; }
     float angleSlowDownScale() override { return 1.8f; }
     float maxAngleDiffSlowDown() override { return 0.7f; }
@@ -263,6 +263,10 @@ public:
     math::Vec3 acceleration;
     math::Vec3 angularVelocity;
     float topSpeed = 10.0f;
+    float backing = 7.0f;
+    float brakeLength = 11.0f;
+    float brakePercentage = 0.8f;
+    float lookAheadSpeed = 1.0f;
     int vehicle = 0;
     int storedValue = 0;
     float soundRadius = 0.0f;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace ai {
 namespace {
@@ -354,7 +355,7 @@ TEST(AIConsoleObject, SensingDebugSwitchesEveryBotsAgentAndTheDrawingOnlyWhenThe
 TEST(AIConsoleObject, TheRegistryHandsItsInterpretersAndModesToVehicleTypes)
 {
     ConsoleLevel f;
-    EXPECT_EQ(f.console.getInterpreterNames().size(), 11u);
+    EXPECT_EQ(f.console.getInterpreterNames().size(), 31u);
     EXPECT_EQ(f.console.getPatternNames(), (std::vector<std::string>{"MouseFreeLook", "Null", "Soldier", "Turret"}));
     StatementInterpreter* tank = f.console.findInterpreter("TankResetControls");
     StatementInterpreter* car = f.console.findInterpreter("CarResetControls");
@@ -394,6 +395,45 @@ TEST(AIConsoleObject, TheRegistryHandsItsInterpretersAndModesToVehicleTypes)
     EXPECT_EQ(f.level.settings.getDefaultLookMode(), f.console.findPattern("Soldier"));
     f.console.setSensingAgentNullPattern("Walk");
     EXPECT_EQ(f.level.settings.getDefaultLookMode(), nullptr);
+}
+
+TEST(AIConsoleObject, TheRegistryHoldsEveryInterpreterForItsStatementType)
+{
+    ConsoleLevel f;
+    struct Entry {
+        const char* name;
+        int type;
+    };
+    const Entry table[] = {
+        {"TankMoveTo", BAPSTMoveTo},          {"TankMoveToObject", BAPSTMoveToObject},
+        {"TankResetControls", BAPSTResetControls}, {"CarMoveTo", BAPSTMoveTo},
+        {"CarMoveToObject", BAPSTMoveToObject}, {"CarResetControls", BAPSTResetControls},
+        {"PlaneMoveTo", BAPSTMoveTo},         {"PlaneMoveToObject", BAPSTMoveToObject},
+        {"PlaneAimAt", BAPSTAimAt},           {"PlaneResetControls", BAPSTResetControls},
+        {"InfanteryMoveTo", BAPSTMoveTo},     {"InfanteryMoveToObject", BAPSTMoveToObject},
+        {"InfanteryResetControls", BAPSTResetControls}, {"Trigger", BAPSTTrigger},
+        {"TriggerContinously", BAPSTTriggerContinously}, {"MouseTurretAimAt", BAPSTAimAt},
+        {"MouseTurretLookAt", BAPSTLookAt},   {"Sense", BAPSTSense},
+        {"SoldierPose", BAPSTSoldierPose},    {"InfoWrapper", BAPSTInfoWrapper},
+        {"HeliMoveTo", BAPSTMoveTo},          {"HeliMoveToObject", BAPSTMoveToObject},
+        {"HeliAimAt", BAPSTAimAt},            {"HeliResetControls", BAPSTResetControls},
+        {"HeliMoveAwayFromObject", BAPSTMoveAwayFromObject}, {"MechResetControls", BAPSTResetControls},
+        {"MechMoveTo", BAPSTMoveTo},          {"MechMoveToObject", BAPSTMoveToObject},
+        {"AirTransportMoveTo", BAPSTMoveTo},  {"FloatingTankMoveTo", BAPSTMoveTo},
+        {"FloatingTankMoveToObject", BAPSTMoveToObject},
+    };
+    std::vector<std::string> names;
+    std::vector<StatementInterpreter*> distinct;
+    for (const Entry& e : table) {
+        StatementInterpreter* found = f.console.findInterpreter(e.name);
+        ASSERT_NE(found, nullptr) << e.name;
+        EXPECT_EQ(found->getStatementType(), e.type) << e.name;
+        EXPECT_EQ(std::count(distinct.begin(), distinct.end(), found), 0) << e.name;
+        distinct.push_back(found);
+        names.push_back(e.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(f.console.getInterpreterNames(), names);
 }
 
 TEST(AIConsoleObject, OnePublishedConsoleAndTheThresholdSpeed)

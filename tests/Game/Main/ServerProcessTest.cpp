@@ -1496,12 +1496,12 @@ TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
     const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
     std::ofstream(defaults, std::ios::app) << "\nvar v_a\n"
                                               "aiSettings.setVehicle Hovercraft\n"
-                                              "aiSettings.getVehicle 5 -> v_a\n"
+                                              "aiSettings.getVehicle 8 -> v_a\n"
                                               "echo v_a\n"
                                               "aiSettings.setVehicle Hovercraft\n"
                                               "aiSettings.setVehicle Jeep\n"
-                                              "aiSettings.getVehicle 6 -> v_a\n"
-                                              "echo sixth= v_a\n"
+                                              "aiSettings.getVehicle 9 -> v_a\n"
+                                              "echo next= v_a\n"
                                               "aiSettings.getVehicle 3 -> v_a\n"
                                               "echo v_a\n"
                                               "aiSettings.getVehicleGroupName 2 -> v_a\n"
@@ -1513,7 +1513,7 @@ TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
     ASSERT_GT(server->pid, 0);
     std::string output;
     ASSERT_TRUE(server->readUntil("Loaded 100%", output)) << output;
-    for (const char* echo : {"Echo: Hovercraft\n", "Echo: sixth=\n", "Echo: Infantery\n", "Echo: Water\n",
+    for (const char* echo : {"Echo: Hovercraft\n", "Echo: next=\n", "Echo: Infantery\n", "Echo: Water\n",
                              "Echo: sides=2\n"})
         EXPECT_NE(output.find(echo), std::string::npos) << echo << "\n" << output;
     server->type("aiSettings.getNSides\n");

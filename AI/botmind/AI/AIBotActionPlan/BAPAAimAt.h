@@ -66,6 +66,8 @@ public:
     void setYawError(float error) { m_yawError = error; }
     // The interpreter's ring of pitch errors.
     void pushPitchError(float error);
+    // The pitch error pushed last (0 before the first).
+    float newestPitchError() const { return m_pitchErrors[(m_pitchErrorIndex + 9) % 10]; }
 
 private:
     math::Vec3 m_offset;

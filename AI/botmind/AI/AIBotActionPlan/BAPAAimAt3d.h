@@ -50,6 +50,22 @@ public:
     void setInterpreterTime(double time) { m_interpreterTime = time; }
     math::Vec3& previousTargetPosition() { return m_previousTargetPosition; }
 
+    // The aiming interpreters' working values: the solution's yaw and pitch
+    // errors against the weapon, the velocity and the aim direction of the
+    // previous frame.
+    float getYawError() const { return m_yawError; }
+    float getPitchError() const { return m_pitchError; }
+    void setErrors(float yaw, float pitch)
+    {
+        m_yawError = yaw;
+        m_pitchError = pitch;
+    }
+    void setYawError(float yaw) { m_yawError = yaw; }
+    const math::Vec3& getPreviousVelocity() const { return m_previousVelocity; }
+    void setPreviousVelocity(const math::Vec3& velocity) { m_previousVelocity = velocity; }
+    const math::Vec3& getPreviousDirection() const { return m_previousDirection; }
+    void setPreviousDirection(const math::Vec3& direction) { m_previousDirection = direction; }
+
 protected:
     BAPAAimAt3d(const math::Vec3& offset, BAPCondition* stopCondition, std::uint64_t inputMask, int tag, float rangeA,
                 float rangeB);
@@ -68,6 +84,10 @@ private:
     double m_interpreterTime = -5000000000.0;
     float m_rangeA;
     float m_rangeB;
+    float m_yawError = 0.0f;
+    float m_pitchError = 0.0f;
+    math::Vec3 m_previousVelocity;
+    math::Vec3 m_previousDirection;
 };
 
 class BAPAAimAt3dObject final : public BAPAAimAt3d {

@@ -30,6 +30,15 @@ public:
     virtual void getTarget(Bot& bot, math::Vec3& target, bool& valid) const = 0;
     BAPCondition* getEndCondition() const { return m_endCondition; }
     float getTolerance() const { return m_tolerance; }
+    // The look interpreter's errors of the previous frame (0 at first).
+    float getPreviousYawError() const { return m_previousYawError; }
+    float getPreviousPitchError() const { return m_previousPitchError; }
+    void setPreviousErrors(float yaw, float pitch)
+    {
+        m_previousYawError = yaw;
+        m_previousPitchError = pitch;
+    }
+    void setPreviousYawError(float yaw) { m_previousYawError = yaw; }
 
 protected:
     // Adopts the end condition (may be null).
@@ -38,6 +47,8 @@ protected:
 private:
     BAPCondition* m_endCondition;
     float m_tolerance;
+    float m_previousYawError = 0.0f;
+    float m_previousPitchError = 0.0f;
 };
 
 class BAPALookAtPosition final : public BAPALookAtBase {

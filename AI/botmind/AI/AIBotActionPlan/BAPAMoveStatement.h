@@ -123,6 +123,10 @@ public:
     MoveAvoidance& getAvoidance() { return m_avoidance; }
     const MoveAvoidance& getAvoidance() const { return m_avoidance; }
     Bot& getBot() const { return m_bot; }
+    // The velocity of the previous frame, kept for the floating tank's
+    // interpreter (zero at construction).
+    const math::Vec3& getPreviousVelocity() const { return m_previousVelocity; }
+    void setPreviousVelocity(const math::Vec3& velocity) { m_previousVelocity = velocity; }
 
 protected:
     // Adopts the end condition (may be null) and reports to the bot that a
@@ -150,6 +154,7 @@ protected:
     bool m_pathValid = true;
     math::Vec2 m_steeringPoint;
     MoveAvoidance m_avoidance;
+    math::Vec3 m_previousVelocity;
 };
 
 // Two points differ when a coordinate differs by more than 1.1920929e-7.

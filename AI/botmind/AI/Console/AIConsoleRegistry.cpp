@@ -5,13 +5,17 @@
 // refer to the objects and are shut down with the console.
 //
 // The names are written as the configuration scripts know them
-// ("Infantery", "Continously"). The movement and aiming interpreters
-// (TankMoveTo ... FloatingTankMoveToObject) join the table with the
-// movement code.
+// ("Infantery", "Continously").
 
 #include "AI/Console/AIConsole.h"
 
+#include "AI/AIBotActionPlan/AircraftAimInterpreters.h"
+#include "AI/AIBotActionPlan/AircraftMoveInterpreters.h"
+#include "AI/AIBotActionPlan/FloatingTankMoveInterpreters.h"
+#include "AI/AIBotActionPlan/GroundMoveInterpreters.h"
+#include "AI/AIBotActionPlan/InfanteryMoveInterpreters.h"
 #include "AI/AIBotActionPlan/LookMode.h"
+#include "AI/AIBotActionPlan/MouseTurretInterpreters.h"
 #include "AI/AIBotActionPlan/PoseAndInertInterpreters.h"
 #include "AI/AIBotActionPlan/ResetControlsInterpreters.h"
 #include "AI/AIBotActionPlan/TriggerInterpreters.h"
@@ -25,17 +29,37 @@ void AIConsole::fillRegistry()
         m_interpreters.emplace(name, std::move(interpreter));
     };
     // In the configuration's order.
+    add("TankMoveTo", std::make_unique<TankMoveToInterpreter>());
+    add("TankMoveToObject", std::make_unique<TankMoveToObjectInterpreter>());
     add("TankResetControls", std::make_unique<TankResetControlsInterpreter>());
+    add("CarMoveTo", std::make_unique<CarMoveToInterpreter>());
+    add("CarMoveToObject", std::make_unique<CarMoveToObjectInterpreter>());
     add("CarResetControls", std::make_unique<CarResetControlsInterpreter>());
+    add("PlaneMoveTo", std::make_unique<PlaneMoveToInterpreter>());
+    add("PlaneMoveToObject", std::make_unique<PlaneMoveToObjectInterpreter>());
+    add("PlaneAimAt", std::make_unique<PlaneAimAtInterpreter>());
     add("PlaneResetControls", std::make_unique<PlaneResetControlsInterpreter>());
+    add("InfanteryMoveTo", std::make_unique<InfanteryMoveToInterpreter>());
+    add("InfanteryMoveToObject", std::make_unique<InfanteryMoveToObjectInterpreter>());
     add("InfanteryResetControls", std::make_unique<InfanteryResetControlsInterpreter>());
     add("Trigger", std::make_unique<TriggerInterpreter>());
     add("TriggerContinously", std::make_unique<TriggerContinouslyInterpreter>());
+    add("MouseTurretAimAt", std::make_unique<MouseTurretAimAtInterpreter>());
+    add("MouseTurretLookAt", std::make_unique<MouseTurretLookAtInterpreter>());
     add("Sense", std::make_unique<SenseInterpreter>());
     add("SoldierPose", std::make_unique<SoldierPoseInterpreter>());
     add("InfoWrapper", std::make_unique<InfoWrapperInterpreter>());
+    add("HeliMoveTo", std::make_unique<HeliMoveToInterpreter>());
+    add("HeliMoveToObject", std::make_unique<HeliMoveToObjectInterpreter>());
+    add("HeliAimAt", std::make_unique<HeliAimAtInterpreter>());
     add("HeliResetControls", std::make_unique<HeliResetControlsInterpreter>());
+    add("HeliMoveAwayFromObject", std::make_unique<HeliMoveAwayFromObjectInterpreter>());
     add("MechResetControls", std::make_unique<MechResetControlsInterpreter>());
+    add("MechMoveTo", std::make_unique<MechMoveToInterpreter>());
+    add("MechMoveToObject", std::make_unique<MechMoveToObjectInterpreter>());
+    add("AirTransportMoveTo", std::make_unique<AirTransportMoveToInterpreter>());
+    add("FloatingTankMoveTo", std::make_unique<FloatingTankMoveToInterpreter>());
+    add("FloatingTankMoveToObject", std::make_unique<FloatingTankMoveToObjectInterpreter>());
 
     m_patterns.emplace("Turret", std::make_unique<TurretLookMode>());
     m_patterns.emplace("MouseFreeLook", std::make_unique<MouseFreeLookMode>());

@@ -351,6 +351,19 @@ public:
     virtual double getSplashRefusedTime() const { return m_fireTimeC; }
     virtual void setAimOffset(const math::Vec3& offset) { m_aimOffset = offset; }
     virtual const math::Vec3* getAimOffset() const { return &m_aimOffset; }
+    // The aim report: while it is enabled, the aiming interpreters leave the
+    // last aim direction and the predicted target point here.
+    void setAimReportEnabled(bool enabled) { m_aimReportEnabled = enabled; }
+    bool isAimReportEnabled() const { return m_aimReportEnabled; }
+    void reportAim(const math::Vec3& direction, const math::Vec3& point)
+    {
+        if (!m_aimReportEnabled)
+            return;
+        m_reportedAimDirection = direction;
+        m_reportedAimPoint = point;
+    }
+    const math::Vec3& getReportedAimDirection() const { return m_reportedAimDirection; }
+    const math::Vec3& getReportedAimPoint() const { return m_reportedAimPoint; }
     virtual void setAutoController(bool on) { m_isAutoController = on; }
     virtual bool isAutoController() const { return m_isAutoController; }
     // An auto controller whose vehicle's health lies below the threshold of
@@ -679,6 +692,9 @@ private:
     bool m_fireFlagA = false;
     bool m_fireFlagB = false;
     math::Vec3 m_aimOffset;
+    bool m_aimReportEnabled = false;
+    math::Vec3 m_reportedAimDirection;
+    math::Vec3 m_reportedAimPoint;
     double m_arcEndTime = -9999.0;
     double m_eventTimes[kEventTimeSlots] = {-1000.0, -1000.0, -1000.0, -1000.0};
     bool m_isAutoController;

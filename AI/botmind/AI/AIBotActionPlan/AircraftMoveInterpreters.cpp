@@ -1,0 +1,241 @@
+#include "AI/AIBotActionPlan/AircraftMoveInterpreters.h"
+
+#include "AI/AIBotActionPlan/AirTransportControl.h"
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
+#include "AI/AIBotActionPlan/BAPDataStatements.h"
+#include "AI/AIBotActionPlan/GroundScene.h"
+#include "AI/AIBotActionPlan/HeliControl.h"
+#include "AI/AIBotActionPlan/MoveSpeedRules.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotActionPlan/PlaneControl.h"
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/InformationTypes.h"
+#include "AI/Main/MobileInformation.h"
+#include "AI/Main/ObjectInformation.h"
+
+#include <cmath>
+
+namespace ai {
+
+namespace {
+
+// The altitude a helicopter keeps while it moves away from an object.
+constexpr float kMoveAwayAltitude = 40.0f;
+// How far ahead the helicopter aims while it moves away.
+constexpr float kMoveAwayReach = 100.0f;
+
+float airFinite(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+math::Vec3 airFinite(const math::Vec3& v)
+{
+    return math::Vec3(airFinite(v.x), airFinite(v.y), airFinite(v.z));
+}
+
+math::Vec3 velocityOf(const ObjectInformation& object)
+{
+    const MobileInformation* mobile = object.getMobile();
+    return mobile ? airFinite(mobile->getVelocity()) : math::Vec3();
+}
+
+bool isAircraft(const ObjectInformation& object)
+{
+    return (object.getTypes() & informationTypeBit(ITAir)) != 0;
+}
+
+void failAir(bool& ok, bool& finished)
+{
+    ok = false;
+    finished = true;
+}
+
+// The acceleration over the last frame from the velocity the statement kept;
+// the statement keeps the new one.
+template <typename Statement>
+math::Vec3 airAcceleration(Statement& statement, const ObjectInformation& own)
+{
+    const math::Vec3 velocity = velocityOf(own);
+    const math::Vec3 acceleration =
+        move_rules::frameAcceleration(velocity, statement.getPreviousVelocity(), move_rules::frameTime());
+    statement.setPreviousVelocity(velocity);
+    return acceleration;
+}
+
+} // namespace
+
+namespace plane_move {
+
+float followThrottle(float state, float distanceSquared, float radius, float targetSpeed, float ownSpeed,
+                     float previousOwnSpeed)
+{
+    if (distanceSquared <= radius * radius) {
+        PlaneControl::adjustThrottle(state, targetSpeed, ownSpeed, previousOwnSpeed, -1.0f, 1.0f, 1.0f);
+        return state;
+    }
+    if (distanceSquared <= 4.0f * radius * radius) {
+        PlaneControl::adjustThrottle(state, distanceSquared * targetSpeed / radius, ownSpeed, previousOwnSpeed, -1.0f,
+                                     1.0f, 1.0f);
+        return state;
+    }
+    return 1.0f;
+}
+
+} // namespace plane_move
+
+// ---- Plane
+
+int PlaneMoveToInterpreter::getStatementType() const
+{
+    return BAPSTMoveTo;
+}
+
+bool PlaneMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!move || !own) {
+        failAir(ok, finished);
+        return true;
+    }
+    // Done still steers this frame.
+    finished = move->isDone(bot);
+    ok = PlaneControl::flyTo(bot, *own, airFinite(move->getTarget()), 1.0f, airFinite(move->getAltitudeOffset()),
+                             bot.getPlayerInput());
+    return true;
+}
+
+int PlaneMoveToObjectInterpreter::getStatementType() const
+{
+    return BAPSTMoveToObject;
+}
+
+bool PlaneMoveToObjectInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveToObject*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    ObjectInformation* target = move ? plan::object(move->getTargetHandle()) : nullptr;
+    if (!move || !own || !target) {
+        failAir(ok, finished);
+        return true;
+    }
+    finished = move->isDone(bot);
+    const math::Vec3 targetPosition = airFinite(move->getTargetPosition());
+    float throttle = 1.0f;
+    if (isAircraft(*target)) {
+        const math::Vec3 offset = airFinite(own->getPosition()) - targetPosition;
+        const MobileInformation* targetMobile = target->getMobile();
+        const float targetSpeed = targetMobile ? airFinite(targetMobile->getSpeed()) : move->getFollowSpeed();
+        const float ownSpeed = airFinite(velocityOf(*own).length());
+        PlayerInputRecord* record = bot.getPlayerInput();
+        throttle = plane_move::followThrottle(getInputValue(record, game::PIThrottle), offset.lengthSquared(),
+                                              move->getFollowRadius(), targetSpeed, ownSpeed,
+                                              move->getPreviousOwnSpeed());
+        move->setPreviousOwnSpeed(ownSpeed);
+    }
+    ok = PlaneControl::flyTo(bot, *own, targetPosition, airFinite(throttle), airFinite(move->getAltitudeOffset()),
+                             bot.getPlayerInput());
+    return true;
+}
+
+// ---- Helicopter and air transport
+
+int HeliMoveToInterpreter::getStatementType() const
+{
+    return BAPSTMoveTo;
+}
+
+bool HeliMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!move || !own) {
+        failAir(ok, finished);
+        return true;
+    }
+    if (move->isDone(bot)) {
+        ok = true;
+        finished = true;
+        return true;
+    }
+    const math::Vec3 acceleration = airAcceleration(*move, *own);
+    const float altitude = airFinite(move->getAltitudeOffset());
+    ok = HeliControl::flyTo(bot, airFinite(move->getTarget()), altitude, acceleration);
+    if (altitude == 0.0f)
+        setInputValue(bot.getPlayerInput(), game::PIThrottle, 0.0f);
+    return true;
+}
+
+int HeliMoveToObjectInterpreter::getStatementType() const
+{
+    return BAPSTMoveToObject;
+}
+
+bool HeliMoveToObjectInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveToObject*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!move || !own) {
+        failAir(ok, finished);
+        return true;
+    }
+    finished = move->isDone(bot);
+    const math::Vec3 acceleration = airAcceleration(*move, *own);
+    ok = HeliControl::flyTo(bot, airFinite(move->getTargetPosition()), airFinite(move->getAltitudeOffset()),
+                            acceleration);
+    return true;
+}
+
+int AirTransportMoveToInterpreter::getStatementType() const
+{
+    return BAPSTMoveTo;
+}
+
+bool AirTransportMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!move || !own) {
+        failAir(ok, finished);
+        return true;
+    }
+    if (move->isDone(bot)) {
+        ok = true;
+        finished = true;
+        return true;
+    }
+    const math::Vec3 acceleration = airAcceleration(*move, *own);
+    ok = AirTransportControl::flyTo(bot, airFinite(move->getTarget()), airFinite(move->getAltitudeOffset()),
+                                    acceleration);
+    return true;
+}
+
+int HeliMoveAwayFromObjectInterpreter::getStatementType() const
+{
+    return BAPSTMoveAwayFromObject;
+}
+
+bool HeliMoveAwayFromObjectInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* away = dynamic_cast<BAPAMoveAwayFromObject*>(&statement);
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!away || !own || !plan::object(away->getTargetHandle())) {
+        failAir(ok, finished);
+        return true;
+    }
+    const math::Vec3 acceleration = airAcceleration(*away, *own);
+    const math::Vec3 position = airFinite(own->getPosition());
+    const math::Vec3 ahead = ground::flatUnit(airFinite(own->getForwardAxis()));
+    const math::Vec3 target(position.x + kMoveAwayReach * ahead.x, position.y, position.z + kMoveAwayReach * ahead.z);
+    ok = HeliControl::flyTo(bot, target, kMoveAwayAltitude, acceleration);
+    const math::Vec3 object = airFinite(away->getObjectPosition());
+    const float dx = position.x - object.x;
+    const float dz = position.z - object.z;
+    finished = away->isEndConditionMet(bot) || std::sqrt(dx * dx + dz * dz) > away->getDistance();
+    return true;
+}
+
+} // namespace ai

@@ -1,0 +1,117 @@
+#include "AI/AIBotActionPlan/FloatingTankMoveInterpreters.h"
+
+#include "AI/AIBotActionPlan/BAPAMoveStatement.h"
+#include "AI/AIBotActionPlan/ControlResets.h"
+#include "AI/AIBotActionPlan/GroundScene.h"
+#include "AI/AIBotActionPlan/GroundSteer.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/Main/Bot.h"
+#include "AI/Main/MobileInformation.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ai {
+
+namespace {
+
+float hoverFinite(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+math::Vec3 hoverFinite(const math::Vec3& v)
+{
+    return math::Vec3(hoverFinite(v.x), hoverFinite(v.y), hoverFinite(v.z));
+}
+
+} // namespace
+
+namespace floating_move {
+
+float wantedSpeed(const MoveTemplate& values, float speed, float remaining, float ownLength, bool lookAheadValid,
+                  float lookAheadAngle)
+{
+    float angleFactor = 1.0f;
+    if (values.minSpeedForLookAhead < std::fabs(speed) && lookAheadValid)
+        angleFactor = move_rules::angleFactor(values, std::fabs(lookAheadAngle));
+    const float brake = move_rules::brakeFactor(values, BrakeFloor::Percent, remaining, ownLength);
+    return std::max(std::min(brake * brake, angleFactor) * values.maxSpeed, values.backingSpeed);
+}
+
+} // namespace floating_move
+
+int FloatingTankMoveInterpreter::getStatementType() const
+{
+    return m_toObject ? BAPSTMoveToObject : BAPSTMoveTo;
+}
+
+bool FloatingTankMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
+{
+    auto* move = dynamic_cast<BAPAMoveStatement*>(&statement);
+    const int ownHandle = plan::ownHandle(bot);
+    ObjectInformation* own = plan::object(ownHandle);
+    MobileInformation* mobile = own ? own->getMobile() : nullptr;
+    if (!move || statement.getType() != getStatementType() || !mobile) {
+        ok = false;
+        finished = true;
+        return true;
+    }
+    const int target = m_toObject ? move->getTargetHandle() : -1;
+    if (m_toObject && !plan::object(target)) {
+        ok = false;
+        finished = true;
+        return true;
+    }
+    BotGroundServices(bot).engage(ownHandle);
+    if (bot.areEndConditionsEnabled() && move->checkEnd(bot)) {
+        ok = true;
+        finished = true;
+        return true;
+    }
+
+    const math::Vec3 velocity = hoverFinite(mobile->getVelocity());
+    const float forwardSpeed = hoverFinite(math::Vec3::dot(velocity, own->getForwardAxis()));
+    PlayerInputRecord* record = bot.getPlayerInput();
+    finished = false;
+    bool stop = false;
+    math::Vec2 point;
+    ok = move->computeSteering(point, finished, stop, 0.0f);
+    if (!ok) {
+        TankControl::resetControls(record, true, false, false, forwardSpeed);
+        finished = true;
+        return true;
+    }
+    if (stop || finished) {
+        ok = TankControl::resetControls(record, true, false, false, forwardSpeed);
+        return true;
+    }
+    math::Vec2 direction;
+    if (move->steerDirect(bot, point, direction, target, m_toObject && move->isDetouring())) {
+        ok = TankControl::resetControls(record, true, false, false, forwardSpeed);
+        finished = true;
+        return true;
+    }
+
+    const MoveTemplate values = MoveTemplate::read(*mobile);
+    const float speed = hoverFinite(mobile->getSpeed());
+    float lookAhead = 0.0f;
+    bool lookAheadValid = false;
+    if (values.minSpeedForLookAhead < std::fabs(speed))
+        lookAheadValid = move->lookAheadAngle(lookAhead, values.lookAheadTime);
+    const PhysicalInformation* physical = own->getPhysical();
+    const float ownLength = physical ? std::fabs(hoverFinite(physical->getBoundsRadius())) : 0.0f;
+    const float wanted = floating_move::wantedSpeed(values, speed, hoverFinite(move->getRemainingPath()), ownLength,
+                                                    lookAheadValid, hoverFinite(lookAhead));
+
+    const math::Vec3 acceleration =
+        move_rules::frameAcceleration(velocity, move->getPreviousVelocity(), move_rules::frameTime());
+    move->setPreviousVelocity(velocity);
+    ok = FloatingTankControl::steer(GroundDrive::read(*own, record), wanted,
+                                    math::Vec3(direction.x, 0.0f, direction.y), acceleration);
+    return true;
+}
+
+} // namespace ai
