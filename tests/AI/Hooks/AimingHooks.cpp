@@ -106,7 +106,10 @@ bool aimStep(int playerId, float effort, AimStepView* out)
     out->missing = !own ? 1 : !weapon ? 2 : !own->getControlInfo() ? 3 : !target ? 4 : 0;
     if (out->missing != 0)
         return false;
-    // The bot keeps seeing its target.
+    // The bot keeps seeing its target: its side's record of it is refreshed
+    // as the sensing world refreshes what a bot notices (a moving target's
+    // record follows it), and the bot's target record stays.
+    target->perceive(plan::now(), 1.0f);
     if (SensingAgent* agent = bot->getSensingAgent())
         agent->insertTarget(state.target, target->getPosition(), 1, true, true);
 
