@@ -186,6 +186,44 @@ TEST_F(IdlePatterns, DriverWaitsForAHumanWhoAsksForARide)
     players.entries[5] = nullptr;
 }
 
+// A passenger's call-out (radio kind 11) from inside the bot's vehicle is
+// answered once per new call: kind 6 while the vehicle does not wait for
+// service, kind 7 while it does. A call from outside the vehicle is not.
+TEST_F(IdlePatterns, CallOutsFromInsideTheVehicleAreAnswered)
+{
+    PlacedObject& jeep = placeOwn(bit(ITGround), math::Vec3(0.0f, 0.0f, 0.0f));
+    auto b = idle("BBPIdle2d");
+    PlacedObject& passenger = place(bit(ITSoldier), math::Vec3(0.0f, 1.0f, 0.0f));
+    PlacedObject& outsider = place(bit(ITSoldier), math::Vec3(0.0f, 0.0f, 20.0f));
+    passenger.object.carrier = &jeep.object;
+    test::TestPlayer inside, outside;
+    inside.index = 5;
+    inside.vehicle = &passenger.object;
+    outside.index = 6;
+    outside.vehicle = &outsider.object;
+    players.entries[5] = &inside;
+    players.entries[6] = &outside;
+    BotMessaging& messaging = *bot->getMessaging();
+
+    std::size_t sent = messaging.getOutgoingCount();
+    messaging.receive(11, 1, 6, false);
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent);
+    messaging.receive(11, 1, 5, false);
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 1);
+    // Taken: no second answer to the same call.
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 1);
+    // Waiting for repair: kind 7.
+    jeep.physical.hitPoints = 50.0f;
+    bot->setRepairRequested(true);
+    messaging.receive(11, 1, 5, false);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 60.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 2);
+    players.entries[5] = players.entries[6] = nullptr;
+}
+
 TEST_F(IdlePatterns, PlansOfTheThreePatterns)
 {
     // A soldier outside any strategic area stands still.
