@@ -138,6 +138,92 @@ TEST_F(IdlePatterns, DamagedVehicleWaitsForRepairThenReportsOnce)
     EXPECT_EQ(behaviour.getHealthAtWait(*bot), 0.0f);
 }
 
+// A driver standing by, asked for a ride by a human player 45 m away,
+// waits: 30 while the player looks away, 70 while he faces the vehicle, for
+// 10 s; a request from farther than 50 m is not heard. Within 40 m the idle
+// plan tells him on the radio that the vehicle waits.
+TEST_F(IdlePatterns, DriverWaitsForAHumanWhoAsksForARide)
+{
+    PlacedObject& jeep = placeOwn(bit(ITGround), math::Vec3(0.0f, 0.0f, 0.0f));
+    auto b = idle("BBPIdle2d");
+    BBPIdle& pattern = static_cast<BBPIdle&>(*b->getPattern());
+    // The human on foot, facing +z (the identity transform).
+    PlacedObject& rider = place(bit(ITSoldier), math::Vec3(0.0f, 0.0f, 45.0f));
+    test::TestPlayer human;
+    human.isAIPlayer = false;
+    human.index = 5;
+    human.vehicle = &rider.object;
+    players.entries[5] = &human;
+    bot->getMessaging()->receive(2, 1, 5, false);
+
+    // Looking away from the jeep (it lies behind him).
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 30.0f);
+    EXPECT_EQ(pattern.getComrade(*bot), 5);
+    EXPECT_TRUE(as(*b).isWaitRestarted(*bot));
+    // Facing it.
+    rider.object.place(0.0f, 0.0f, -45.0f);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 70.0f);
+    // At 45 m no word on the radio yet; the plan stands by.
+    EXPECT_EQ(text(plan(*b)).find("SendRadioMessage"), std::string::npos);
+    // At 30 m the new plan acknowledges him, once.
+    rider.object.place(0.0f, 0.0f, -30.0f);
+    b->evaluateUrgency(*bot, true, 1.0f);
+    dropPlan();
+    const std::string said = text(plan(*b));
+    EXPECT_NE(said.find("SendRadioMessage"), std::string::npos) << said;
+    dropPlan();
+    EXPECT_EQ(text(plan(*b)).find("SendRadioMessage"), std::string::npos);
+    // More than 10 s after the wait began: no more waiting.
+    advance(10.5);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 1.0f);
+    EXPECT_EQ(pattern.getComrade(*bot), -1);
+    // Beyond 50 m nobody is waited for.
+    b->resetFor(*bot);
+    rider.object.place(0.0f, 0.0f, -55.0f);
+    bot->getMessaging()->receive(2, 1, 5, false);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 1.0f);
+    (void)jeep;
+    players.entries[5] = nullptr;
+}
+
+// A passenger's call-out (radio kind 11) from inside the bot's vehicle is
+// answered once per new call: kind 6 while the vehicle does not wait for
+// service, kind 7 while it does. A call from outside the vehicle is not.
+TEST_F(IdlePatterns, CallOutsFromInsideTheVehicleAreAnswered)
+{
+    PlacedObject& jeep = placeOwn(bit(ITGround), math::Vec3(0.0f, 0.0f, 0.0f));
+    auto b = idle("BBPIdle2d");
+    PlacedObject& passenger = place(bit(ITSoldier), math::Vec3(0.0f, 1.0f, 0.0f));
+    PlacedObject& outsider = place(bit(ITSoldier), math::Vec3(0.0f, 0.0f, 20.0f));
+    passenger.object.carrier = &jeep.object;
+    test::TestPlayer inside, outside;
+    inside.index = 5;
+    inside.vehicle = &passenger.object;
+    outside.index = 6;
+    outside.vehicle = &outsider.object;
+    players.entries[5] = &inside;
+    players.entries[6] = &outside;
+    BotMessaging& messaging = *bot->getMessaging();
+
+    std::size_t sent = messaging.getOutgoingCount();
+    messaging.receive(11, 1, 6, false);
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent);
+    messaging.receive(11, 1, 5, false);
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 1);
+    // Taken: no second answer to the same call.
+    b->evaluateUrgency(*bot, true, 1.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 1);
+    // Waiting for repair: kind 7.
+    jeep.physical.hitPoints = 50.0f;
+    bot->setRepairRequested(true);
+    messaging.receive(11, 1, 5, false);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 60.0f);
+    EXPECT_EQ(messaging.getOutgoingCount(), sent + 2);
+    players.entries[5] = players.entries[6] = nullptr;
+}
+
 TEST_F(IdlePatterns, PlansOfTheThreePatterns)
 {
     // A soldier outside any strategic area stands still.
@@ -188,8 +274,8 @@ TEST_F(IdlePatterns, PlansOfTheThreePatterns)
     std::string expected = standing;
     expected.replace(expected.find("%M"), 2, "");
     EXPECT_EQ(text(plan(*air)), expected);
-    // Kept while not forced... the fixture's bot is forced until it
-    // decides, so a new plan each time: in flight now.
+    // The fixture's bot has not decided yet, so it is forced to choose and
+    // gets a new plan each time: now in flight.
     plane.mobile.velocity = math::Vec3(0.0f, 0.0f, 30.0f);
     expected = standing;
     expected.replace(expected.find("%M"), 2, "\t\t\tMoveTo\n");

@@ -63,6 +63,12 @@ math::Vec3 referencePosition(const ObjectInformation& object)
     return position;
 }
 
+math::Vec3 moverVelocity(const ObjectInformation& object)
+{
+    const MobileInformation* mobile = object.getMobile();
+    return mobile ? mobile->getVelocity() : math::Vec3();
+}
+
 // A handle replaced by the handle of the vehicle its object sits in.
 int vehicleOrSelf(int handle, int side)
 {
@@ -126,7 +132,9 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
 
     // 3. Own values.
     const math::Vec3 ownPosition = referencePosition(*own);
-    const float ownExtent = patterns::extentOf(ownHandle);
+    float ownExtent = own->getCollisionRadius();
+    if (!std::isfinite(ownExtent))
+        ownExtent = 0.0f;
     const math::Vec3 ownVelocity = ownMobile->getVelocity();
     float lookAhead = ownMobile->getMobileValueC();
     const int pose = own->getSoldierPose();
@@ -147,28 +155,33 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
     float best = 0.0f;
     for (const int handle : nearby) {
         const ObjectInformation* other = plan::object(handle);
-        if (!other || handle == ownHandle)
+        // Soldiers and objects without Physical information are not in the
+        // way (the cheap tests first).
+        if (!other || handle == ownHandle || carries(*other, ITSoldier))
+            continue;
+        const PhysicalInformation* physical = other->getPhysical();
+        if (!physical)
+            continue;
+        if (std::find(std::begin(ignored), std::end(ignored), handle) != std::end(ignored))
             continue;
         if (ownVehicle != -1 &&
             (other->getOwnerVehicleHandle(side) == ownVehicle || other->getVehicleHandle(side) == ownVehicle))
             continue;
-        if (handle != -1 && std::find(std::begin(ignored), std::end(ignored), handle) != std::end(ignored))
-            continue;
-        const PhysicalInformation* physical = other->getPhysical();
-        if (!physical || carries(*other, ITSoldier))
-            continue;
         const math::Vec3 p = referencePosition(*other) - ownPosition;
-        const math::Vec3 v = patterns::velocityOf(*other) - ownVelocity;
+        const math::Vec3 v = moverVelocity(*other) - ownVelocity;
         if (!math::isFiniteVector(p) || !math::isFiniteVector(v))
             continue;
-        const float extent = patterns::extentOf(handle);
+        float extent = other->getCollisionRadius();
+        if (!std::isfinite(extent))
+            extent = 0.0f;
         const float radius = (extent + ownExtent) * 0.6f;
-        const bool obstacle = physical->getHealthShare() < lowHealth || carries(*other, ITObstacle);
+        const bool obstacle = carries(*other, ITObstacle) || physical->getHealthShare() < lowHealth;
         if (obstacle && !pushesThrough) {
             // Static case: push away from it while within its reach.
             const float reach = std::max(extent, std::min(10.0f, extent + 4.0f));
-            const float distance = p.length();
-            if (distance < reach) {
+            const float distanceSquared = p.lengthSquared();
+            if (distanceSquared < reach * reach) {
+                const float distance = std::sqrt(distanceSquared);
                 sum += kStaticRating;
                 best = kStaticRating;
                 setTarget(bot, handle);

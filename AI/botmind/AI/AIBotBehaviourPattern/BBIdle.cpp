@@ -2,11 +2,13 @@
 
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotBehaviourPattern/IdlePatterns.h"
+#include "AI/AIBotBehaviourPattern/PatternQueries.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/BotMessaging.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
@@ -34,17 +36,6 @@ float healthShareOf(const ObjectInformation& object)
     const PhysicalInformation* physical = object.getPhysical();
     const float share = physical ? physical->getHealthShare() : 1.0f;
     return std::isfinite(share) ? share : 1.0f;
-}
-
-// The record, for the side, of the object a player controls; null without.
-const ObjectInformation* playerObject(int playerIndex, int side)
-{
-    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
-    IAIPlayer* const* players = factory ? factory->getAIPlayers() : nullptr;
-    if (!players || playerIndex < 0 || playerIndex >= kAIPlayerTableSize || !players[playerIndex])
-        return nullptr;
-    IAIObject* object = players[playerIndex]->getVehicleAIObject();
-    return object ? plan::object(object->getKnowledgeHandle(side)) : nullptr;
 }
 
 } // namespace
@@ -122,7 +113,7 @@ float BBIdle::evaluateUrgency(Bot& bot, bool, float scale)
     const int slot = waitSlot(bot);
     float urgency = scale;
     bool kept = false;
-    const int comrade = -1;
+    int comrade = -1;
     const ObjectInformation* own = plan::ownObject(bot);
     const ObjectInformation* vehicle = own ? controlledVehicle(bot, *own) : nullptr;
     // 2. A vehicle that waits for repair or supply.
@@ -154,7 +145,10 @@ float BBIdle::evaluateUrgency(Bot& bot, bool, float scale)
             urgency = kServiceUrgency * scale;
             kept = true;
         }
-        answerCallOuts(bot, slot, waiting);
+        // 4. Comrades who radio for a ride.
+        if (!waiting)
+            comrade = answerRideRequests(bot, slot, *own, *vehicle, moving, urgency, kept);
+        answerCallOuts(bot, slot, waiting, comrade);
     }
     // 3. Nothing to wait for.
     if (!kept) {
@@ -174,11 +168,70 @@ float BBIdle::evaluateUrgency(Bot& bot, bool, float scale)
     return getUrgency(bot);
 }
 
-void BBIdle::answerCallOuts(Bot& bot, int slot, bool waiting)
+int BBIdle::answerRideRequests(Bot& bot, int slot, const ObjectInformation& own, const ObjectInformation& vehicle,
+                               bool moving, float& urgency, bool& kept)
+{
+    int comrade = -1;
+    BotMessaging* radio = bot.getMessaging();
+    const std::list<BotMessage>* requests = radio ? radio->getInbox(2) : nullptr;
+    if (!requests)
+        return comrade;
+    const int side = plan::sideOf(bot);
+    const int ownVehicle = own.getVehicleHandle(side);
+    const double now = plan::now();
+    const math::Vec3 vehiclePosition = vehicle.getPosition();
+    const bool aircraft = (vehicle.getTypes() & (informationTypeBit(ITAir) | informationTypeBit(ITHelicopter))) != 0;
+    for (const BotMessage& message : *requests) {
+        // 1. A bot's request counts only from inside this vehicle.
+        Bot* senderBot = BotManager::instance() ? BotManager::instance()->getBotByPlayerId(message.sender) : nullptr;
+        if (senderBot) {
+            const ObjectInformation* wrapped = plan::object(senderBot->getWrappedObject());
+            if (!wrapped || ownVehicle == -1 || wrapped->getVehicleHandle(side) != ownVehicle)
+                continue;
+        }
+        // 2.
+        IAIPlayer* player = patterns::playerAt(message.sender);
+        const bool human = player && !player->isAI();
+        // 3. A bot's own request is matched by the value its radio keeps
+        // for it against the vehicle's game object; no radio keeps one, so
+        // a bot's request never matches.
+        if (!human)
+            continue;
+        const ObjectInformation* sender = patterns::playerObject(message.sender, side);
+        if (!sender || (sender->getTypes() & informationTypeBit(ITSoldier)) == 0)
+            continue;
+        // 4. Within reach; facing the vehicle.
+        const math::Vec3 toVehicle = vehiclePosition - sender->getPosition();
+        const float distanceSquared = toVehicle.lengthSquared();
+        const float limit = aircraft || human ? kHumanRideReach * kHumanRideReach : kBotRideReach * kBotRideReach;
+        const float facing = math::Vec3::dot(math::normalised(sender->getForwardAxis()), math::normalised(toVehicle));
+        const bool faces = facing >= kFacingCosine;
+        // 6. A driver standing by waits for the comrade.
+        if (distanceSquared <= limit && !moving) {
+            if (m_waitRestarted[slot] == 0 || m_waitStart[slot] == 0.0)
+                m_waitStart[slot] = now;
+            const bool drives = &own == &vehicle;
+            if (drives && now - m_waitStart[slot] < kRideWait) {
+                urgency = human && faces ? kFacingRiderUrgency : kRiderUrgency;
+                kept = true;
+                comrade = message.sender;
+                m_waitRestarted[slot] = 1;
+                if (human && faces)
+                    break;
+            }
+        }
+    }
+    return comrade;
+}
+
+void BBIdle::answerCallOuts(Bot& bot, int slot, bool waiting, int comrade)
 {
     BotMessaging* radio = bot.getMessaging();
     const std::list<BotMessage>* callOuts = radio ? radio->getInbox(11) : nullptr;
     if (!callOuts || callOuts->empty() || !radio->takeAll(11))
+        return;
+    // Not while a human comrade is on the way.
+    if (IAIPlayer* player = patterns::playerAt(comrade); player && !player->isAI())
         return;
     const int side = plan::sideOf(bot);
     const ObjectInformation* own = plan::ownObject(bot);
@@ -186,7 +239,7 @@ void BBIdle::answerCallOuts(Bot& bot, int slot, bool waiting)
     if (vehicle == -1)
         return;
     for (const BotMessage& message : *callOuts) {
-        const ObjectInformation* sender = playerObject(message.sender, side);
+        const ObjectInformation* sender = patterns::playerObject(message.sender, side);
         if (!sender || sender->getVehicleHandle(side) != vehicle)
             continue;
         if (waiting) {

@@ -30,6 +30,12 @@ public:
     static constexpr double kRequestKeptFor = 3.0;
     static constexpr float kDamagedBelow = 0.9f;
     static constexpr float kMendedBy = 0.25f;
+    static constexpr float kRiderUrgency = 30.0f;
+    static constexpr float kFacingRiderUrgency = 70.0f;
+    static constexpr float kHumanRideReach = 50.0f;
+    static constexpr float kBotRideReach = 40.0f;
+    static constexpr float kFacingCosine = 0.85f;
+    static constexpr double kRideWait = 10.0;
 
     // Takes the pattern (made with the index).
     BBIdle(int index, int evaluationLevel, BBPIdle* pattern, UrgencyCurve* curve, BehaviourWeights modifiers,
@@ -50,9 +56,13 @@ public:
 private:
     // The bot's slot in the wait arrays (grown to hold it); -1 outside.
     int waitSlot(const Bot& bot);
+    // The passenger logic over the requests for a ride (radio kind 2): the
+    // comrade chosen (-1 for none); may set the urgency and the keep flag.
+    int answerRideRequests(Bot& bot, int slot, const ObjectInformation& own, const ObjectInformation& vehicle,
+                           bool moving, float& urgency, bool& kept);
     // Answers the passengers' call-outs (radio kind 11) from inside the
-    // bot's vehicle.
-    void answerCallOuts(Bot& bot, int slot, bool waiting);
+    // bot's vehicle, unless a human comrade was chosen.
+    void answerCallOuts(Bot& bot, int slot, bool waiting, int comrade);
 
     std::vector<double> m_waitStart;
     std::vector<std::uint8_t> m_waitRestarted;

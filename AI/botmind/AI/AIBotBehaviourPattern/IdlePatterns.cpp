@@ -12,6 +12,7 @@
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPStateConditions.h"
 #include "AI/AIBotActionPlan/BAPWhile.h"
+#include "AI/AIBotActionPlan/OccupancyTests.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
@@ -23,7 +24,9 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/StrategicEntity.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/Interface/IAIPlayer.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectInformation.h"
@@ -61,6 +64,37 @@ void restartFollower(Bot& bot)
 {
     if (PathFollower* follower = bot.getPathFollower())
         follower->restart();
+}
+
+// The comrade's request taken while the running plan stays: the bot says
+// so on the radio.
+void acknowledgeComrade(Bot& bot, int comrade)
+{
+    BotMessaging* radio = bot.getMessaging();
+    if (comrade != -1 && radio && radio->takeFrom(2, comrade))
+        radio->send(6, 6, 3, 1.0, -1);
+}
+
+// The acknowledgement a new plan sends: the comrade on foot within 40 m of
+// the vehicle (a bot comrade only while a human sits in the bot's
+// vehicle); null when there is nothing to say.
+BAPStatement* comradeAcknowledgement(Bot& bot, int comrade, const ObjectInformation& own, int tag)
+{
+    if (comrade == -1)
+        return nullptr;
+    const int side = plan::sideOf(bot);
+    const ObjectInformation* vehicle = own.isVehicle() ? &own : plan::object(own.getVehicleHandle(side));
+    IAIPlayer* player = patterns::playerAt(comrade);
+    const ObjectInformation* rider = patterns::playerObject(comrade, side);
+    if (!vehicle || carriesType(*vehicle, ITSoldier) || !player || !rider)
+        return nullptr;
+    if (player->isAI() && !hasControllingPlayerInVehicle(plan::ownHandle(bot), side))
+        return nullptr;
+    const float distanceSquared = (rider->getPosition() - vehicle->getPosition()).lengthSquared();
+    BotMessaging* radio = bot.getMessaging();
+    if (!(distanceSquared < 1600.0f) || !own.isVehicle() || !radio || !radio->takeFrom(2, comrade))
+        return nullptr;
+    return new BAPASendRadioMessage(6, 6, 2, 1.0f, tag, -1, false);
 }
 
 } // namespace
@@ -188,15 +222,21 @@ BAPStatement* BBPIdle2d::buildPlan(Bot& bot)
     // 2, 3.
     if (clearWhenInactive(*this, bot))
         return nullptr;
-    if (BAPStatement* kept = keptPlan(bot, tag))
+    const ObjectInformation* own = plan::ownObject(bot);
+    if (BAPStatement* kept = keptPlan(bot, tag)) {
+        if (own && !carriesType(*own, ITSoldier))
+            acknowledgeComrade(bot, getComrade(bot));
         return kept;
+    }
     // 4.
     clearForNewPlan(bot);
-    const ObjectInformation* own = plan::ownObject(bot);
     if (!own)
         return nullptr;
-    // 6. Stand still.
     BAPSerial* steps = new BAPSerial(tag, -1);
+    // 5. The comrade hears he is expected.
+    if (BAPStatement* said = comradeAcknowledgement(bot, getComrade(bot), *own, tag))
+        steps->addStatement(said);
+    // 6. Stand still.
     steps->addStatement(new BAPWhile(new BAPConditionTrue(), new BAPAResetControls(true, true, true, tag), tag));
     // 7.
     BAPParallel* watch = BAPParallel::BAPParallelWithMode(tag, true, -1, false);
@@ -218,10 +258,14 @@ BAPStatement* BBPIdle3d::buildPlan(Bot& bot)
     const int tag = getTag();
     const ObjectInformation* own = plan::ownObject(bot);
     // 2, 3.
+    const bool flying = own && isFlying(bot, *own);
     BAPStatement* running = bot.getCurrentPlan();
     auto* wrapper = dynamic_cast<BAPInfoWrapper*>(running);
-    if (!bot.needsNewPlan() && running && running->getTag() == tag && wrapper && wrapper->getKind() == IWKIdle)
+    if (!bot.needsNewPlan() && running && running->getTag() == tag && wrapper && wrapper->getKind() == IWKIdle) {
+        if (!flying)
+            acknowledgeComrade(bot, getComrade(bot));
         return running;
+    }
     clearForNewPlan(bot);
     if (!own)
         return nullptr;
@@ -229,12 +273,16 @@ BAPStatement* BBPIdle3d::buildPlan(Bot& bot)
     // 4. Look and buttons released.
     BAPSerial* steps = new BAPSerial(tag, -1);
     steps->addStatement(new BAPAResetControls(false, true, true, tag));
+    // 5. The comrade hears he is expected, while the aircraft stands.
+    if (!flying)
+        if (BAPStatement* said = comradeAcknowledgement(bot, getComrade(bot), *own, tag))
+            steps->addStatement(said);
     // 6.
     BAPParallel* hold = BAPParallel::BAPParallelWithMode(tag, true, -1, false);
     hold->addStatement(new BAPAResetControls(true, true, true, tag));
     hold->addStatement(new BAPAUseFlareOnMissileLock(bot, kIdleFlareMask, tag));
     // 7. In flight the aircraft keeps going.
-    if (isFlying(bot, *own)) {
+    if (flying) {
         math::Vec3 destination;
         if (carriesType(*own, ITHelicopter) && !own->getArmament()) {
             destination = position;

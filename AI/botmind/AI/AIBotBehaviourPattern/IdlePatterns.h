@@ -6,8 +6,8 @@
 //     the most attractive strategic object of its side it zooms its weapon
 //     and crouches.
 //   BBPIdle2d ("Idle2d"): a ground vehicle stops and fires flares against
-//     missile locks; an auto-controlled unit with the simple fire plan only
-//     keeps firing.
+//     missile locks, telling a comrade who asked for a ride that it waits;
+//     an auto-controlled unit with the simple fire plan only keeps firing.
 //   BBPIdle3d ("Idle3d"): an aircraft stops, or, while flying, keeps going
 //     (a transport helicopter without weapons to its order's target 25 m
 //     above the terrain, any other straight on).

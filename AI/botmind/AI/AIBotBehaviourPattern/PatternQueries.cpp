@@ -3,6 +3,10 @@
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
+#include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/ControlInformation.h"
@@ -78,6 +82,22 @@ float extentOf(int handle)
     if (!botWorld().getExtent(handle, extent) || !std::isfinite(extent))
         return 0.0f;
     return extent;
+}
+
+IAIPlayer* playerAt(int playerIndex)
+{
+    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    IAIPlayer* const* players = factory ? factory->getAIPlayers() : nullptr;
+    if (!players || playerIndex < 0 || playerIndex >= kAIPlayerTableSize)
+        return nullptr;
+    return players[playerIndex];
+}
+
+const ObjectInformation* playerObject(int playerIndex, int side)
+{
+    IAIPlayer* player = playerAt(playerIndex);
+    IAIObject* object = player ? player->getVehicleAIObject() : nullptr;
+    return object ? plan::object(object->getKnowledgeHandle(side)) : nullptr;
 }
 
 float threatValue(const ObjectInformation&)

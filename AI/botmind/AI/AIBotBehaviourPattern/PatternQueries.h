@@ -12,6 +12,7 @@
 namespace ai {
 
 class Bot;
+class IAIPlayer;
 class ObjectInformation;
 
 namespace patterns {
@@ -44,6 +45,12 @@ float extentOf(int handle);
 // is the closing speed times this over the distance. No component value
 // carries it yet, so every mover counts 1.
 float threatValue(const ObjectInformation& mover);
+// The game's player at the index; null outside the player table or for an
+// empty entry.
+IAIPlayer* playerAt(int playerIndex);
+// The record, for the side, of the object the player at the index
+// controls; null without.
+const ObjectInformation* playerObject(int playerIndex, int side);
 // Whether the bot has a path follower on a path-finding map.
 bool hasPathMap(const Bot& bot);
 // Projects the point onto the navigation mesh of the map the bot's object
