@@ -20,8 +20,34 @@
 // direction it hands out is a finite unit vector; the avoidance record
 // stays finite, its sidestep distance within 0 and the obstacle's radius;
 // a target on the bot's own position writes nothing.
+//
+// Last, the movement and aiming interpreters of every kind on a bot's
+// records: the own object's Mobile values (template values of any size,
+// maximum speed and backing speed 0 included), transform, velocity and
+// parts (now and then without one), a target object that moves or flies,
+// the view, the frame clock, and statements to points and objects from
+// the input, over a few frames. Every input an interpreter writes is
+// finite, the working values it keeps in the statements stay finite, and a
+// failed step always ends the statement.
 
+#include "AI/AIBotActionPlan/AircraftAimInterpreters.h"
+#include "AI/AIBotActionPlan/AircraftMoveInterpreters.h"
+#include "AI/AIBotActionPlan/BAPAAimAt.h"
+#include "AI/AIBotActionPlan/BAPAAimAt3d.h"
+#include "AI/AIBotActionPlan/BAPALookAt.h"
+#include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToDirect.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObject.h"
+#include "AI/AIBotActionPlan/BAPAMoveToObjectFinding.h"
+#include "AI/AIBotActionPlan/BAPConditionLogic.h"
+#include "AI/AIBotActionPlan/BAPDataStatements.h"
+#include "AI/AIBotActionPlan/FloatingTankMoveInterpreters.h"
+#include "AI/AIBotActionPlan/GroundMoveInterpreters.h"
+#include "AI/AIBotActionPlan/InfanteryMoveInterpreters.h"
+#include "AI/AIBotActionPlan/MouseTurretInterpreters.h"
+#include "AimingFixtures.h"
+#include "PlanFixtures.h"
+#include "ScriptedComponents.h"
 #include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotActionPlan/GroundPathAnalysis.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
@@ -35,6 +61,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -281,6 +308,207 @@ void directSteering(Reader& in, const GroundBody& own, std::vector<GroundBody>& 
     }
 }
 
+// A bot whose own object and target the input shapes: own objects of the
+// four kinds with every part and one with a Physical part only, and a
+// ground and an air target, made once.
+struct Drive : ai::test::PlanFixture {
+    Drive()
+    {
+        world.classes().registerSimpleSingleton("IAIPhysics", static_cast<IAIPhysics*>(&gravity));
+        AIInterfaceTable::fetch();
+        aiming = std::make_unique<test::RecordBot>(&player, &table);
+        armament.weapons[0] = &weapon;
+        armament.current = 0;
+        const std::uint32_t kinds[] = {informationTypeBit(ITSoldier), informationTypeBit(ITGround),
+                                       informationTypeBit(ITAir) | informationTypeBit(ITHelicopter),
+                                       informationTypeBit(ITAir), informationTypeBit(ITGround)};
+        for (int i = 0; i < 5; ++i) {
+            test::ScriptedAIObject& o = selves[i];
+            o.physical = &physical;
+            if (i < 4) {
+                o.mobile = &mobile;
+                o.controlInfo = &controls;
+                o.armament = &armament;
+                own[i] = record(o, kinds[i], 1, {PITMobile, PITPhysical, PITControlInfo, PITArmament});
+            } else {
+                own[i] = record(o, kinds[i], 1, {PITPhysical});
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            targets[i].mobile = &otherMobile;
+            targets[i].physical = &otherPhysical;
+            target[i] = record(targets[i], i ? informationTypeBit(ITAir) : informationTypeBit(ITGround), 1,
+                               {PITMobile, PITPhysical});
+            aiming->records[target[i]].handle = target[i];
+        }
+    }
+
+    test::FixedGravity gravity;
+    std::unique_ptr<test::RecordBot> aiming;
+    test::ScriptedAIObject selves[5];
+    int own[5] = {};
+    test::ScriptedMobile mobile;
+    test::ScriptedPhysical physical;
+    test::ScriptedControlInfo controls;
+    test::ScriptedArmament armament;
+    test::ScriptedWeapon weapon;
+    test::ScriptedAIObject targets[2];
+    int target[2] = {};
+    test::ScriptedMobile otherMobile;
+    test::ScriptedPhysical otherPhysical;
+};
+
+Drive& drive()
+{
+    static Drive* shared = new Drive();
+    return *shared;
+}
+
+constexpr float kBefore = 0.25f;
+
+math::Mat4 readTransform(Reader& in, const math::Vec3& position)
+{
+    math::Mat4 t;
+    math::Vec3 forward = in.vector(1.0f);
+    const math::Vec3 up = in.vector(1.0f);
+    if (in.byte() < 220) {
+        if (!(forward.length() > 1e-3f))
+            forward = math::Vec3(0.0f, 0.0f, 1.0f);
+        forward.normalize();
+        math::Vec3 right = math::Vec3::cross(up, forward);
+        if (!(right.length() > 1e-3f))
+            right = math::Vec3::cross(std::fabs(forward.y) < 0.9f ? math::Vec3(0, 1, 0) : math::Vec3(1, 0, 0), forward);
+        right.normalize();
+        t.setRow(0, right);
+        t.setRow(1, math::Vec3::cross(forward, right));
+        t.setRow(2, forward);
+    } else {
+        t.setRow(0, in.vector(2.0f));
+        t.setRow(1, up);
+        t.setRow(2, forward);
+    }
+    t.setTranslation(position);
+    return t;
+}
+
+bool finiteVector(const math::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+void interpreters(Reader& in)
+{
+    Drive& d = drive();
+    // The own object and its template values.
+    d.mobile.topSpeed = in.value(60.0f);
+    d.mobile.backing = in.value(20.0f);
+    d.mobile.brakeLength = in.value(40.0f);
+    d.mobile.brakePercentage = in.value(120.0f);
+    d.mobile.lookAheadSpeed = in.value(10.0f);
+    d.physical.radius = in.value(10.0f);
+    d.controls.throttleInput = in.byte() % 66;
+    d.controls.turnInput = in.byte() % 66;
+    d.controls.pitchInput = in.byte() % 66;
+    d.controls.rollInput = in.byte() % 66;
+    d.controls.kP = in.value(4.0f);
+    d.controls.kD = in.value(4.0f);
+    d.weapon.velocity = in.value(800.0f);
+    d.weapon.indirect = in.byte() & 1;
+    d.weapon.weaponType = in.byte() % 10;
+    const int chosen = in.byte() % 5;
+    d.selves[chosen].pose = in.byte() % 5;
+    const int self = d.own[chosen];
+    const int target = d.target[in.byte() & 1];
+    Bot& bot = *d.aiming;
+    bot.setVehicleHandle(self);
+    bot.setEndConditionsEnabled(in.byte() & 1);
+
+    const math::Vec3 point = in.vector(400.0f);
+    BAPAMoveToDirect direct(bot, point, 0.0f, 0.0f, new BAPConditionFalse(), 0u, 0u, 0);
+    BAPAMoveToObjectFinding chase(bot, target, in.value(30.0f), 0.0f, 0.0f, nullptr, 0u, 0u, 0,
+                                  new BAPConditionFalse(), in.value(30.0f), -1);
+    BAPAMoveTo fly(bot, point, in.value(80.0f), in.value(40.0f), nullptr, 0u, 0u, in.value(200.0f), 0);
+    BAPAMoveToObject follow(target, in.value(100.0f), in.value(80.0f), 0.0f, in.value(200.0f), nullptr, 0u, 0u, 0);
+    BAPAMoveAwayFromObject away(target, in.value(200.0f), nullptr, 0u, 0u, 0);
+    BAPAAimAt turret(&bot, target, in.vector(3.0f), nullptr, 0u, 0, nullptr, nullptr);
+    BAPAAimAt3dObject air(&bot, target, in.vector(3.0f), nullptr, 0u, 0, in.value(200.0f), in.value(200.0f));
+    BAPAAimAt3dPoint spot(in.vector(400.0f), math::Vec3(), nullptr, 0u, 0, 50.0f, 50.0f);
+    BAPALookAtPosition look(in.vector(50.0f), 0.0f, nullptr, 0u, 0);
+
+    static TankMoveToInterpreter tankTo;
+    static TankMoveToObjectInterpreter tankObject;
+    static CarMoveToInterpreter carTo;
+    static CarMoveToObjectInterpreter carObject;
+    static MechMoveToInterpreter mechTo;
+    static MechMoveToObjectInterpreter mechObject;
+    static FloatingTankMoveToInterpreter hoverTo;
+    static FloatingTankMoveToObjectInterpreter hoverObject;
+    static InfanteryMoveToInterpreter walkTo;
+    static InfanteryMoveToObjectInterpreter walkObject;
+    static PlaneMoveToInterpreter planeTo;
+    static PlaneMoveToObjectInterpreter planeObject;
+    static HeliMoveToInterpreter heliTo;
+    static HeliMoveToObjectInterpreter heliObject;
+    static AirTransportMoveToInterpreter transportTo;
+    static HeliMoveAwayFromObjectInterpreter heliAway;
+    static MouseTurretLookAtInterpreter turretLook;
+    static MouseTurretAimAtInterpreter turretAim;
+    static HeliAimAtInterpreter heliAim;
+    static PlaneAimAtInterpreter planeAim;
+    struct Run {
+        StatementInterpreter* interpreter;
+        BAPStatement* statement;
+    };
+    const Run runs[] = {
+        {&tankTo, &direct},     {&tankObject, &chase},  {&carTo, &direct},       {&carObject, &chase},
+        {&mechTo, &direct},     {&mechObject, &chase},  {&hoverTo, &direct},     {&hoverObject, &chase},
+        {&walkTo, &direct},     {&walkObject, &chase},  {&planeTo, &fly},        {&planeObject, &follow},
+        {&heliTo, &fly},        {&heliObject, &follow}, {&transportTo, &fly},    {&heliAway, &away},
+        {&turretLook, &look},   {&turretAim, &turret},  {&heliAim, &air},        {&planeAim, &air},
+        {&heliAim, &spot},      {&planeAim, &spot},     {&tankTo, &fly},         {&heliTo, &direct},
+    };
+    PlayerInputRecord& record = d.player.input;
+    for (int frame = 0; frame < 4; ++frame) {
+        d.world.timer.gameTime += std::fabs(static_cast<double>(in.value(2.0f)));
+        const math::Mat4 placed = readTransform(in, in.vector(500.0f));
+        for (test::ScriptedAIObject& o : d.selves)
+            o.transform = placed;
+        const math::Mat4 aimed = readTransform(in, in.vector(500.0f));
+        for (test::ScriptedAIObject& o : d.targets)
+            o.transform = aimed;
+        d.player.camera = readTransform(in, math::Vec3());
+        d.mobile.velocity = in.vector(80.0f);
+        d.mobile.angularVelocity = in.vector(6.0f);
+        d.otherMobile.velocity = in.vector(80.0f);
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 8; ++i)
+            mask = mask << 8 | in.byte();
+        for (const Run& run : runs) {
+            record = PlayerInputRecord();
+            for (int id = 0; id < kPlayerInputCount; ++id) {
+                record.values[id] = kBefore;
+                if (mask >> id & 1u)
+                    markInput(record, id);
+            }
+            bool ok = true, finished = false;
+            run.interpreter->execute(*run.statement, bot, ok, finished);
+            require(ok || finished);
+            require(finite(record));
+            for (int id = 0; id < kPlayerInputCount; ++id)
+                if (!(mask >> id & 1u))
+                    require(record.values[id] == kBefore);
+        }
+        require(finiteVector(direct.getPreviousVelocity()) && finiteVector(chase.getPreviousVelocity()));
+        require(finiteVector(fly.getPreviousVelocity()) && finiteVector(follow.getPreviousVelocity()));
+        require(finiteVector(away.getPreviousVelocity()) && finiteVector(air.getPreviousVelocity()));
+        require(finiteVector(air.getPreviousDirection()) && std::isfinite(follow.getPreviousOwnSpeed()));
+        require(std::isfinite(turret.getYawError()) && std::isfinite(turret.meanPitchError()));
+        require(std::isfinite(air.getYawError()) && std::isfinite(air.getPitchError()));
+        require(std::isfinite(look.getPreviousYawError()) && std::isfinite(look.getPreviousPitchError()));
+    }
+    bot.setVehicleHandle(-1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -365,5 +593,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(finite(record));
 
     directSteering(in, scene.own, bodies);
+    interpreters(in);
     return 0;
 }

@@ -38,6 +38,7 @@
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
 #include "PlanHooks.h"
+#include "MovementHooks.h"
 
 #include "AI/Main/AI.h"
 #include "AI/Main/Bot.h"
@@ -856,7 +857,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &aerialHeightCells,
                                            &ai::test::botPathMap, &ai::test::botSetDestination,
                                            &ai::test::botDriveAlongPath,
-                                           &groundCollectNearby};
+                                           &groundCollectNearby,
+                                           // Movement interpreters.
+                                           &ai::test::giveMovePlan, &ai::test::movePlanRunning};
 
 } // namespace
 

@@ -316,6 +316,16 @@ struct BotmindTestHooks {
     // update (bots driven by a test are not updated by the bot manager);
     // the number of objects found, or -1 without a bot or a path follower.
     int (*groundCollectNearby)(int playerId);
+
+    // Movement interpreters. Gives the player's bot's vehicle kind a default
+    // behaviour whose plan is one movement statement to the point: form 0 a
+    // MoveToFinding (arrival and slow-down radius), form 1 a plain MoveTo
+    // (speed and altitude offset); false without a bot, a kind, a free last
+    // behaviour slot or a finite point.
+    bool (*giveMovePlan)(int playerId, int form, const float* point, float first, float second);
+    // 1 while that plan runs, 0 when it has ended or is not built yet, -1
+    // without a bot.
+    int (*movePlanRunning)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

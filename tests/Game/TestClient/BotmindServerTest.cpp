@@ -123,6 +123,14 @@ protected:
             return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
         }, 40.0);
     }
+    // The soldiers' kind loses its look interpreter, so that only the test
+    // writes a soldier bot's look inputs (the sample binds one).
+    static void soldiersLookByTheTest()
+    {
+        std::string output;
+        io::g_mainConsole->execute("aiSettings.removeInterpreterEntry Infantery MouseTurretLookAt\n", output, false,
+                                   false, false, false, false);
+    }
     // The bot player the game's effector makes, spawned and added to
     // AIMain's bot manager once the round is open; its id, -1 when that
     // fails (with the reason), -2 when the game registers no effector.
@@ -715,6 +723,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsStanceRequestCrouchesItsSoldierAnd
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotsPlanCrouchesItsSoldierThenFiresOneBulletSeenOverUDP)
 {
     ASSERT_TRUE(startCoopLayout());
+    soldiersLookByTheTest();
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(4, false));
@@ -1634,6 +1643,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotBelowHalfHealthCallsAMedicHeardByIt
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotSeesASoldierInItsViewAndLosesItBehindTheCrate)
 {
     ASSERT_TRUE(startCoopLayout());
+    soldiersLookByTheTest();
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
@@ -2005,6 +2015,7 @@ std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTheStaticObjects)
 {
     ASSERT_TRUE(startCoopLayout());
+    soldiersLookByTheTest();
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxBots(4, false));
