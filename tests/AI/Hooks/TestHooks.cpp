@@ -3,6 +3,7 @@
 
 #include "TestHooks.h"
 #include "HookBots.h"
+#include "SquadHooks.h"
 
 #include <limits>
 
@@ -856,7 +857,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &aerialHeightCells,
                                            &ai::test::botPathMap, &ai::test::botSetDestination,
                                            &ai::test::botDriveAlongPath,
-                                           &groundCollectNearby};
+                                           &groundCollectNearby,
+                                           // Squads.
+                                           &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf};
 
 } // namespace
 

@@ -316,6 +316,13 @@ struct BotmindTestHooks {
     // update (bots driven by a test are not updated by the bot manager);
     // the number of objects found, or -1 without a bot or a path follower.
     int (*groundCollectNearby)(int playerId);
+    // ---- Squads. The squad manager as AI.init makes it (true when one
+    // exists afterwards); the player joins a squad of the side by the join
+    // rule (its 1-based squad, -1 when none); the player's squad as the AI
+    // sees it, with its size and leader (-1 when the player has none).
+    bool (*startSquads)();
+    int (*squadJoin)(int playerId, int side);
+    int (*squadOf)(int playerId, int side, int* size, int* leaderId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
