@@ -859,7 +859,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botDriveAlongPath,
                                            &groundCollectNearby,
                                            // Squads.
-                                           &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf};
+                                           &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
+                                           &ai::test::commanderOrder, &ai::test::squadOrderState};
 
 } // namespace
 

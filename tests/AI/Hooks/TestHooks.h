@@ -323,6 +323,12 @@ struct BotmindTestHooks {
     bool (*startSquads)();
     int (*squadJoin)(int playerId, int side);
     int (*squadOf)(int playerId, int side, int* size, int* leaderId);
+    // The game's commander orders the squad (1-based) of the side to attack
+    // the point, as the strategic AI's order issuer would; the player's
+    // squad's order state (0 none, 1 pending, 2 active; -1 without a squad)
+    // with its order position (3 floats).
+    bool (*commanderOrder)(int side, int squad, float x, float y, float z);
+    int (*squadOrderState)(int playerId, int side, float* position);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

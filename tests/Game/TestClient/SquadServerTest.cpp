@@ -74,4 +74,42 @@ TEST_F(SquadServerTest, OnTheCoopLayoutSpawnedBotsJoinSquadsByTheJoinRuleAndRunA
     EXPECT_GT(after.updateCount, before.updateCount) << "a squad member is updated by the bot manager";
 }
 
+// A commander's attack order for a bot squad reaches the AI as a pending
+// order, and the bot leader takes it at the point (reachable on the
+// infantry map) or near it.
+TEST_F(SquadServerTest, OnTheCoopLayoutABotSquadTakesTheCommandersAttackOrder)
+{
+    ASSERT_TRUE(startCoopLayout(6));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_TRUE(h->startSquads());
+    std::string why;
+    std::map<int, std::vector<ai::test::BotDriver*>> bySide;
+    for (int i = 0; i < 4; ++i) {
+        ai::test::BotDriver* bot = addDriver(why);
+        if (!bot && why == "the game registers no effector in this build")
+            GTEST_SKIP() << why;
+        ASSERT_NE(bot, nullptr) << why;
+        bySide[bot->team].push_back(bot);
+    }
+    auto most = bySide.begin();
+    for (auto it = bySide.begin(); it != bySide.end(); ++it)
+        if (it->second.size() > most->second.size())
+            most = it;
+    const int side = most->first;
+    for (ai::test::BotDriver* bot : most->second)
+        ASSERT_EQ(h->squadJoin(bot->playerId, side), 1);
+    ai::test::BotDriver* leader = most->second.front();
+    world::IObject* soldier = leader->player->getDefaultVehicle();
+    ASSERT_NE(soldier, nullptr);
+    const math::Vec3 start = soldier->getAbsolutePosition();
+    const math::Vec3 target = start + math::Vec3(12.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(h->commanderOrder(side, 1, target.x, target.y, target.z));
+
+    float order[3] = {0, 0, 0};
+    EXPECT_TRUE(run([&] { return h->squadOrderState(leader->playerId, side, order) == 2; }, 10.0))
+        << "state " << h->squadOrderState(leader->playerId, side, order);
+    const math::Vec3 taken(order[0], order[1], order[2]);
+    EXPECT_LT((taken - target).length(), 43.0f) << "taken at the point or a reachable point near it";
+}
+
 } // namespace
