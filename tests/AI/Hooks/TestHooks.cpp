@@ -3,6 +3,7 @@
 
 #include "TestHooks.h"
 #include "HookBots.h"
+#include "SquadHooks.h"
 
 #include <limits>
 
@@ -859,7 +860,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botDriveAlongPath,
                                            &groundCollectNearby,
                                            // Movement interpreters.
-                                           &ai::test::giveMovePlan, &ai::test::movePlanRunning};
+                                           &ai::test::giveMovePlan, &ai::test::movePlanRunning,
+                                           // Squads.
+                                           &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
+                                           &ai::test::commanderOrder, &ai::test::squadOrderState};
 
 } // namespace
 

@@ -326,6 +326,20 @@ struct BotmindTestHooks {
     // 1 while that plan runs, 0 when it has ended or is not built yet, -1
     // without a bot.
     int (*movePlanRunning)(int playerId);
+
+    // ---- Squads. The squad manager as AI.init makes it (true when one
+    // exists afterwards); the player joins a squad of the side by the join
+    // rule (its 1-based squad, -1 when none); the player's squad as the AI
+    // sees it, with its size and leader (-1 when the player has none).
+    bool (*startSquads)();
+    int (*squadJoin)(int playerId, int side);
+    int (*squadOf)(int playerId, int side, int* size, int* leaderId);
+    // The game's commander orders the squad (1-based) of the side to attack
+    // the point, as the strategic AI's order issuer would; the player's
+    // squad's order state (0 none, 1 pending, 2 active; -1 without a squad)
+    // with its order position (3 floats).
+    bool (*commanderOrder)(int side, int squad, float x, float y, float z);
+    int (*squadOrderState)(int playerId, int side, float* position);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

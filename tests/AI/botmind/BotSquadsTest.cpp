@@ -4,6 +4,7 @@
 
 #include "SquadFixtures.h"
 
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquad.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIStrategicEntity/SquadFormation.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace ai::test {
 namespace {
@@ -430,6 +432,46 @@ TEST(BotSquadQueries, AnyPlayerNearCountsThePlayersOfTheSideButNotHighFlyers)
     EXPECT_FALSE(f.manager.anyPlayerNear(305, 0, 0, 10, 2));
     EXPECT_FALSE(f.manager.anyPlayerNear(-300, 0, 0, 10, 1)) << "a plane";
     EXPECT_TRUE(f.manager.anyPlayerNear(0, 0, 300, 10, 1)) << "a helicopter";
+}
+
+// Tracked objects (repair sites) that a living human of the side holds are
+// left to him unless every one is asked for.
+TEST(BotSquadQueries, TheNearestMarkedTrackedObjectSkipsTheOnesAHumanOfTheSideHolds)
+{
+    class Geometry final : public ITrackedObjectGeometry {
+    public:
+        bool getGeometry(IAIObject* object, math::Vec3& position, float& radius, math::Vec3& forward) override
+        {
+            position = math::Vec3(static_cast<float>(reinterpret_cast<std::uintptr_t>(object)), 0.0f, 0.0f);
+            radius = 1.0f;
+            forward = math::Vec3(0, 0, 1);
+            return true;
+        }
+    } geometry;
+    AIStrategicObjectManager areas;
+    areas.setTrackedObjectGeometry(&geometry);
+    auto* near = reinterpret_cast<IAIObject*>(std::uintptr_t{10});
+    auto* far = reinterpret_cast<IAIObject*>(std::uintptr_t{50});
+    auto* unmarked = reinterpret_cast<IAIObject*>(std::uintptr_t{2});
+    for (IAIObject* object : {near, far, unmarked})
+        areas.addTrackedObject(object);
+    areas.setTrackedObjectMark(near, 300);
+    areas.setTrackedObjectMark(far, 301);
+
+    SquadFixture f;
+    f.world.addPlayer(1, 1, false, {});
+    math::Vec3 direction;
+    float distance = 0.0f;
+    EXPECT_EQ(areas.findNearestTrackedObject(math::Vec3(), false, 1, direction, distance), nullptr)
+        << "a living human of side 1 holds them";
+    EXPECT_EQ(areas.findNearestTrackedObject(math::Vec3(), false, 2, direction, distance), near);
+    EXPECT_FLOAT_EQ(distance, 100.0f);
+    EXPECT_EQ(areas.findNearestTrackedObject(math::Vec3(), true, 1, direction, distance), near);
+    f.world.players[1].alive = false;
+    EXPECT_EQ(areas.findNearestTrackedObject(math::Vec3(60, 0, 0), false, 1, direction, distance), far);
+    areas.updateTrackedObjects();
+    EXPECT_EQ(areas.findNearestTrackedObject(math::Vec3(), true, 1, direction, distance), nullptr) << "marks cleared";
+    areas.setTrackedObjectGeometry(nullptr);
 }
 
 // --- activity coordination and sharing --------------------------------------------------------

@@ -1,6 +1,10 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 
+#include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIStrategicEntity/StrategicGameView.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
+#include "AI/Main/AIInterfaceTable.h"
 #include "AI/AIStrategicEntity/StrategicNames.h"
 #include "AI/AIStrategicEntity/StrategicNavigation.h"
 #include "AI/AIStrategicEntity/StrategicNotices.h"
@@ -726,6 +730,41 @@ void AIStrategicObjectManager::clearTrackedObjectMark(IAIObject* object)
 {
     if (TrackedObject* entry = findTracked(object))
         entry->mark = false;
+}
+
+IAIObject* AIStrategicObjectManager::findNearestTrackedObject(const math::Vec3& point, bool includeAll, int side,
+                                                             math::Vec3& direction, float& distanceSquared) const
+{
+    auto* factory = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    const BotSquadManager* squads = BotSquadManager::instance();
+    const TrackedObject* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (const TrackedObject& entry : m_trackedObjects) {
+        if (!entry.mark)
+            continue;
+        if (!includeAll) {
+            IAIPlayer* player = factory ? factory->getAIPlayer(entry.value) : nullptr;
+            const bool held = player ? player->getTeam() == side && !player->isAI()
+                                     : squads && squads->hasLivingPlayer(side);
+            if (held)
+                continue;
+        }
+        math::Vec3 position;
+        math::Vec3 forward;
+        float radius = 0.0f;
+        if (!m_trackedGeometry || !m_trackedGeometry->getGeometry(entry.object, position, radius, forward))
+            continue;
+        const float d = math::distanceSquared(position, point);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &entry;
+        }
+    }
+    if (!best)
+        return nullptr;
+    direction = best->direction;
+    distanceSquared = bestDistance;
+    return best->object;
 }
 
 void AIStrategicObjectManager::updateTrackedObjects()

@@ -137,6 +137,13 @@ public:
     // to it, else its object's forward axis.
     void updateTrackedObjects();
     void setTrackedObjectGeometry(ITrackedObjectGeometry* geometry) { m_trackedGeometry = geometry; }
+    // Of the entries marked since the last update that count (all with
+    // includeAll; otherwise those no human of the side holds: the marking
+    // player's, or, when the game knows no such player, any living human of
+    // the side's), the one whose object lies nearest the point, with its
+    // direction and squared distance; null when none counts.
+    IAIObject* findNearestTrackedObject(const math::Vec3& point, bool includeAll, int side, math::Vec3& direction,
+                                        float& distanceSquared) const;
     const std::list<TrackedObject>& getTrackedObjects() const { return m_trackedObjects; }
 
     // ---- Switches.
