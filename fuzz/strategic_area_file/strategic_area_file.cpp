@@ -55,17 +55,18 @@ void check(bool condition, const char* what, const std::string& detail = {})
     }
 }
 
+// A folder of this process below the system's temporary folder, the file
+// manager's first search folder (so the level's relative folder lands
+// there); removed when the process ends normally.
 const std::string& rootFolder()
 {
-    static const std::string folder = "qv_fuzz_strategic_area_file_" + std::to_string(::getpid());
+    static const std::string folder =
+        (std::filesystem::temp_directory_path() / ("qv_fuzz_strategic_area_file_" + std::to_string(::getpid())))
+            .string();
     return folder;
 }
 
-const std::string& levelFolder()
-{
-    static const std::string folder = rootFolder() + "/Levels/fuzz/GameModes/gpm_coop/16";
-    return folder;
-}
+const char* const kLevelFolder = "Levels/fuzz/GameModes/gpm_coop/16";
 
 const char* const kPrelude[] = {
     "aiSettings.setVehicle Jeep",
@@ -85,9 +86,7 @@ const char* const kPrelude[] = {
 struct World {
     World()
     {
-        // The level's folder: one of this process below the working
-        // folder, removed when the process ends normally.
-        std::filesystem::create_directories(levelFolder());
+        std::filesystem::create_directories(rootFolder());
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(rootFolder(), ignored);
@@ -96,6 +95,7 @@ struct World {
         auto* disk = static_cast<io::IFileSystem*>(io::createLinuxFileSystem(io::kIdFileSystem, nullptr));
         files->setFileSystem(disk);
         disk->release();
+        files->addSearchPath(rootFolder() + "/");
         io::g_fileManager = files;
         check(ai.init(false, false), "the AI starts in full mode");
         for (const char* line : kPrelude)
@@ -334,9 +334,9 @@ bool isError(const std::string& answer)
 std::string saveAndRead(World& w)
 {
     areas().linkNeighboursAndRefresh();
-    const std::string answer = w.harness.line("AIStrategicArea.saveAll " + levelFolder() + " \"\"");
+    const std::string answer = w.harness.line(std::string("AIStrategicArea.saveAll ") + kLevelFolder + " \"\"");
     check(answer == "1", "saveAll answers 1", answer);
-    std::ifstream in(levelFolder() + "/AI/StrategicAreas.ai", std::ios::binary);
+    std::ifstream in(rootFolder() + "/" + kLevelFolder + "/AI/StrategicAreas.ai", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     for (const char* bad : {"nan", "inf"})
         check(text.find(bad) == std::string::npos, "the file's numbers are finite", text);

@@ -484,8 +484,11 @@ TEST_F(StrategicAreaConsole, CategoriesNeighboursAndLandingZones)
                     {"AIStrategicArea.getNeighbours", "A\nC\n"},
                     {"AIStrategicArea.addNeighbour Nowhere", "0"},
                     {"AIStrategicArea.attachLandingZone Nowhere", ""},
+                    // A group no settings name leaves all groups allowed.
+                    {"AIStrategicArea.addAllowedVehicleGroup Navy", ""},
                     {"AIStrategicArea.listLandingZones", ""},
                 });
+    EXPECT_EQ(AIStrategicObjectManager::getInstance()->findArea("C")->getAllowedVehicleGroups(), 0xffffffffu);
     LandingZoneManager::getInstance()->createLandingZone("Shore", {0, 0}, {5, 5}, 0.0f, LZXMin);
     runSteps(h, {
                     {"AIStrategicArea.attachLandingZone Shore", ""},

@@ -172,8 +172,11 @@ void buildAIStrategicAreaCommands(io::ConsoleMethodList& list)
         manager()->setDebugEnabled(on);
         return on;
     });
+    // A name the AI settings give no group changes nothing.
     area.method("addAllowedVehicleGroup", [](const std::string& group) {
-        activeArea()->addAllowedVehicleGroup(strategic::vehicleGroupIndex(group));
+        const int index = strategic::vehicleGroupIndex(group);
+        if (index != -1)
+            activeArea()->addAllowedVehicleGroup(index);
     });
     area.method("attachLandingZone", [](const std::string& zone) { activeArea()->attachLandingZone(zone); });
     area.method("listLandingZones", &Area::listLandingZones);
