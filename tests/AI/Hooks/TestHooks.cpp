@@ -34,6 +34,7 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "AimingHooks.h"
+#include "GroundSceneHooks.h"
 #include "FollowerHooks.h"
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
@@ -856,7 +857,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &aerialHeightCells,
                                            &ai::test::botPathMap, &ai::test::botSetDestination,
                                            &ai::test::botDriveAlongPath,
-                                           &groundCollectNearby};
+                                           &groundCollectNearby,
+                                           // Ground steering proofs.
+                                           &ai::test::groundSceneView};
 
 } // namespace
 
