@@ -163,7 +163,12 @@ void Soldier::updateTransformFromYaw()
     m.setRotationY(m_state.yaw);
     const Vec3 p = getPosition();
     m.setTranslation(math::isFiniteVector(p) ? p : Vec3());
-    setTransformation(m);
+    // A soldier on his own feet is a root object, whose own transformation
+    // is its absolute one (a root takes no relative transformation).
+    if (getParent())
+        setTransformation(m);
+    else
+        setAbsoluteTransformation(m);
 }
 
 void Soldier::handleInput(const io::PlayerInputFrame& record, float dt, int flags)

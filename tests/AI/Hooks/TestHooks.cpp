@@ -35,6 +35,7 @@
 #include "AI/Interface/IAIPlayerFactory.h"
 
 #include "AimingHooks.h"
+#include "GroundSceneHooks.h"
 #include "FollowerHooks.h"
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
@@ -863,7 +864,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::giveMovePlan, &ai::test::movePlanRunning,
                                            // Squads.
                                            &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
-                                           &ai::test::commanderOrder, &ai::test::squadOrderState};
+                                           &ai::test::commanderOrder, &ai::test::squadOrderState,
+                                           // Ground steering proofs.
+                                           &ai::test::groundSceneView};
 
 } // namespace
 

@@ -74,6 +74,30 @@ struct AimStepView {
     int weaponIndex = -1;
 };
 
+// Ground steering (GroundSceneHooks.h): what the path analysis of a driven
+// bot reads, and its steering memory.
+struct GroundSceneView {
+    static constexpr int kNearby = 8;
+    // The own object's collision radius and bounds radius, and the Mobile
+    // template's spaceNeededTweak.
+    float ownRadius = 0.0f;
+    float ownLength = 0.0f;
+    float spaceNeededTweak = 0.0f;
+    int tankState = 0;
+    int avoidSide = 0;
+    int blocker = -1;
+    bool blockerConfirmed = false;
+    // The objects the bot's path follower lists (the first kNearby).
+    int nearbyCount = 0;
+    struct Body {
+        int handle = -1;
+        float radius = 0.0f;
+        float length = 0.0f;
+        bool soldier = false;
+        float position[3] = {};
+    } nearby[kNearby];
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -340,6 +364,11 @@ struct BotmindTestHooks {
     // with its order position (3 floats).
     bool (*commanderOrder)(int side, int squad, float x, float y, float z);
     int (*squadOrderState)(int playerId, int side, float* position);
+
+    // Ground steering proofs (GroundSceneHooks.h): the scene and memory the
+    // player's bot's ground path analysis reads now; false without a bot or
+    // when its object lacks Mobile or Physical information.
+    bool (*groundSceneView)(int playerId, GroundSceneView* out);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -36,6 +36,11 @@ struct Course {
     bool obstacleNear = false;
     math::Vec3 obstacleWhenNear;
     float lastResult[4] = {};
+    // The obstacle's handle once the analysis held it as the blocker, with
+    // the side it chose and whether it confirmed it.
+    int blocker = -1;
+    int blockerSide = 0;
+    bool blockerConfirmed = false;
 };
 
 class GroundSteeringServerTest : public ai::test::BotDriverTest {
@@ -79,6 +84,13 @@ protected:
                     course.obstacleNear = true;
                     course.obstacleWhenNear = obstacle->getAbsolutePosition();
                 }
+            }
+            ai::test::GroundSceneView scene;
+            if (obstacle && course.blocker == -1 && step.hooks.groundSceneView(step.playerId, &scene) &&
+                scene.blocker != -1) {
+                course.blocker = scene.blocker;
+                course.blockerSide = scene.avoidSide;
+                course.blockerConfirmed = scene.blockerConfirmed;
             }
             const float distance = flatDistance(p, target);
             const float wx = (target.x - p.x) / std::max(distance, 0.001f);
@@ -194,6 +206,11 @@ protected:
         EXPECT_GT(course.mostNearby, 0);
         ASSERT_TRUE(course.obstacleNear);
         EXPECT_LT(flatDistance(tank->getAbsolutePosition(), target), flatDistance(start, target) - 70.0f);
+        // The parked carrier has a Mobile part: held as the blocker, it gets
+        // a side at once and is confirmed with it.
+        EXPECT_NE(course.blocker, -1);
+        EXPECT_NE(course.blockerSide, 0);
+        EXPECT_TRUE(course.blockerConfirmed);
         if (obstacleMustStay)
             EXPECT_LT(flatDistance(obstacle->getAbsolutePosition(), course.obstacleWhenNear), 1.0f)
                 << "the tank pushed the obstacle; it came within " << course.closestToObstacle << " m of it";
@@ -205,8 +222,13 @@ TEST_F(GroundSteeringTankCourseTest, TheTankDrivesPastAnObstacleOnItsLineToAPoin
     runCourse(false);
 }
 
-// Open: the tank clips the parked carrier on the way and pushes it about
-// 4 m aside (its centre passes about 4.1 m from the obstacle's).
+// Open: the tank shoves the parked carrier along its line. A blocker with
+// a Mobile part is confirmed as soon as its side is chosen, and a confirmed
+// blocker sends the passing states back to driving on: the steering leaves
+// the way round a vehicle to the path follower, which reads the reported
+// blocker (not yet built). Going round by the steering alone is for an
+// obstacle without a Mobile part (an obstacle-type record), which no sample
+// object has yet.
 TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTankLeavesTheObstacleOnItsLineWhereItStood)
 {
     runCourse(true);

@@ -127,6 +127,28 @@ TEST_F(SoldierMovementTest, APlayerHeldStillByHisWeaponDoesNotWalk)
     s->exit(&player);
 }
 
+// The look turns the body once it passes the 40 degrees a look may turn
+// alone, and the soldier's transformation faces where it turned; walking
+// on, it walks that way.
+TEST_F(SoldierMovementTest, TheBodyTurnsWithTheLookAndItsTransformationFacesThatWay)
+{
+    steps(5, soldierworld::inputRecord({}));
+    steps(30, soldierworld::inputRecord({{4, 1.0f}}));
+    const float yaw = s->getYaw();
+    EXPECT_GT(std::fabs(yaw), 45.0f) << "the body turned past the look's own 40 degrees";
+    const float radians = yaw * 3.14159265f / 180.0f;
+    const Vec3 facing = soldierObject->getAbsoluteTransformation().getRow(2);
+    EXPECT_NEAR(facing.x, std::sin(radians), 1e-3f);
+    EXPECT_NEAR(facing.z, std::cos(radians), 1e-3f);
+    const Vec3 start = soldierObject->getAbsolutePosition();
+    steps(30, soldierworld::inputRecord({{3, 1.0f}}));
+    const Vec3 walked = soldierObject->getAbsolutePosition() - start;
+    const Vec3 now = soldierObject->getAbsoluteTransformation().getRow(2);
+    ASSERT_GT(std::sqrt(walked.x * walked.x + walked.z * walked.z), 1.0f);
+    EXPECT_GT((walked.x * now.x + walked.z * now.z) / std::sqrt(walked.x * walked.x + walked.z * walked.z), 0.99f)
+        << "it walks the way it faces";
+}
+
 TEST_F(SoldierMovementTest, LyingDownTakesHalfASecondAndLiftsTheSoldier)
 {
     steps(5, soldierworld::inputRecord({}));
