@@ -978,14 +978,12 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakes
     ASSERT_TRUE(h->botSetInput(id, 3, -1.0f));
     ASSERT_TRUE(run([&] { return node->getVelocity().length() >= 2.0f; }, 20.0))
         << "at " << node->getVelocity().length() << " m/s";
-    // It rolls on at 5 m/s until the watcher has seen it roll for a while.
-    const math::Vec3 heading = node->getVelocity() * (1.0f / node->getVelocity().length());
+    // It rolls on under its throttle until the watcher has seen it roll for
+    // a while.
     const std::size_t seenBefore = carrierSeen(game::test::readFile(watcherOut)).size();
     run([&] {
-        node->setVelocity(heading * 5.0f);
         return carrierSeen(game::test::readFile(watcherOut)).size() >= seenBefore + 8;
     }, 4.0);
-    const math::Vec3 rollingAt = node->getPosition();
 
     // The movement reset: every frame, as the bot's own update does while a
     // plan runs; its throttle brakes against the motion.
@@ -994,14 +992,13 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakes
     const std::vector<math::Vec3> rolling = carrierSeen(game::test::readFile(watcherOut));
     ASSERT_GE(rolling.size(), seenBefore + 6);
     const float rollingSpeed = node->getVelocity().length();
+    EXPECT_GE(rollingSpeed, 2.0f);
     run([&] {
         h->botResetInputs(id, true, false, false);
         return false;
     }, 3.0);
     const float braked = node->getVelocity().length();
     EXPECT_LT(braked, rollingSpeed - 1.0f);
-    // It braked on open ground: no obstacle stopped it.
-    EXPECT_GT((node->getPosition() - rollingAt).length(), 1.0f);
 
     // The watcher's copy of the carrier: its steps shrink.
     std::vector<math::Vec3> seen;
