@@ -67,6 +67,12 @@ NetworkManager::~NetworkManager()
 
 void NetworkManager::handleEvent(int category, int eventId, core::Event*, void* data)
 {
+    // The level's templates go with it, and the next level's take their
+    // ids again: a grouping kept under an id would serve another template.
+    if (category == core::kEventCategoryCore && eventId == core::ECCoreCEUnloadLevel) {
+        m_templateGroups.clear();
+        return;
+    }
     if (category != core::kEventCategoryCore || eventId != core::ECCoreCEChangedSetting || !data)
         return;
     const std::string& name = *static_cast<const std::string*>(data);

@@ -93,6 +93,10 @@ void ObjectTemplateManager::handleEvent(int category, int eventId, core::Event*,
 
 void ObjectTemplateManager::setMarkNewTemplates()
 {
+    // The level templates are numbered from here, by every program that
+    // loaded the same common content.
+    if (!m_markNewTemplates)
+        m_firstLevelTemplateId = m_nextTemplateId;
     m_markNewTemplates = true;
 }
 
@@ -366,6 +370,18 @@ void ObjectTemplateManager::deleteTemplates(bool markedOnly)
 {
     if (markedOnly) {
         deleteWhere([](IObjectTemplate* t) { return (t->getFlags() & TFMarkedForDeletion) != 0; });
+        // Clients know templates by id, and a client numbers the templates
+        // of the level it loads from where its common content ended: the
+        // next level's templates are numbered from there again, whatever
+        // levels ran before. An id a template still holds is never given
+        // again.
+        if (m_markNewTemplates) {
+            int next = m_firstLevelTemplateId;
+            for (const auto& entry : m_templatesById)
+                if (entry.first >= next && entry.first < kHighTemplateIdBase)
+                    next = entry.first + 1;
+            m_nextTemplateId = next;
+        }
     } else {
         deleteWhere([](IObjectTemplate*) { return true; });
         m_templatesByName.clear();
@@ -373,8 +389,9 @@ void ObjectTemplateManager::deleteTemplates(bool markedOnly)
         m_entries.clear();
         m_fileNamesById.clear();
         m_templatesById.clear();
-        // Clients know templates by id: ids start again only here.
+        // Nothing is left: ids start again from 0.
         m_nextTemplateId = 0;
+        m_firstLevelTemplateId = 0;
     }
     m_activeTemplate = nullptr;
 }

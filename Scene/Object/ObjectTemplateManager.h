@@ -1,6 +1,7 @@
 #pragma once
 // ObjectTemplateManager: knows the template kinds, creates templates by type
-// name or class id, numbers and names them, finds them by name, alias, id and
+// name or class id, numbers and names them (a level's templates from the same
+// id whatever levels ran before), finds them by name, alias, id and
 // object, keeps the active template, and deletes templates singly, when
 // unused after a load, at level unload when marked, and all at shutdown.
 
@@ -85,6 +86,9 @@ private:
     std::map<int, IObjectTemplate*> m_templatesById;
     std::map<int, std::string> m_fileNamesById;
     int m_nextTemplateId = 0;
+    // The id of the first template made once marking was switched on: the
+    // level templates' numbering starts here again after each level.
+    int m_firstLevelTemplateId = 0;
     int m_nextHighTemplateId = kHighTemplateIdBase;
     std::uint8_t m_saveOption = 0;
     TemplateList m_templates;

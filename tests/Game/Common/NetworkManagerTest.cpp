@@ -246,6 +246,41 @@ TEST_F(NetworkManagerTest, TreeGroupsEquivalentPartsAndSharesOneMask)
     EXPECT_EQ(manager.getObjectCount(), 0u);
 }
 
+// The grouping of a template's first tree serves its later trees until
+// the level unloads: the next level's templates take the same ids again.
+TEST_F(NetworkManagerTest, ATemplatesGroupingServesItsLaterTreesUntilTheLevelUnloads)
+{
+    auto* jeep = makeTemplate("jeep", 5);
+    auto* wheel = makeTemplate("wheel", 6);
+    auto makeJeep = [&] {
+        auto* root = object(jeep);
+        root->addChild(object(wheel));
+        root->addChild(object(wheel));
+        return root;
+    };
+    const auto first = manager.registerObject(makeJeep(), 0);
+    ASSERT_EQ(manager.lookupIdEntry(first)->groups.size(), 2u);
+    const auto second = manager.registerObject(makeJeep(), 0);
+    ASSERT_EQ(manager.lookupIdEntry(second)->groups.size(), 2u);
+    EXPECT_EQ(manager.lookupIdEntry(second)->groups[1].size(), 2u);
+    manager.unregisterObject(first);
+    manager.unregisterObject(second);
+
+    manager.handleEvent(core::kEventCategoryCore, core::ECCoreCEUnloadLevel, nullptr, nullptr);
+    // Another template under the jeep's id, with two parts of two kinds.
+    auto* truck = makeTemplate("truck", 5);
+    auto* root = object(truck);
+    root->addChild(object(makeTemplate("cab", 6)));
+    root->addChild(object(makeTemplate("bed", 7)));
+    const auto id = manager.registerObject(root, 0);
+    const RegistrationEntry* entry = manager.lookupIdEntry(id);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->groups.size(), 3u);
+    EXPECT_EQ(entry->groups[1].size(), 1u);
+    EXPECT_EQ(entry->groups[2].size(), 1u);
+    manager.unregisterObject(id);
+}
+
 TEST_F(NetworkManagerTest, TwelveGroupsAtMost)
 {
     auto* body = makeTemplate("train", 8);

@@ -902,16 +902,12 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotsMovementResetBrakesTheCarrierItDri
 }
 
 // A test client that loaded the level (its own program, over UDP) sees the
-// carrier the bot brakes slow down.
+// carrier the bot brakes slow down. The server switched to the co-op layout
+// before the client joined: the client numbers the layout's templates as
+// the server does all the same, makes its copy of the bot's soldier and
+// seats it in its carrier.
 TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakesSlowDown)
 {
-    // On the co-op layout the watching client numbers its object templates
-    // apart from the server (the carrier's is 85 there, 208 on the server),
-    // so it finds no template for the ids of the objects the server creates
-    // and has no copy of the bot's soldier to seat in its carrier; the
-    // server's carrier then lists one child more than the client's, its
-    // ghost reads one bit short and the client's stream stops.
-    GTEST_SKIP() << "the watching client has no copy of the bot's soldier on the co-op layout";
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
@@ -925,11 +921,16 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakes
     ASSERT_GE(id, 0) << why;
     world::IPlayer* player = world::g_playerManager->getPlayer(id);
     ASSERT_NE(player, nullptr);
-    // A bot player's input goes to what it controls: being made an AI
-    // player switched its free camera off.
-    auto* gamePlayer = dynamic_cast<game::Player*>(player);
-    ASSERT_NE(gamePlayer, nullptr);
-    EXPECT_FALSE(gamePlayer->isFreeCameraActive());
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+    ASSERT_NE(node, nullptr);
+    world::IObject* soldier = player->getDefaultVehicle();
+    ASSERT_NE(soldier, nullptr);
+    const int soldierTemplate = soldier->getTemplate()->getTemplateId();
+    world::IWorldGame* game = world::getWorldGame();
+    ASSERT_TRUE(game && soldier->getNetworkable());
+    const std::string soldierId = std::to_string(game->getNetworkId(soldier->getNetworkable()));
 
     // The watching client: the test client program with the level loaded.
     const std::filesystem::path watcherOut = std::filesystem::absolute("watcher.txt");
@@ -938,23 +939,39 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakes
                              std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher", "--level"},
                             watcherOut, false);
     ASSERT_GT(watcher.pid(), 0);
-    // (The server runs only while the test runs its frames.)
-    auto watched = [&](const std::string& prefix, int n, double seconds) {
-        std::string text;
-        run([&] {
-            text = game::test::readFile(watcherOut);
-            return joinTestCountLines(text, prefix) >= n;
-        }, seconds);
-        return text;
+    // The carrier's positions as the watcher's copy shows them, from the
+    // ghost updates it received.
+    const std::string carrierLine = "copy " + std::to_string(testclient::kLevelCarrierId) + " at ";
+    auto carrierSeen = [&](const std::string& text) {
+        std::vector<math::Vec3> seen;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            math::Vec3 at;
+            if (line.compare(0, carrierLine.size(), carrierLine) == 0 &&
+                line.find(" received ") != std::string::npos &&
+                std::sscanf(line.c_str() + carrierLine.size(), "%f %f %f", &at.x, &at.y, &at.z) == 3)
+                seen.push_back(at);
+        }
+        return seen;
     };
-    const std::string loaded = watched("level loaded", 1, 60.0);
-    ASSERT_EQ(joinTestCountLines(loaded, "level loaded"), 1) << loaded.substr(0, 3000);
+    // (The server runs only while the test runs its frames.)
+    std::string text;
+    ASSERT_TRUE(run([&] {
+        text = game::test::readFile(watcherOut);
+        return !carrierSeen(text).empty();
+    }, 60.0)) << text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+    ASSERT_EQ(joinTestCountLines(text, "level loaded sample_flats "), 1) << text.substr(0, 3000);
+    // The objects the server made after the level (the bot's soldier among
+    // them) have copies made from the templates of the ids it sent.
+    EXPECT_NE(text.find("\nobject " + soldierId + " created template " +
+                        std::to_string(soldierTemplate) + " "),
+              std::string::npos)
+        << text.substr(0, 6000);
+    EXPECT_NE(text.find("\nsoldier copy " + soldierId + "\n"), std::string::npos)
+        << text.substr(0, 6000);
+    EXPECT_EQ(text.find(" has no copy (no template)"), std::string::npos) << text.substr(0, 6000);
 
     // At the carrier's wheel, rolling at 5 m/s.
-    game::PlayerControlObject* carrier = levelCarrier();
-    ASSERT_NE(carrier, nullptr);
-    physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
-    ASSERT_NE(node, nullptr);
     game::IGameServer* server = game::findGameServer();
     ASSERT_NE(server, nullptr);
     ai::test::BotScheduleView view;
@@ -962,53 +979,53 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutAWatchingClientSeesTheCarrierABotBrakes
     const int onFoot = view.vehicleHandle;
     ASSERT_TRUE(server->setPlayerControlObject(player, carrier, false, false));
     ASSERT_EQ(player->getVehicle(), carrier);
-    // The game's vehicle event moves the bot to the carrier's record.
     EXPECT_TRUE(run([&] {
         return h->scheduleRecord(id, &view) && view.vehicleHandle != onFoot && view.vehicleHandle != -1;
     }, 5.0)) << "on foot " << onFoot << " now " << view.vehicleHandle;
-    EXPECT_EQ(view.vehicleHandle, aiObjectOf(carrier)->getKnowledge(team, false));
-    // The bot's full throttle gets it going; it rolls on at 5 m/s.
-    ASSERT_TRUE(h->botSetInput(id, 3, 1.0f));
+    // The shop front stands 6 m before the carrier where the level puts it,
+    // open ground lies behind it: it rolls backwards.
+    ASSERT_TRUE(h->botSetInput(id, 3, -1.0f));
     ASSERT_TRUE(run([&] { return node->getVelocity().length() >= 2.0f; }, 20.0))
         << "at " << node->getVelocity().length() << " m/s";
-    node->setVelocity(node->getVelocity() * (5.0f / node->getVelocity().length()));
-    const std::string before = watched("copy 644 at", 1, 10.0);
-    const int linesBefore = joinTestCountLines(before, "copy 644 at");
-    ASSERT_GT(linesBefore, 0) << before.substr(0, 2000);
+    // It rolls on under its throttle until the watcher has seen it roll for
+    // a while.
+    const std::size_t seenBefore = carrierSeen(game::test::readFile(watcherOut)).size();
+    run([&] {
+        return carrierSeen(game::test::readFile(watcherOut)).size() >= seenBefore + 8;
+    }, 4.0);
 
     // The movement reset: every frame, as the bot's own update does while a
-    // plan runs.
+    // plan runs; its throttle brakes against the motion.
     ASSERT_TRUE(h->botResetInputs(id, true, false, false));
-    EXPECT_FLOAT_EQ(h->botInput(id, 3), -0.4f) << "at " << node->getVelocity().length() << " m/s";
-    const float rolling = node->getVelocity().length();
+    EXPECT_FLOAT_EQ(h->botInput(id, 3), 0.4f) << "at " << node->getVelocity().length() << " m/s";
+    const std::vector<math::Vec3> rolling = carrierSeen(game::test::readFile(watcherOut));
+    ASSERT_GE(rolling.size(), seenBefore + 6);
+    const float rollingSpeed = node->getVelocity().length();
+    EXPECT_GE(rollingSpeed, 2.0f);
     run([&] {
         h->botResetInputs(id, true, false, false);
         return false;
     }, 3.0);
     const float braked = node->getVelocity().length();
-    EXPECT_LT(braked, rolling - 1.0f);
+    EXPECT_LT(braked, rollingSpeed - 1.0f);
 
-    // The client's copy lines of the carrier: their steps shrink.
-    const std::string after = watched("copy 644 at", linesBefore + 20, 10.0);
+    // The watcher's copy of the carrier: its steps shrink.
     std::vector<math::Vec3> seen;
-    std::istringstream lines(after);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), "copy 644 at %f %f %f", &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    ASSERT_GE(seen.size(), static_cast<std::size_t>(linesBefore + 10))
-        << after.substr(after.size() > 3000 ? after.size() - 3000 : 0);
+    run([&] {
+        seen = carrierSeen(game::test::readFile(watcherOut));
+        return seen.size() >= rolling.size() + 12;
+    }, 10.0);
+    ASSERT_GE(seen.size(), rolling.size() + 6);
     auto meanStep = [&](std::size_t from, std::size_t to) {
         float sum = 0.0f;
         for (std::size_t i = from + 1; i <= to; ++i)
             sum += math::Vec3(seen[i].x - seen[i - 1].x, 0.0f, seen[i].z - seen[i - 1].z).length();
         return sum / static_cast<float>(to - from);
     };
-    const std::size_t braking = static_cast<std::size_t>(linesBefore) - 1;
-    const float early = meanStep(braking >= 5 ? braking - 5 : 0, braking);
+    const float early = meanStep(rolling.size() - 6, rolling.size() - 1);
     const float late = meanStep(seen.size() - 6, seen.size() - 1);
-    EXPECT_LT(late, early * 0.8f) << "steps of " << early << " then " << late << " m";
+    EXPECT_GT(early, 0.05f) << "the watcher saw the carrier roll";
+    EXPECT_LT(late, early * 0.5f) << "steps of " << early << " then " << late << " m";
 }
 
 // The co-op layout with the infantry mesh pair written into the test copy
@@ -2010,8 +2027,9 @@ std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
 
 // A bot spawned at its camp follows its path follower (driven by the bot
 // stepper, its soldier walked toward each steering point) past the other
-// camp: more than 100 m, never inside a static object's box, while the
-// client that loaded the level hears the soldier's state all the way.
+// camp: more than 100 m, never inside a static object's box; the client
+// that loaded the level (over UDP) sees its copy of the soldier walk the
+// same way.
 TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTheStaticObjects)
 {
     ASSERT_TRUE(startCoopLayout());
@@ -2091,15 +2109,22 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTh
         for (const StaticBox& box : boxes)
             EXPECT_FALSE(box.holds(p)) << p.x << " " << p.y << " " << p.z;
 
-    // The client hears the soldier's state all the way; it shows its copy
-    // once it can make one (see copyPositions).
+    // The client hears the soldier's state all the way and its copy of the
+    // soldier walks the same way: more than 100 m, never inside a box.
     run([] { return false; }, 1.0);
     const std::string watched = game::test::readFile(watcherOut);
     EXPECT_GT(joinTestCountLines(watched, "ghost " + std::to_string(networkId) + " update"), 20) << networkId;
+    ASSERT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(networkId)), 1)
+        << networkId << "\n" << watched.substr(0, 6000);
     const std::vector<math::Vec3> seen = copyPositions(watched, networkId);
+    ASSERT_GT(seen.size(), 20u) << networkId;
+    float copyWalked = 0.0f;
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        copyWalked += math::Vec3(seen[i].x - seen[i - 1].x, 0.0f, seen[i].z - seen[i - 1].z).length();
+    EXPECT_GT(copyWalked, 100.0f);
+    EXPECT_GT(std::fabs(seen.back().x - seen.front().x), 80.0f);
+    EXPECT_LT(math::Vec3(seen.back().x - end.x, 0.0f, seen.back().z - end.z).length(), 1.0f);
     for (const math::Vec3& p : seen)
         for (const StaticBox& box : boxes)
             EXPECT_FALSE(box.holds(p)) << p.x << " " << p.y << " " << p.z;
-    if (!seen.empty())
-        EXPECT_GT(std::fabs(seen.back().x - seen.front().x), 80.0f);
 }

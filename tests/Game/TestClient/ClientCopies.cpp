@@ -208,6 +208,30 @@ void ClientCopies::dropLevelObjects()
     m_levelObjects.clear();
 }
 
+std::uint16_t ClientCopies::forgetDestroyed(world::IObject* object)
+{
+    game::NetworkableBase* n = object ? game::networkableOf(object) : nullptr;
+    if (!n || n->id <= 0 || n->id > 0xffff)
+        return 0;
+    const auto id = static_cast<std::uint16_t>(n->id);
+    game::RegistrationEntry* entry = m_network->lookupIdEntry(id);
+    if (!entry || entry->object() != object)
+        return 0;
+    {
+        ClientNetworkScope scope(*m_network);
+        if (object->getParent())
+            m_network->removeId(id);
+        else
+            m_network->unregisterObject(id);
+    }
+    m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
+    m_levelObjects.erase(std::remove(m_levelObjects.begin(), m_levelObjects.end(), object), m_levelObjects.end());
+    for (auto* seats : {&m_soldiers, &m_positions})
+        for (auto it = seats->begin(); it != seats->end();)
+            it = it->second == id ? seats->erase(it) : std::next(it);
+    return id;
+}
+
 void ClientCopies::place(float timeMs)
 {
     for (const auto& e : m_network->getEntries())

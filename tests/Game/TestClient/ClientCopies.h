@@ -72,6 +72,12 @@ public:
     void dropLevelObjects();
     const std::vector<world::IObject*>& levelObjects() const { return m_levelObjects; }
 
+    // An object of the client's world with an entry here was destroyed
+    // (the client's own round reset or level unload takes the copies the
+    // server made, as a client's game logic does): its entries leave with
+    // it. Returns the id it stood under, 0 for an object without one here.
+    std::uint16_t forgetDestroyed(world::IObject* object);
+
     // Every copy's networkable places its object for the time (ms of the
     // server's clock, as the ghost stream stamps what it reads).
     void place(float timeMs);

@@ -162,6 +162,10 @@ TestClient::TestClient(ClientGroup& group, ClientOptions options)
     }
     m_logic->setServerConnection(this);
     if (m_options.loadLevel) {
+        // As a game client starts its game logic: the templates its levels
+        // make are marked, so each level's go with it and the next level's
+        // are numbered as the server numbers them.
+        m_logic->init();
         m_worldGame = std::make_unique<ClientWorldGame>(*m_logic);
         m_spawns = new game::SpawnManager();
     }
@@ -575,6 +579,21 @@ void TestClient::reportObjectHitPoints()
 void TestClient::forgetCreatedCopy(std::uint16_t id)
 {
     m_copies->removeObject(id);
+    forgetReports(id);
+}
+
+void TestClient::onObjectDestroyed(world::IObject* object)
+{
+    const std::uint16_t id = m_copies ? m_copies->forgetDestroyed(object) : 0;
+    if (id == 0)
+        return;
+    for (auto* created : {&m_soldierCopies, &m_windowCopies, &m_vehicleCopies, &m_objectCopies})
+        created->erase(std::remove(created->begin(), created->end(), id), created->end());
+    forgetReports(id);
+}
+
+void TestClient::forgetReports(std::uint16_t id)
+{
     m_reportedCopies.erase(id);
     m_reportedHealth.erase(id);
     m_reportedLadders.erase(id);
@@ -1288,6 +1307,12 @@ game::Connection* ClientGroup::getConnection(int playerId)
 
 void ClientGroup::handleEvent(int category, int eventId, core::Event* event, void* data)
 {
+    // A destroyed object's entries leave the copies of the client that
+    // holds them, whoever destroyed it (a client's own round reset takes
+    // the copies the server made; the server makes them anew).
+    if (category == core::kEventCategoryNetwork && eventId == kNetworkableDestroyedEvent && data)
+        for (auto& client : m_clients)
+            client->onObjectDestroyed(static_cast<world::IObject*>(data));
     if (!m_current || (category != core::kEventCategoryNetwork && category != core::kEventCategoryGameLogic &&
                        category != game::kTitanSyncChannel && category != kHudNoticeCategory))
         return;

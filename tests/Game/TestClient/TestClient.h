@@ -315,6 +315,10 @@ private:
     void dropCreatedCopies();
     // One created copy leaves, with what was reported of it.
     void forgetCreatedCopy(std::uint16_t id);
+    void forgetReports(std::uint16_t id);
+    // An object of this client's world was destroyed: a copy among them
+    // leaves the copies with what was reported of it.
+    void onObjectDestroyed(world::IObject* object);
     // A "health ID FRACTION" line when a soldier copy's received hit-point
     // fraction changed.
     void reportSoldierHealth(std::uint16_t id, int fraction);
@@ -410,6 +414,8 @@ public:
     // The notices a player sees (squads, supply drops, commander): posted
     // on this category, printed as "post 2/<id> [value]".
     static constexpr int kHudNoticeCategory = 2;
+    // Sent on the network channel with the object whose networkable goes.
+    static constexpr int kNetworkableDestroyedEvent = 17;
 
     // clientEvents: the event manager the clients post on while stepped
     // (null: the process's one).

@@ -136,12 +136,25 @@ TEST_F(ObjectTemplateTest, IdsInCreationOrderAndTheHighRange)
     EXPECT_EQ(templates->createTemplate("NoSuchKind", "x"), nullptr);
     EXPECT_EQ(templates->getActiveTemplate(), nullptr);
 
-    // Ids restart only after the full deletion.
+    // Each level's templates are numbered from where marking began, as a
+    // client that loaded only that level numbers them; an id a template
+    // still holds is never given again.
     templates->setMarkNewTemplates();
     templates->createTemplate("SimpleObject", "levelThing");
+    templates->createTemplate("SimpleObject", "levelOther");
     templates->deleteTemplates(true);
     EXPECT_EQ(templates->findTemplate("levelThing"), nullptr);
-    EXPECT_EQ(templates->createTemplate("SimpleObject", "next")->getTemplateId(), 3);
+    EXPECT_EQ(templates->findTemplateById(3), nullptr);
+    EXPECT_EQ(templates->createTemplate("SimpleObject", "next")->getTemplateId(), 2);
+    IObjectTemplate* kept = templates->createTemplate("SimpleObject", "kept");
+    ASSERT_EQ(kept->getTemplateId(), 3);
+    kept->updateFlags(0, TFMarkedForDeletion);
+    templates->setMarkNewTemplates();
+    templates->deleteTemplates(true);
+    EXPECT_EQ(templates->findTemplateById(2), nullptr);
+    EXPECT_EQ(templates->findTemplateById(3), kept);
+    EXPECT_EQ(templates->createTemplate("SimpleObject", "again")->getTemplateId(), 4);
+    EXPECT_EQ(templates->findTemplateById(0), a) << "the common templates keep theirs";
     templates->deleteTemplates(false);
     EXPECT_EQ(templates->findTemplateById(0), nullptr);
     EXPECT_TRUE(templates->getTemplates().empty());
