@@ -79,6 +79,11 @@ public:
     // Switches the template manager into level mode.
     virtual bool init();
     virtual bool loadLevel(const std::string& levelPath);
+    // Without a game server (a client's game logic) the level's layout is
+    // chosen by the game mode and map size the server's level record names;
+    // a mode that is not a plain name (letters, digits, '_', '-') is
+    // refused and the choice kept.
+    bool setLevelChoice(const std::string& gameMode, int mapSize);
     virtual bool unloadLevel();
     virtual void update(float dt);
     virtual void reset();
@@ -333,6 +338,8 @@ protected:
 private:
     int m_refs = 1;
     std::string m_levelPath;
+    std::string m_chosenGameMode = "gpm_cq";
+    int m_chosenMapSize = 16;
     std::map<std::string, int> m_teamByName; // keys lower-cased
     std::map<int, std::string> m_nameByTeam;
     std::string m_teamLanguages[2] = {"English", "English"};

@@ -38,6 +38,7 @@
 #include "Scene/Object/ObjectUtils.h"
 #include "Scene/Object/ObjectFlags.h"
 
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -128,8 +129,8 @@ bool GameLogic::loadLevel(const std::string& levelPath)
     }
 
     IGameServer* server = findGameServer();
-    const int requested = server ? server->getMapSize() : 16;
-    const std::string gameMode = server ? server->getGameModeName() : std::string("gpm_cq");
+    const int requested = server ? server->getMapSize() : m_chosenMapSize;
+    const std::string gameMode = server ? server->getGameModeName() : m_chosenGameMode;
     const std::string modeFolder = "GameModes/" + gameMode + "/";
     std::vector<int> available;
     for (int size : kLevelLoadMapSizes)
@@ -233,6 +234,21 @@ bool GameLogic::loadLevel(const std::string& levelPath)
         m_triggerManager->purge();
     TitanManager::getInstance().init();
     m_levelLoaded = true;
+    return true;
+}
+
+bool GameLogic::setLevelChoice(const std::string& gameMode, int mapSize)
+{
+    // The mode names a folder of the level: no path may come in with it.
+    if (gameMode.empty() || gameMode.size() > 32)
+        return false;
+    for (const char c : gameMode) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '_' && c != '-')
+            return false;
+    }
+    m_chosenGameMode = gameMode;
+    m_chosenMapSize = mapSize;
     return true;
 }
 

@@ -211,6 +211,17 @@ TEST_F(LevelLoadTest, TheLayoutSizeIsTheFirstAvailableAtLeastAsLarge)
     EXPECT_EQ(std::find(g_loadMarks.begin(), g_loadMarks.end(), "gameplay16"), g_loadMarks.end());
 }
 
+// A client's game logic takes the layout's game mode from the server's
+// level record: only a plain name, never a path.
+TEST_F(LevelLoadTest, AGameModeFromTheServerIsAPlainNameOrRefused)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"gpm_coop", true}, {"gpm-cq2", true}, {"", false}, {"../gpm_cq", false}, {"gpm_cq/16", false},
+        {"gpm\\cq", false}, {"gpm cq", false}, {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}};
+    for (const auto& [mode, accepted] : cases)
+        EXPECT_EQ(logic->setLevelChoice(mode, 16), accepted) << mode;
+}
+
 TEST_F(LevelLoadTest, AnAbortInTheStaticObjectsFailsThatLoadAndTheNextSucceeds)
 {
     const std::string file = "Levels/sample_flats/StaticObjects.con";

@@ -290,6 +290,11 @@ void TestClient::loadLevelCopies()
     const std::string& name = m_level.mapName;
     if (m_worldGame)
         m_worldGame->setGameMode(m_level.gameMode);
+    // The layout the server loaded: its game mode and map size.
+    if (!m_logic->setLevelChoice(m_level.gameMode, m_level.mapSize)) {
+        line("level not loaded " + name + ": game mode refused");
+        return;
+    }
     if (!m_logic->loadLevel(m_level.levelDirectory + name + "/")) {
         line("level not loaded " + name);
         return;
