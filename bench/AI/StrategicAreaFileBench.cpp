@@ -8,6 +8,8 @@
 // lines'), "saveAll_ms" (one saveAll of the level), and
 // "removeClosest_us" (one removeClosestWayPoint that finds and removes a
 // waypoint among the 5,000). Goals: ratio at most 3, saveAll under 50 ms.
+// On a busy machine the wall clock runs ahead of the work: "saveAll_cpu_ms"
+// is the process's processor time of one saveAll.
 
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -153,11 +156,14 @@ struct Level {
         m.linkNeighboursAndRefresh();
     }
 
-    double saveAll()
+    double saveAll(double* cpuSeconds = nullptr)
     {
+        const std::clock_t cpuStart = std::clock();
         const auto start = std::chrono::steady_clock::now();
         const std::string answer = command("AIStrategicArea.saveAll " + folder + " \"\"");
         const double took = seconds(start);
+        if (cpuSeconds)
+            *cpuSeconds += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         if (answer != "1")
             return -1.0;
         return took;
@@ -210,7 +216,7 @@ void BM_StrategicAreasFileBesideRemLines(benchmark::State& state)
         rems.push_back("rem " + line.substr(0, line.size() > 4 ? line.size() - 4 : 0));
     // The console's cost of a command line that does nothing of its own.
     const std::vector<std::string> bare(file.size(), "AIStrategicArea.getActive");
-    double fileSeconds = 0, remSeconds = 0, bareSeconds = 0, saveSeconds = 0, removeSeconds = 0;
+    double fileSeconds = 0, remSeconds = 0, bareSeconds = 0, saveSeconds = 0, saveCpuSeconds = 0, removeSeconds = 0;
     std::size_t areas = 0, waypoints = 0;
     for (auto _ : state) {
         Level::freshManagers();
@@ -242,7 +248,7 @@ void BM_StrategicAreasFileBesideRemLines(benchmark::State& state)
         waypoints = 0;
         for (const auto& [key, link] : m.getWaypointMap())
             waypoints += link.infantry.size() + link.vehicle.size();
-        saveSeconds += level.saveAll();
+        saveSeconds += level.saveAll(&saveCpuSeconds);
         start = std::chrono::steady_clock::now();
         for (int i = 0; i < kRemovals; ++i) {
             const math::Vec3& p = level.waypoints[static_cast<std::size_t>(i) * 17 % level.waypoints.size()];
@@ -259,6 +265,7 @@ void BM_StrategicAreasFileBesideRemLines(benchmark::State& state)
     state.counters["bare_command_ns_per_line"] = bareSeconds / n / file.size() * 1e9;
     state.counters["ratio"] = fileSeconds / remSeconds;
     state.counters["saveAll_ms"] = saveSeconds / n * 1e3;
+    state.counters["saveAll_cpu_ms"] = saveCpuSeconds / n * 1e3;
     state.counters["removeClosest_us"] = removeSeconds / n / kRemovals * 1e6;
 }
 BENCHMARK(BM_StrategicAreasFileBesideRemLines)->Unit(benchmark::kMillisecond)->Repetitions(5);
