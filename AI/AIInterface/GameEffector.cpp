@@ -48,7 +48,13 @@ void seat(IAIPlayer* player, IAIObject* object, bool quiet)
 
 void GameEffector::putIntoObject(IAIPlayer* player, IAIObject* object)
 {
-    seat(player, object, true);
+    // A bot that plays a soldier enters as a player does: its soldier goes
+    // into the seat's tree on every client too, so the clients must hear of
+    // it, or they read the object's state with a tree the server no longer
+    // has. Only an auto-controller, which no client knows and which brings
+    // no soldier, takes the seat quietly (as it leaves it quietly).
+    world::IPlayer* p = playerOf(player);
+    seat(player, object, !p || p->isAutoController());
 }
 
 void GameEffector::setControlObject(IAIPlayer* player, IAIObject* object)

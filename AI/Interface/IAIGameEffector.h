@@ -18,8 +18,9 @@ class IAIPlayer;
 class IAIGameEffector {
 public:
     virtual ~IAIGameEffector() = default;
-    // Seats the player in the world object of the AI object without telling
-    // the clients; its default vehicle stays.
+    // Seats the player in the world object of the AI object; its default
+    // vehicle stays. The clients hear of a player that plays a soldier; an
+    // auto-controller is seated without telling them.
     virtual void putIntoObject(IAIPlayer* player, IAIObject* object) = 0;
     // Seats the player in the AI object's world object, telling the
     // clients.

@@ -2,7 +2,8 @@
 // manager and server game logic: bots made with the settings' name on the
 // side team balancing picks, auto-controller players from 256, removal by
 // index, spawning (only on the server program where a position is given),
-// killing, and the server's bot skill.
+// killing, the server's bot skill, and seating: a bot that plays a soldier
+// enters an object as a player does, an auto-controller quietly.
 
 #include "BotServerWorld.h"
 
@@ -12,8 +13,11 @@
 #include "Core/SettingsRepository.h"
 #include "Core/EventManager.h"
 #include "Game/Common/EventStreamManager.h"
+#include "Game/Common/ObjectEvents.h"
 #include "Game/Common/ISupplyDropManager.h"
 #include "Game/Common/PlayerEvents.h"
+#include "Scene/Object/NeutralControlObject.h"
+#include "ScriptedAIObject.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,58 @@
 
 namespace game::test {
 namespace {
+
+// A networked seat that records how it was entered.
+class RecordingSeat final : public worldtest::NeutralControlObject {
+public:
+    using NeutralControlObject::NeutralControlObject;
+    bool seatPlayer(world::IPlayer* player, bool quiet) override
+    {
+        entries.push_back(quiet ? "quiet" : "entry");
+        occupant = player;
+        player->setVehicle(this, -1, false);
+        return true;
+    }
+    std::vector<std::string> entries;
+
+private:
+    ~RecordingSeat() override = default;
+};
+
+class RecordingSeatTemplate final : public worldtest::TestTemplate {
+public:
+    RecordingSeatTemplate() : TestTemplate("seat", 50370, 12) {}
+    world::IObject* createObject() override
+    {
+        auto* seat = new RecordingSeat(this);
+        auto* info = new net::NetworkableInfo();
+        m_infos.push_back(info);
+        auto* networkable = new ghosttest::ValueNetworkable();
+        networkable->setInfo(info);
+        networkable->attach(seat);
+        seat->setExtension(world::kExtNetworkable, networkable);
+        networkable->release();
+        return seat;
+    }
+
+private:
+    ~RecordingSeatTemplate() override
+    {
+        for (auto* info : m_infos)
+            info->release();
+    }
+    std::vector<net::NetworkableInfo*> m_infos;
+};
+
+// The AI object of a world object.
+class SeatRecord final : public ai::test::ScriptedAIObject {
+public:
+    explicit SeatRecord(world::IObject* object) : m_object(object) {}
+    world::IObject* getObject() override { return m_object; }
+
+private:
+    world::IObject* m_object;
+};
 
 class AIGameEffectorTest : public ::testing::Test {
 protected:
@@ -168,6 +224,61 @@ TEST_F(AIGameEffectorTest, SpawningAtAPositionNeedsTheServerProgram)
     ASSERT_NE(bot->vehicle, nullptr);
     EXPECT_EQ(bot->vehicle->getAbsolutePosition().x, 5.0f);
     EXPECT_EQ(bot->vehicle->getAbsolutePosition().z, 6.0f);
+}
+
+// A bot's soldier goes into the seat's tree on the server; a client that
+// is not told keeps the tree without it and reads the object's state with
+// the wrong layout. An auto-controller brings no soldier and is known to
+// no client.
+TEST_F(AIGameEffectorTest, ABotEntersAsAPlayerDoesAndAnAutoControllerQuietly)
+{
+    StandInPlayer* bot = makeBot();
+    ASSERT_NE(bot, nullptr);
+    ai::AIPlayer aiBot(bot);
+    effector.respawn(&aiBot);
+    ASSERT_NE(bot->vehicle, nullptr);
+    auto* seatTemplate = new RecordingSeatTemplate();
+    auto makeSeat = [&] {
+        ObjectCreationRecord record;
+        record.objectTemplate = seatTemplate;
+        return static_cast<RecordingSeat*>(w.server->createObject(record));
+    };
+    RecordingSeat* seat = makeSeat();
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(networkableOf(seat)->id, 0);
+    SeatRecord record(seat);
+    const int before = countQueued(EnterVehicleEvent::kTypeId);
+    effector.putIntoObject(&aiBot, &record);
+    EXPECT_EQ(seat->entries, std::vector<std::string>{"entry"});
+    EXPECT_EQ(bot->vehicle, seat);
+    ASSERT_EQ(countQueued(EnterVehicleEvent::kTypeId), before + 1) << "the client hears of the bot in the seat";
+
+    int slot = -1;
+    effector.createPlayerSlot(slot);
+    ASSERT_EQ(slot, 256);
+    // The game's player marks itself from its index above 255; the
+    // stand-in is told.
+    auto* automatic = static_cast<StandInPlayer*>(w.g.players().getAutoControllerPlayers().at(0));
+    automatic->autoController = true;
+    ai::AIPlayer aiSlot(automatic);
+    RecordingSeat* nest = makeSeat();
+    SeatRecord nestRecord(nest);
+    effector.putIntoObject(&aiSlot, &nestRecord);
+    EXPECT_EQ(nest->entries, std::vector<std::string>{"quiet"});
+    EXPECT_EQ(countQueued(EnterVehicleEvent::kTypeId), before + 1) << "no client hears of an auto-controller";
+
+    // Neither a player nor an object: nothing is seated.
+    effector.putIntoObject(nullptr, &nestRecord);
+    SeatRecord nothing(nullptr);
+    effector.putIntoObject(&aiBot, &nothing);
+    EXPECT_EQ(nest->entries.size(), 1u);
+    EXPECT_EQ(bot->vehicle, seat);
+
+    for (world::IPlayer* p : w.g.players().getAutoControllerPlayers()) {
+        w.g.players().removeAutoControllerPlayer(p);
+        p->release();
+    }
+    seatTemplate->release();
 }
 
 TEST_F(AIGameEffectorTest, BotSkillIsTheServerSetting)

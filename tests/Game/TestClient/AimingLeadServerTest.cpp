@@ -180,9 +180,8 @@ TEST_F(AimingLeadServerTest, ANestBotLeadsTheCarrierDrivenFlatOutAndHitsIt)
     EXPECT_LT(leadError, 0.25f) << trace.str();
     EXPECT_FLOAT_EQ(last.muzzleSpeed, 600.0f);
 
-    // The watcher saw the gun's bullets start at the nest. (The hit points
-    // of its copy of the carrier are not read here: on the move the
-    // carrier's state does not yet reach it whole.)
+    // The watcher saw the gun's bullets start at the nest and its copy of
+    // the moving carrier lose hit points.
     auto shotsSeen = [&] {
         int count = 0;
         std::istringstream lines(seen);
@@ -196,11 +195,26 @@ TEST_F(AimingLeadServerTest, ANestBotLeadsTheCarrierDrivenFlatOutAndHitsIt)
         }
         return count;
     };
+    auto lowestSeen = [&] {
+        const std::string format = "hitpoints " + std::to_string(testclient::kLevelCarrierId) + " %d";
+        int lowest = -1;
+        std::istringstream lines(seen);
+        for (std::string l; std::getline(lines, l);) {
+            int hitPoints = 0;
+            if (std::sscanf(l.c_str(), format.c_str(), &hitPoints) == 1 && (lowest < 0 || hitPoints < lowest))
+                lowest = hitPoints;
+        }
+        return lowest;
+    };
     run([&] {
         seen = game::test::readFile(watcherOut);
-        return shotsSeen() > 0;
+        const int lowest = lowestSeen();
+        return shotsSeen() > 0 && lowest >= 0 && lowest < static_cast<int>(full);
     }, 10.0);
     EXPECT_GT(shotsSeen(), 0) << seen.substr(0, 4000);
+    EXPECT_GE(lowestSeen(), 0) << seen.substr(0, 4000);
+    EXPECT_LT(lowestSeen(), static_cast<int>(full)) << seen.substr(0, 4000);
+    EXPECT_EQ(seen.find("stream failed"), std::string::npos) << seen.substr(seen.find("stream failed"), 200);
 }
 
 } // namespace aiming_lead

@@ -109,12 +109,6 @@ TEST_F(AimingServerTest, ANestBotAimsAtTheCarrier150MetresAwayAndItsBulletsHitIt
     EXPECT_GT(precise, 0);
     gunner->onStep = nullptr;
 
-    // The watcher knows the nest now (it numbers the templates as the
-    // server does), but the effector seats the gunner quietly: no enter
-    // event tells the watcher, its nest has no occupant where the server's
-    // nest state lists one, and its stream stops at that state.
-    GTEST_SKIP() << "the watcher hears nothing of the gunner the effector seats quietly";
-
     // The watcher saw the gun's bullets start at the nest and its copy of
     // the carrier lose hit points.
     auto lowestSeen = [&] {

@@ -218,13 +218,14 @@ TEST_P(MovementVehicleServerTest, AVehicleDrivesItsMoveToFindingSixtyMetres)
     const float left = moveTo(*driver, vehicle, goal, 5.0f, 120.0, steps);
     EXPECT_LT(left, 5.0f) << "after " << steps << " steps at " << vehicle->getAbsolutePosition().x << " "
                           << vehicle->getAbsolutePosition().z;
-    // Open: a watching client's copy of the carrier stops at its first
-    // update while a bot drives it (the engine part's update is read out of
-    // step), so the client's view is checked for the tank only.
-    if (std::string(GetParam()) == "sample_carrier")
-        GTEST_SKIP() << "the watching client's stream of a carrier a bot drives fails at its first update";
+    // The watching client follows the carrier to the goal. The layout holds
+    // no tank: the one placed here comes from a template only the server
+    // loaded, so the client has no copy of it to check.
     math::Vec3 seen;
-    if (lastCopy(vehicle, seen))
+    const bool copied = lastCopy(vehicle, seen);
+    if (std::string(GetParam()) == "sample_carrier")
+        EXPECT_TRUE(copied) << "the watching client made no copy of the carrier";
+    if (copied)
         EXPECT_LT(groundGap(seen, goal), 6.0f) << seen.x << " " << seen.z;
 }
 
