@@ -4,6 +4,7 @@
 #include "AI/AIBotActionPlan/ControlResets.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
+#include "AI/AIBotActionPlan/MoveInterpreterSteps.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/MobileInformation.h"
@@ -50,50 +51,23 @@ int FloatingTankMoveInterpreter::getStatementType() const
 
 bool FloatingTankMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveStatement*>(&statement);
-    const int ownHandle = plan::ownHandle(bot);
-    ObjectInformation* own = plan::object(ownHandle);
-    MobileInformation* mobile = own ? own->getMobile() : nullptr;
-    if (!move || statement.getType() != getStatementType() || !mobile) {
-        ok = false;
-        finished = true;
+    move_steps::Opening opening;
+    if (!move_steps::open(statement, getStatementType(), m_toObject, bot, ok, finished, opening))
         return true;
-    }
-    const int target = m_toObject ? move->getTargetHandle() : -1;
-    if (m_toObject && !plan::object(target)) {
-        ok = false;
-        finished = true;
-        return true;
-    }
-    BotGroundServices(bot).engage(ownHandle);
-    if (bot.areEndConditionsEnabled() && move->checkEnd(bot)) {
-        ok = true;
-        finished = true;
-        return true;
-    }
+    BAPAMoveStatement* move = opening.move;
+    ObjectInformation* own = opening.own;
+    MobileInformation* mobile = opening.mobile;
 
     const math::Vec3 velocity = hoverFinite(mobile->getVelocity());
     const float forwardSpeed = hoverFinite(math::Vec3::dot(velocity, own->getForwardAxis()));
     PlayerInputRecord* record = bot.getPlayerInput();
-    finished = false;
-    bool stop = false;
+    const auto reset = [&] { return TankControl::resetControls(record, true, false, false, forwardSpeed); };
     math::Vec2 point;
-    ok = move->computeSteering(point, finished, stop, 0.0f);
-    if (!ok) {
-        TankControl::resetControls(record, true, false, false, forwardSpeed);
-        finished = true;
+    if (!move_steps::steeringPoint(*move, 0.0f, point, ok, finished, reset))
         return true;
-    }
-    if (stop || finished) {
-        ok = TankControl::resetControls(record, true, false, false, forwardSpeed);
-        return true;
-    }
     math::Vec2 direction;
-    if (move->steerDirect(bot, point, direction, target, m_toObject && move->isDetouring())) {
-        ok = TankControl::resetControls(record, true, false, false, forwardSpeed);
-        finished = true;
+    if (!move_steps::steerDirect(*move, bot, point, opening.target, m_toObject, direction, ok, finished, reset))
         return true;
-    }
 
     const MoveTemplate values = MoveTemplate::read(*mobile);
     const float speed = hoverFinite(mobile->getSpeed());

@@ -3,6 +3,7 @@
 #include "AI/AIBotActionPlan/BAPAMoveStatement.h"
 #include "AI/AIBotActionPlan/ControlResets.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
+#include "AI/AIBotActionPlan/MoveInterpreterSteps.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/ControlInformation.h"
@@ -193,19 +194,9 @@ bool GroundMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok,
     float size = 0.0f;
     if (m_rule.targetRadiusAsSize && target && target->getPhysical())
         size = std::fabs(groundFinite(target->getPhysical()->getCollisionRadius()));
-    finished = false;
-    bool stop = false;
     math::Vec2 point;
-    ok = move->computeSteering(point, finished, stop, size);
-    if (!ok) {
-        brake(bot, forwardSpeed);
-        finished = true;
+    if (!move_steps::steeringPoint(*move, size, point, ok, finished, [&] { return brake(bot, forwardSpeed); }))
         return true;
-    }
-    if (stop || finished) {
-        ok = brake(bot, forwardSpeed);
-        return true;
-    }
 
     const math::Vec3 position = own->getPosition();
     math::Vec3 wanted(groundFinite(point.x - position.x), 0.0f, groundFinite(point.y - position.z));

@@ -5,6 +5,7 @@
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/InfantrySteering.h"
 #include "AI/AIBotActionPlan/LookController.h"
+#include "AI/AIBotActionPlan/MoveInterpreterSteps.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -44,49 +45,22 @@ int InfanteryMoveInterpreter::getStatementType() const
 
 bool InfanteryMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveStatement*>(&statement);
-    const int ownHandle = plan::ownHandle(bot);
-    ObjectInformation* own = plan::object(ownHandle);
-    MobileInformation* mobile = own ? own->getMobile() : nullptr;
-    if (!move || statement.getType() != getStatementType() || !mobile) {
-        ok = false;
-        finished = true;
+    move_steps::Opening opening;
+    if (!move_steps::open(statement, getStatementType(), m_toObject, bot, ok, finished, opening))
         return true;
-    }
-    const int target = m_toObject ? move->getTargetHandle() : -1;
-    if (m_toObject && !plan::object(target)) {
-        ok = false;
-        finished = true;
-        return true;
-    }
-    BotGroundServices(bot).engage(ownHandle);
-    if (bot.areEndConditionsEnabled() && move->checkEnd(bot)) {
-        ok = true;
-        finished = true;
-        return true;
-    }
+    BAPAMoveStatement* move = opening.move;
+    ObjectInformation* own = opening.own;
+    MobileInformation* mobile = opening.mobile;
     if (m_toObject)
         stampApproach(bot);
 
-    finished = false;
-    bool stop = false;
+    const auto reset = [&] { return InfantryControl::resetControls(bot, true, false, false); };
     math::Vec2 point;
-    ok = move->computeSteering(point, finished, stop, 0.0f);
-    if (!ok) {
-        InfantryControl::resetControls(bot, true, false, false);
-        finished = true;
+    if (!move_steps::steeringPoint(*move, 0.0f, point, ok, finished, reset))
         return true;
-    }
-    if (stop || finished) {
-        ok = InfantryControl::resetControls(bot, true, false, false);
-        return true;
-    }
     math::Vec2 direction;
-    if (move->steerDirect(bot, point, direction, target, m_toObject && move->isDetouring())) {
-        ok = InfantryControl::resetControls(bot, true, false, false);
-        finished = true;
+    if (!move_steps::steerDirect(*move, bot, point, opening.target, m_toObject, direction, ok, finished, reset))
         return true;
-    }
 
     if (LookController* look = bot.getLookController())
         look->setMoveDirection(direction);
