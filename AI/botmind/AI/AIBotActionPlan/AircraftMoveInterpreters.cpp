@@ -65,6 +65,40 @@ math::Vec3 airAcceleration(Statement& statement, const ObjectInformation& own)
     return acceleration;
 }
 
+// The statement of the interpreter's form and the bot's own object; null
+// (the statement failed) without either.
+template <typename Statement>
+Statement* airStatement(BAPStatement& statement, Bot& bot, ObjectInformation*& own, bool& ok, bool& finished)
+{
+    auto* typed = dynamic_cast<Statement*>(&statement);
+    own = plan::ownObject(bot);
+    if (!typed || !own) {
+        failAir(ok, finished);
+        return nullptr;
+    }
+    return typed;
+}
+
+// A vertical-lift aircraft's MoveTo: done finishes it at once (ok), else
+// the aircraft flies towards the target with the acceleration over the
+// last frame (fly: target, altitude offset, acceleration; ok its answer).
+template <typename Fly>
+bool hoverMoveTo(BAPStatement& statement, Bot& bot, bool& ok, bool& finished, Fly&& fly)
+{
+    ObjectInformation* own = nullptr;
+    BAPAMoveTo* move = airStatement<BAPAMoveTo>(statement, bot, own, ok, finished);
+    if (!move)
+        return true;
+    if (move->isDone(bot)) {
+        ok = true;
+        finished = true;
+        return true;
+    }
+    const math::Vec3 acceleration = airAcceleration(*move, *own);
+    ok = fly(airFinite(move->getTarget()), airFinite(move->getAltitudeOffset()), acceleration);
+    return true;
+}
+
 } // namespace
 
 namespace plane_move {
@@ -95,12 +129,10 @@ int PlaneMoveToInterpreter::getStatementType() const
 
 bool PlaneMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
-    ObjectInformation* own = plan::ownObject(bot);
-    if (!move || !own) {
-        failAir(ok, finished);
+    ObjectInformation* own = nullptr;
+    BAPAMoveTo* move = airStatement<BAPAMoveTo>(statement, bot, own, ok, finished);
+    if (!move)
         return true;
-    }
     // Done still steers this frame.
     finished = move->isDone(bot);
     ok = PlaneControl::flyTo(bot, *own, airFinite(move->getTarget()), 1.0f, airFinite(move->getAltitudeOffset()),
@@ -150,23 +182,13 @@ int HeliMoveToInterpreter::getStatementType() const
 
 bool HeliMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
-    ObjectInformation* own = plan::ownObject(bot);
-    if (!move || !own) {
-        failAir(ok, finished);
-        return true;
-    }
-    if (move->isDone(bot)) {
-        ok = true;
-        finished = true;
-        return true;
-    }
-    const math::Vec3 acceleration = airAcceleration(*move, *own);
-    const float altitude = airFinite(move->getAltitudeOffset());
-    ok = HeliControl::flyTo(bot, airFinite(move->getTarget()), altitude, acceleration);
-    if (altitude == 0.0f)
-        setInputValue(bot.getPlayerInput(), game::PIThrottle, 0.0f);
-    return true;
+    return hoverMoveTo(statement, bot, ok, finished,
+                       [&bot](const math::Vec3& target, float altitude, const math::Vec3& acceleration) {
+                           const bool flown = HeliControl::flyTo(bot, target, altitude, acceleration);
+                           if (altitude == 0.0f)
+                               setInputValue(bot.getPlayerInput(), game::PIThrottle, 0.0f);
+                           return flown;
+                       });
 }
 
 int HeliMoveToObjectInterpreter::getStatementType() const
@@ -176,12 +198,10 @@ int HeliMoveToObjectInterpreter::getStatementType() const
 
 bool HeliMoveToObjectInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveToObject*>(&statement);
-    ObjectInformation* own = plan::ownObject(bot);
-    if (!move || !own) {
-        failAir(ok, finished);
+    ObjectInformation* own = nullptr;
+    BAPAMoveToObject* move = airStatement<BAPAMoveToObject>(statement, bot, own, ok, finished);
+    if (!move)
         return true;
-    }
     finished = move->isDone(bot);
     const math::Vec3 acceleration = airAcceleration(*move, *own);
     ok = HeliControl::flyTo(bot, airFinite(move->getTargetPosition()), airFinite(move->getAltitudeOffset()),
@@ -196,21 +216,10 @@ int AirTransportMoveToInterpreter::getStatementType() const
 
 bool AirTransportMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* move = dynamic_cast<BAPAMoveTo*>(&statement);
-    ObjectInformation* own = plan::ownObject(bot);
-    if (!move || !own) {
-        failAir(ok, finished);
-        return true;
-    }
-    if (move->isDone(bot)) {
-        ok = true;
-        finished = true;
-        return true;
-    }
-    const math::Vec3 acceleration = airAcceleration(*move, *own);
-    ok = AirTransportControl::flyTo(bot, airFinite(move->getTarget()), airFinite(move->getAltitudeOffset()),
-                                    acceleration);
-    return true;
+    return hoverMoveTo(statement, bot, ok, finished,
+                       [&bot](const math::Vec3& target, float altitude, const math::Vec3& acceleration) {
+                           return AirTransportControl::flyTo(bot, target, altitude, acceleration);
+                       });
 }
 
 int HeliMoveAwayFromObjectInterpreter::getStatementType() const
