@@ -119,6 +119,17 @@ const ObjectInformation* BBPAvoidCollision::storedMover(const Bot& bot) const
     return other && other->getMobile() ? other : nullptr;
 }
 
+bool BBPAvoidCollision::startAgainstMover(Bot& bot, const ObjectInformation*& own, const ObjectInformation*& other)
+{
+    own = nullptr;
+    other = nullptr;
+    if (!startFreshPlan(bot))
+        return false;
+    own = plan::ownObject(bot);
+    other = storedMover(bot);
+    return own && other;
+}
+
 // ---- On foot.
 
 BAPStatement* BBPAvoidCollisionInfantery::buildPlan(Bot& bot)
@@ -204,11 +215,9 @@ BAPStatement* BBPAvoidCollisionInfantery::buildPlan(Bot& bot)
 
 BAPStatement* BBPAvoidCollision2d::buildPlan(Bot& bot)
 {
-    if (!startFreshPlan(bot))
-        return nullptr;
-    const ObjectInformation* own = plan::ownObject(bot);
-    const ObjectInformation* other = storedMover(bot);
-    if (!own || !other)
+    const ObjectInformation* own = nullptr;
+    const ObjectInformation* other = nullptr;
+    if (!startAgainstMover(bot, own, other))
         return nullptr;
     const math::Vec3 ownPosition = own->getPosition();
     const math::Vec3 otherPosition = other->getPosition();
@@ -259,11 +268,9 @@ BAPStatement* BBPAvoidCollision2d::buildPlan(Bot& bot)
 
 BAPStatement* BBPAvoidCollision3d::buildPlan(Bot& bot)
 {
-    if (!startFreshPlan(bot))
-        return nullptr;
-    const ObjectInformation* own = plan::ownObject(bot);
-    const ObjectInformation* other = storedMover(bot);
-    if (!own || !other)
+    const ObjectInformation* own = nullptr;
+    const ObjectInformation* other = nullptr;
+    if (!startAgainstMover(bot, own, other))
         return nullptr;
     const math::Vec3 p1 = own->getPosition();
     const math::Vec3 p2 = other->getPosition();

@@ -46,6 +46,9 @@ protected:
     // The stored object's record when it is still there and has Mobile
     // information; null otherwise.
     const ObjectInformation* storedMover(const Bot& bot) const;
+    // A fresh plan against the stored mover: the bot's own record and the
+    // mover's; false (no plan) while inactive or when either is missing.
+    bool startAgainstMover(Bot& bot, const ObjectInformation*& own, const ObjectInformation*& other);
 
 private:
     int slot(const Bot& bot) const { return botSlotIn(m_avoidHandles.size(), bot); }
