@@ -69,6 +69,34 @@ bool resolveAim(BAPAAimAt3d& aim, Bot& bot, AimParts& parts)
     return parts.own && parts.weapon && parts.target;
 }
 
+// The statement of the aim's form, ok and not yet finished; null (the
+// statement failed) for another form. stopped: its stop condition holds.
+BAPAAimAt3d* startAim(BAPStatement& statement, Bot& bot, bool& ok, bool& finished, bool& stopped)
+{
+    auto* aim = dynamic_cast<BAPAAimAt3d*>(&statement);
+    if (!aim) {
+        ok = false;
+        finished = true;
+        return nullptr;
+    }
+    ok = true;
+    finished = false;
+    BAPCondition* stop = aim->getStopCondition();
+    stopped = stop && stop->evaluate(bot);
+    return aim;
+}
+
+// The aim's parts; without one the statement fails and keeps no aim.
+bool takeAimParts(BAPAAimAt3d& aim, Bot& bot, bool& ok, bool& finished, AimParts& parts)
+{
+    if (resolveAim(aim, bot, parts))
+        return true;
+    ok = false;
+    finished = true;
+    aim.setYawError(aim_errors::kNoAim);
+    return false;
+}
+
 bool solve(BAPAAimAt3d& aim, const WeaponInformation& weapon, const math::Mat4& fire, const math::Vec3& velocity,
            math::Vec3& direction, float effort, bool indirect)
 {
@@ -118,24 +146,15 @@ int HeliAimAtInterpreter::getStatementType() const
 
 bool HeliAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* aim = dynamic_cast<BAPAAimAt3d*>(&statement);
-    if (!aim) {
-        ok = false;
-        finished = true;
+    bool stopped = false;
+    BAPAAimAt3d* aim = startAim(statement, bot, ok, finished, stopped);
+    if (!aim)
         return true;
-    }
-    ok = true;
-    finished = false;
     // The stop ends the statement, but the aircraft aims on this frame.
-    if (BAPCondition* stop = aim->getStopCondition(); stop && stop->evaluate(bot))
-        finished = true;
+    finished = stopped;
     AimParts parts;
-    if (!resolveAim(*aim, bot, parts)) {
-        ok = false;
-        finished = true;
-        aim->setYawError(aim_errors::kNoAim);
+    if (!takeAimParts(*aim, bot, ok, finished, parts))
         return true;
-    }
     const math::Mat4 fire = parts.weapon->getFireData();
     const math::Vec3 velocity = ownVelocity(*parts.own);
     math::Vec3 direction;
@@ -184,25 +203,17 @@ int PlaneAimAtInterpreter::getStatementType() const
 
 bool PlaneAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, bool& finished)
 {
-    auto* aim = dynamic_cast<BAPAAimAt3d*>(&statement);
-    if (!aim) {
-        ok = false;
-        finished = true;
+    bool stopped = false;
+    BAPAAimAt3d* aim = startAim(statement, bot, ok, finished, stopped);
+    if (!aim)
         return true;
-    }
-    ok = true;
-    finished = false;
-    if (BAPCondition* stop = aim->getStopCondition(); stop && stop->evaluate(bot)) {
+    if (stopped) {
         finished = true;
         return true;
     }
     AimParts parts;
-    if (!resolveAim(*aim, bot, parts)) {
-        ok = false;
-        finished = true;
-        aim->setYawError(aim_errors::kNoAim);
+    if (!takeAimParts(*aim, bot, ok, finished, parts))
         return true;
-    }
     const math::Mat4 fire = parts.weapon->getFireData();
     const math::Vec3 velocity = ownVelocity(*parts.own);
     const math::Vec3 position = aimFinite(parts.own->getPosition());
