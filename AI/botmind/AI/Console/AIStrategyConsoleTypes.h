@@ -12,41 +12,28 @@
 
 namespace ai {
 
+// A code of one of the enumerations; each enumeration has its own type
+// (Kind tells them apart) so that it carries its own console type name.
+template <int Kind>
+struct ConsoleEnumCode {
+    std::int32_t value = 0;
+};
+
 // TemperatureTreeNode: 0 to 40; -1 for a word that names none.
-struct ConsoleTreeNode {
-    std::int32_t value = 0;
-};
+using ConsoleTreeNode = ConsoleEnumCode<0>;
 // CombatStrengthType: 0 to 7; 8 for "All" and for a word that names none.
-struct ConsoleCombatStrength {
-    std::int32_t value = 0;
-};
+using ConsoleCombatStrength = ConsoleEnumCode<1>;
 // AIStrategicObject::StrategicObjectType: 0 to 26; 27 for an unknown word.
-struct ConsoleObjectType {
-    std::int32_t value = 0;
-};
+using ConsoleObjectType = ConsoleEnumCode<2>;
 // StatusMap::Status: 0 Owned, 1 Hostile, 2 Neutral; 3 for an unknown word.
-struct ConsoleAreaStatus {
-    std::int32_t value = 0;
-};
-struct ConsoleCompareType {
-    std::int32_t value = 0;
-};
-struct ConsoleCompare {
-    std::int32_t value = 0;
-};
-struct ConsoleConditionSide {
-    std::int32_t value = 0;
-};
-struct ConsoleConditional {
-    std::int32_t value = 0;
-};
-struct ConsoleConditionStrength {
-    std::int32_t value = 0;
-};
+using ConsoleAreaStatus = ConsoleEnumCode<3>;
+using ConsoleCompareType = ConsoleEnumCode<4>;
+using ConsoleCompare = ConsoleEnumCode<5>;
+using ConsoleConditionSide = ConsoleEnumCode<6>;
+using ConsoleConditional = ConsoleEnumCode<7>;
+using ConsoleConditionStrength = ConsoleEnumCode<8>;
 // LandingZoneDirection: 0 to 3, 4 undefined (also for an unknown word).
-struct ConsoleZoneDirection {
-    std::int32_t value = 0;
-};
+using ConsoleZoneDirection = ConsoleEnumCode<9>;
 
 } // namespace ai
 
