@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace ai {
 
@@ -57,6 +58,32 @@ Bot* squadWorldBot(int playerId)
 IQVSquad* gameSquads()
 {
     return AIInterfaceTable::get<IQVSquad>(AIInterfaceTable::IQVSquad);
+}
+
+// Calls the game's squads for the member the player id names: the call's
+// answer (true for a call without one); false, with no call, without the
+// squads or the player.
+template <typename Call>
+bool forSquadMember(int playerId, Call&& call)
+{
+    IQVSquad* squads = gameSquads();
+    IAIPlayer* player = squadWorldPlayer(playerId);
+    if (!squads || !player)
+        return false;
+    if constexpr (std::is_void_v<std::invoke_result_t<Call, IQVSquad&, IAIPlayer*>>) {
+        call(*squads, player);
+        return true;
+    } else {
+        return call(*squads, player);
+    }
+}
+
+// The game's operation of a member on an order of the kind (0: the game's
+// kind 5, 1: kind 6, 2: kind 4); null for another kind.
+using SquadMemberCall = void (IQVSquad::*)(int, IAIPlayer*);
+SquadMemberCall orderKindCall(int kind, SquadMemberCall kind5, SquadMemberCall kind6, SquadMemberCall kind4)
+{
+    return kind == 0 ? kind5 : (kind == 1 ? kind6 : (kind == 2 ? kind4 : nullptr));
 }
 
 int playerHandle(IAIPlayer* player)
@@ -242,23 +269,20 @@ bool LibrarySquadWorld::joinSquad(int squad, int playerId)
 
 bool LibrarySquadWorld::joinGameSquad(int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    return squads && player && squads->joinSquad(squad, player);
+    return forSquadMember(playerId,
+                          [squad](IQVSquad& squads, IAIPlayer* player) { return squads.joinSquad(squad, player); });
 }
 
 bool LibrarySquadWorld::leaveSquad(int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    return squads && player && squads->leaveSquad(squad, player);
+    return forSquadMember(playerId,
+                          [squad](IQVSquad& squads, IAIPlayer* player) { return squads.leaveSquad(squad, player); });
 }
 
 bool LibrarySquadWorld::isSquadLeader(int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    return squads && player && squads->isSquadLeader(squad, player);
+    return forSquadMember(playerId,
+                          [squad](IQVSquad& squads, IAIPlayer* player) { return squads.isSquadLeader(squad, player); });
 }
 
 void LibrarySquadWorld::setSquadOrder(int kind, const math::Vec3& position, int squad, int team)
@@ -276,50 +300,29 @@ void LibrarySquadWorld::setSquadOrder(int kind, const math::Vec3& position, int 
 
 void LibrarySquadWorld::acceptOrder(int kind, int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    if (!squads || !player)
-        return;
-    if (kind == 0)
-        squads->acceptOrderKind5(squad, player);
-    else if (kind == 1)
-        squads->acceptOrderKind6(squad, player);
-    else if (kind == 2)
-        squads->acceptOrderKind4(squad, player);
+    const SquadMemberCall call =
+        orderKindCall(kind, &IQVSquad::acceptOrderKind5, &IQVSquad::acceptOrderKind6, &IQVSquad::acceptOrderKind4);
+    if (call)
+        forSquadMember(playerId, [&](IQVSquad& squads, IAIPlayer* player) { (squads.*call)(squad, player); });
 }
 
 void LibrarySquadWorld::declineOrder(int kind, int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    if (!squads || !player)
-        return;
-    if (kind == 0)
-        squads->declineOrderKind5(squad, player);
-    else if (kind == 1)
-        squads->declineOrderKind6(squad, player);
-    else if (kind == 2)
-        squads->declineOrderKind4(squad, player);
+    const SquadMemberCall call =
+        orderKindCall(kind, &IQVSquad::declineOrderKind5, &IQVSquad::declineOrderKind6, &IQVSquad::declineOrderKind4);
+    if (call)
+        forSquadMember(playerId, [&](IQVSquad& squads, IAIPlayer* player) { (squads.*call)(squad, player); });
 }
 
 void LibrarySquadWorld::requestOrder(int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    if (squads && player)
-        squads->requestOrder(squad, player);
+    forSquadMember(playerId, [squad](IQVSquad& squads, IAIPlayer* player) { squads.requestOrder(squad, player); });
 }
 
 void LibrarySquadWorld::memberNotice(bool accepted, int squad, int playerId)
 {
-    IQVSquad* squads = gameSquads();
-    IAIPlayer* player = squadWorldPlayer(playerId);
-    if (!squads || !player)
-        return;
-    if (accepted)
-        squads->squadNoticeA(squad, player);
-    else
-        squads->squadNoticeB(squad, player);
+    const SquadMemberCall call = accepted ? &IQVSquad::squadNoticeA : &IQVSquad::squadNoticeB;
+    forSquadMember(playerId, [&](IQVSquad& squads, IAIPlayer* player) { (squads.*call)(squad, player); });
 }
 
 void LibrarySquadWorld::getOrderPosition(bool fromCommander, int team, int squad, math::Vec3& out)
