@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPAAimAt3d.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/HeliControl.h"
 #include "AI/AIBotActionPlan/MouseTurretInterpreters.h"
@@ -23,28 +24,13 @@ namespace {
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kPi = 3.14159265f;
 
-float aimFinite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-math::Vec3 aimFinite(const math::Vec3& v)
-{
-    return math::Vec3(aimFinite(v.x), aimFinite(v.y), aimFinite(v.z));
-}
-
-math::Vec3 aimUnit(const math::Vec3& v)
-{
-    const float length = v.length();
-    if (!(length > 1e-6f) || !std::isfinite(length))
-        return math::Vec3();
-    return v * (1.0f / length);
-}
+using finite_values::orZero;
+using finite_values::unitOrZero;
 
 math::Vec3 ownVelocity(const ObjectInformation& own)
 {
     const MobileInformation* mobile = own.getMobile();
-    return mobile ? aimFinite(mobile->getVelocity()) : math::Vec3();
+    return mobile ? orZero(mobile->getVelocity()) : math::Vec3();
 }
 
 bool movesInAir(const ObjectInformation& target)
@@ -110,7 +96,7 @@ void storeErrors(BAPAAimAt3d& aim, const WeaponInformation& weapon)
     float pitch = kPi, yaw = kPi;
     math::Vec3 solution;
     if (aim.hasSolution() && aim.getAimDirection(solution))
-        aircraft_aim::solutionErrors(aimFinite(solution), weapon.getAimTransform(), pitch, yaw);
+        aircraft_aim::solutionErrors(orZero(solution), weapon.getAimTransform(), pitch, yaw);
     aim.setErrors(yaw, pitch);
 }
 
@@ -123,12 +109,12 @@ math::Vec3 localDirection(const math::Vec3& direction, const math::Mat4& fire, c
     const float x = math::Vec3::dot(direction, fire.getRow(0));
     const float y = math::Vec3::dot(direction, fire.getRow(1));
     const float z = math::Vec3::dot(direction, fire.getRow(2));
-    return aimFinite(object.getRow(0) * x + object.getRow(1) * y + object.getRow(2) * z);
+    return orZero(object.getRow(0) * x + object.getRow(1) * y + object.getRow(2) * z);
 }
 
 void solutionErrors(const math::Vec3& solution, const math::Mat4& aim, float& pitch, float& yaw)
 {
-    const auto angle = [](float dot) { return std::acos(ground::clamp(aimFinite(dot), -1.0f, 1.0f)) - kHalfPi; };
+    const auto angle = [](float dot) { return std::acos(ground::clamp(orZero(dot), -1.0f, 1.0f)) - kHalfPi; };
     pitch = angle(math::Vec3::dot(solution, aim.getRow(1)));
     yaw = angle(math::Vec3::dot(solution, aim.getRow(0)));
     if (math::Vec3::dot(solution, aim.getRow(2)) < 0.0f)
@@ -170,12 +156,12 @@ bool HeliAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, 
     } else {
         solved = solve(*aim, *parts.weapon, fire, velocity, direction, 0.5f, false);
     }
-    if (!solved && !aim->directionToTarget(aimFinite(parts.own->getPosition()), direction)) {
+    if (!solved && !aim->directionToTarget(orZero(parts.own->getPosition()), direction)) {
         ok = false;
         finished = true;
         return true;
     }
-    direction = aimUnit(aimFinite(direction));
+    direction = unitOrZero(orZero(direction));
     const math::Vec3 acceleration =
         move_rules::frameAcceleration(velocity, aim->getPreviousVelocity(), move_rules::frameTime());
     aim->setPreviousVelocity(velocity);
@@ -187,10 +173,10 @@ bool HeliAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok, 
     const double frame = move_rules::frameTime();
     if (frame > 0.0 && std::isfinite(frame)) {
         const float change = std::asin(ground::clamp(direction.y - aim->getPreviousDirection().y, -1.0f, 1.0f));
-        pitchRate = ground::clamp(aimFinite(static_cast<float>(change / frame)), -0.1f, 0.1f);
+        pitchRate = ground::clamp(orZero(static_cast<float>(change / frame)), -0.1f, 0.1f);
     }
     aim->setPreviousDirection(direction);
-    ok = HeliControl::aimAt(bot, local, aimFinite(aim->getRangeA()), acceleration, pitchRate);
+    ok = HeliControl::aimAt(bot, local, orZero(aim->getRangeA()), acceleration, pitchRate);
     return true;
 }
 
@@ -216,7 +202,7 @@ bool PlaneAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok,
         return true;
     const math::Mat4 fire = parts.weapon->getFireData();
     const math::Vec3 velocity = ownVelocity(*parts.own);
-    const math::Vec3 position = aimFinite(parts.own->getPosition());
+    const math::Vec3 position = orZero(parts.own->getPosition());
     float throttle = 1.0f;
     math::Vec3 direction;
     bool usable = false;
@@ -227,38 +213,38 @@ bool PlaneAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok,
             finished = true;
             return true;
         }
-        direction = aimFinite(direction);
+        direction = orZero(direction);
         if (direction.length() > 1.0f)
-            direction = aimUnit(direction);
+            direction = unitOrZero(direction);
         usable = true;
     } else {
         throttle = 0.5f;
         if (solve(*aim, *parts.weapon, fire, velocity, direction, 0.75f, false)) {
-            direction = aimFinite(direction);
+            direction = orZero(direction);
             usable = true;
             math::Vec3 toTarget;
-            if (parts.weapon->isIndirect() && aim->directionToTarget(aimFinite(fire.getTranslation()), toTarget)) {
-                const float distance = aimFinite(toTarget.length());
+            if (parts.weapon->isIndirect() && aim->directionToTarget(orZero(fire.getTranslation()), toTarget)) {
+                const float distance = orZero(toTarget.length());
                 if (distance < 60.0f || distance > 300.0f) {
                     direction.y = 0.0f;
-                    direction = aimUnit(direction);
+                    direction = unitOrZero(direction);
                 }
             }
         } else if (aim->directionToTarget(position, direction)) {
-            direction = aimFinite(direction);
+            direction = orZero(direction);
             direction.y += 20.0f;
             if (direction.length() > 1.0f)
-                direction = aimUnit(direction);
+                direction = unitOrZero(direction);
             usable = true;
         }
     }
     // Never dive steeply at the target: fly level along the own heading.
     if (!usable || direction.y < -0.7f)
-        direction = ground::flatUnit(aimFinite(parts.own->getForwardAxis()));
+        direction = ground::flatUnit(orZero(parts.own->getForwardAxis()));
 
     const math::Vec3 local = aircraft_aim::localDirection(direction, fire, parts.own->getTransform());
     storeErrors(*aim, *parts.weapon);
-    ok = PlaneControl::aimAt(bot, *parts.own, local, throttle, aimFinite(aim->getRangeA()), bot.getPlayerInput());
+    ok = PlaneControl::aimAt(bot, *parts.own, local, throttle, orZero(aim->getRangeA()), bot.getPlayerInput());
     return true;
 }
 

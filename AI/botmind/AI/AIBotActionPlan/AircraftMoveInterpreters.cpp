@@ -4,6 +4,7 @@
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPDataStatements.h"
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/HeliControl.h"
 #include "AI/AIBotActionPlan/MoveSpeedRules.h"
@@ -26,20 +27,12 @@ constexpr float kMoveAwayAltitude = 40.0f;
 // How far ahead the helicopter aims while it moves away.
 constexpr float kMoveAwayReach = 100.0f;
 
-float airFinite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-math::Vec3 airFinite(const math::Vec3& v)
-{
-    return math::Vec3(airFinite(v.x), airFinite(v.y), airFinite(v.z));
-}
+using finite_values::orZero;
 
 math::Vec3 velocityOf(const ObjectInformation& object)
 {
     const MobileInformation* mobile = object.getMobile();
-    return mobile ? airFinite(mobile->getVelocity()) : math::Vec3();
+    return mobile ? orZero(mobile->getVelocity()) : math::Vec3();
 }
 
 bool isAircraft(const ObjectInformation& object)
@@ -95,7 +88,7 @@ bool hoverMoveTo(BAPStatement& statement, Bot& bot, bool& ok, bool& finished, Fl
         return true;
     }
     const math::Vec3 acceleration = airAcceleration(*move, *own);
-    ok = fly(airFinite(move->getTarget()), airFinite(move->getAltitudeOffset()), acceleration);
+    ok = fly(orZero(move->getTarget()), orZero(move->getAltitudeOffset()), acceleration);
     return true;
 }
 
@@ -135,7 +128,7 @@ bool PlaneMoveToInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok
         return true;
     // Done still steers this frame.
     finished = move->isDone(bot);
-    ok = PlaneControl::flyTo(bot, *own, airFinite(move->getTarget()), 1.0f, airFinite(move->getAltitudeOffset()),
+    ok = PlaneControl::flyTo(bot, *own, orZero(move->getTarget()), 1.0f, orZero(move->getAltitudeOffset()),
                              bot.getPlayerInput());
     return true;
 }
@@ -155,20 +148,20 @@ bool PlaneMoveToObjectInterpreter::execute(BAPStatement& statement, Bot& bot, bo
         return true;
     }
     finished = move->isDone(bot);
-    const math::Vec3 targetPosition = airFinite(move->getTargetPosition());
+    const math::Vec3 targetPosition = orZero(move->getTargetPosition());
     float throttle = 1.0f;
     if (isAircraft(*target)) {
-        const math::Vec3 offset = airFinite(own->getPosition()) - targetPosition;
+        const math::Vec3 offset = orZero(own->getPosition()) - targetPosition;
         const MobileInformation* targetMobile = target->getMobile();
-        const float targetSpeed = targetMobile ? airFinite(targetMobile->getSpeed()) : move->getFollowSpeed();
-        const float ownSpeed = airFinite(velocityOf(*own).length());
+        const float targetSpeed = targetMobile ? orZero(targetMobile->getSpeed()) : move->getFollowSpeed();
+        const float ownSpeed = orZero(velocityOf(*own).length());
         PlayerInputRecord* record = bot.getPlayerInput();
         throttle = plane_move::followThrottle(getInputValue(record, game::PIThrottle), offset.lengthSquared(),
                                               move->getFollowRadius(), targetSpeed, ownSpeed,
                                               move->getPreviousOwnSpeed());
         move->setPreviousOwnSpeed(ownSpeed);
     }
-    ok = PlaneControl::flyTo(bot, *own, targetPosition, airFinite(throttle), airFinite(move->getAltitudeOffset()),
+    ok = PlaneControl::flyTo(bot, *own, targetPosition, orZero(throttle), orZero(move->getAltitudeOffset()),
                              bot.getPlayerInput());
     return true;
 }
@@ -204,7 +197,7 @@ bool HeliMoveToObjectInterpreter::execute(BAPStatement& statement, Bot& bot, boo
         return true;
     finished = move->isDone(bot);
     const math::Vec3 acceleration = airAcceleration(*move, *own);
-    ok = HeliControl::flyTo(bot, airFinite(move->getTargetPosition()), airFinite(move->getAltitudeOffset()),
+    ok = HeliControl::flyTo(bot, orZero(move->getTargetPosition()), orZero(move->getAltitudeOffset()),
                             acceleration);
     return true;
 }
@@ -236,11 +229,11 @@ bool HeliMoveAwayFromObjectInterpreter::execute(BAPStatement& statement, Bot& bo
         return true;
     }
     const math::Vec3 acceleration = airAcceleration(*away, *own);
-    const math::Vec3 position = airFinite(own->getPosition());
-    const math::Vec3 ahead = ground::flatUnit(airFinite(own->getForwardAxis()));
+    const math::Vec3 position = orZero(own->getPosition());
+    const math::Vec3 ahead = ground::flatUnit(orZero(own->getForwardAxis()));
     const math::Vec3 target(position.x + kMoveAwayReach * ahead.x, position.y, position.z + kMoveAwayReach * ahead.z);
     ok = HeliControl::flyTo(bot, target, kMoveAwayAltitude, acceleration);
-    const math::Vec3 object = airFinite(away->getObjectPosition());
+    const math::Vec3 object = orZero(away->getObjectPosition());
     const float dx = position.x - object.x;
     const float dz = position.z - object.z;
     finished = away->isEndConditionMet(bot) || std::sqrt(dx * dx + dz * dz) > away->getDistance();

@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveStatement.h"
 #include "AI/AIBotActionPlan/ControlResets.h"
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
 #include "AI/AIBotActionPlan/MoveInterpreterSteps.h"
@@ -18,15 +19,7 @@ namespace ai {
 
 namespace {
 
-float hoverFinite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-math::Vec3 hoverFinite(const math::Vec3& v)
-{
-    return math::Vec3(hoverFinite(v.x), hoverFinite(v.y), hoverFinite(v.z));
-}
+using finite_values::orZero;
 
 } // namespace
 
@@ -58,8 +51,8 @@ bool FloatingTankMoveInterpreter::execute(BAPStatement& statement, Bot& bot, boo
     ObjectInformation* own = opening.own;
     MobileInformation* mobile = opening.mobile;
 
-    const math::Vec3 velocity = hoverFinite(mobile->getVelocity());
-    const float forwardSpeed = hoverFinite(math::Vec3::dot(velocity, own->getForwardAxis()));
+    const math::Vec3 velocity = orZero(mobile->getVelocity());
+    const float forwardSpeed = orZero(math::Vec3::dot(velocity, own->getForwardAxis()));
     PlayerInputRecord* record = bot.getPlayerInput();
     const auto reset = [&] { return TankControl::resetControls(record, true, false, false, forwardSpeed); };
     math::Vec2 point;
@@ -70,15 +63,15 @@ bool FloatingTankMoveInterpreter::execute(BAPStatement& statement, Bot& bot, boo
         return true;
 
     const MoveTemplate values = MoveTemplate::read(*mobile);
-    const float speed = hoverFinite(mobile->getSpeed());
+    const float speed = orZero(mobile->getSpeed());
     float lookAhead = 0.0f;
     bool lookAheadValid = false;
     if (values.minSpeedForLookAhead < std::fabs(speed))
         lookAheadValid = move->lookAheadAngle(lookAhead, values.lookAheadTime);
     const PhysicalInformation* physical = own->getPhysical();
-    const float ownLength = physical ? std::fabs(hoverFinite(physical->getBoundsRadius())) : 0.0f;
-    const float wanted = floating_move::wantedSpeed(values, speed, hoverFinite(move->getRemainingPath()), ownLength,
-                                                    lookAheadValid, hoverFinite(lookAhead));
+    const float ownLength = physical ? std::fabs(orZero(physical->getBoundsRadius())) : 0.0f;
+    const float wanted = floating_move::wantedSpeed(values, speed, orZero(move->getRemainingPath()), ownLength,
+                                                    lookAheadValid, orZero(lookAhead));
 
     const math::Vec3 acceleration =
         move_rules::frameAcceleration(velocity, move->getPreviousVelocity(), move_rules::frameTime());

@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveStatement.h"
 #include "AI/AIBotActionPlan/ControlResets.h"
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/MoveInterpreterSteps.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
@@ -18,10 +19,7 @@ namespace ai {
 
 namespace {
 
-float groundFinite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
+using finite_values::orZero;
 
 GroundMoveRule groundRule(GroundVehicle vehicle, bool toObject)
 {
@@ -190,23 +188,23 @@ bool GroundMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok,
     }
 
     const math::Vec3 velocity = mobile->getVelocity();
-    const float forwardSpeed = groundFinite(math::Vec3::dot(velocity, own->getForwardAxis()));
+    const float forwardSpeed = orZero(math::Vec3::dot(velocity, own->getForwardAxis()));
     float size = 0.0f;
     if (m_rule.targetRadiusAsSize && target && target->getPhysical())
-        size = std::fabs(groundFinite(target->getPhysical()->getCollisionRadius()));
+        size = std::fabs(orZero(target->getPhysical()->getCollisionRadius()));
     math::Vec2 point;
     if (!move_steps::steeringPoint(*move, size, point, ok, finished, [&] { return brake(bot, forwardSpeed); }))
         return true;
 
     const math::Vec3 position = own->getPosition();
-    math::Vec3 wanted(groundFinite(point.x - position.x), 0.0f, groundFinite(point.y - position.z));
+    math::Vec3 wanted(orZero(point.x - position.x), 0.0f, orZero(point.y - position.z));
     const float distance = wanted.length();
     if (distance > m_rule.normaliseAbove)
         wanted = wanted * (1.0f / distance);
 
     const MoveTemplate values = MoveTemplate::read(*mobile);
-    const float speed = groundFinite(mobile->getSpeed());
-    const float remaining = groundFinite(move->getRemainingPath());
+    const float speed = orZero(mobile->getSpeed());
+    const float remaining = orZero(move->getRemainingPath());
     const bool fastEnough = values.minSpeedForLookAhead < std::fabs(speed);
     float lookAhead = 0.0f;
     bool lookAheadValid = false;
@@ -224,9 +222,9 @@ bool GroundMoveInterpreter::execute(BAPStatement& statement, Bot& bot, bool& ok,
         finished = true;
         return true;
     }
-    const float ownLength = std::fabs(groundFinite(physical->getBoundsRadius()));
+    const float ownLength = std::fabs(orZero(physical->getBoundsRadius()));
     const float wantedSpeed = ground_move::wantedSpeed(m_rule, values, speed, remaining, ownLength, lookAheadValid,
-                                                       groundFinite(lookAhead), result.angle);
+                                                       orZero(lookAhead), result.angle);
     ok = steer(GroundDrive::read(*own, bot.getPlayerInput()), wantedSpeed, result);
     return true;
 }

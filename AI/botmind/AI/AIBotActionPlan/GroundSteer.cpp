@@ -1,5 +1,6 @@
 #include "AI/AIBotActionPlan/GroundSteer.h"
 
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Main/ControlInformation.h"
@@ -17,15 +18,7 @@ using ground::sign;
 
 namespace {
 
-float finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-math::Vec3 finite(const math::Vec3& v)
-{
-    return math::Vec3(finite(v.x), finite(v.y), finite(v.z));
-}
+using finite_values::orZero;
 
 float flatSpeed(const math::Vec3& v)
 {
@@ -44,14 +37,14 @@ GroundDrive GroundDrive::read(const ObjectInformation& object, PlayerInputRecord
 {
     GroundDrive drive;
     drive.record = record;
-    drive.forward = finite(object.getTransform().getRow(2));
+    drive.forward = orZero(object.getTransform().getRow(2));
     if (const MobileInformation* mobile = object.getMobile()) {
-        drive.velocity = finite(mobile->getVelocity());
-        drive.angularVelocity = finite(mobile->getMotionC());
-        drive.maxSpeed = finite(mobile->getMaxSpeed());
+        drive.velocity = orZero(mobile->getVelocity());
+        drive.angularVelocity = orZero(mobile->getMotionC());
+        drive.maxSpeed = orZero(mobile->getMaxSpeed());
     }
     if (const ControlInformation* controls = object.getControlInfo()) {
-        drive.yawScale = finite(controls->getYawScale());
+        drive.yawScale = orZero(controls->getYawScale());
         drive.turnInput = controls->getDriveTurnControl();
         drive.throttleInput = controls->getDriveThrottleControl();
     }
@@ -154,7 +147,7 @@ bool steer(const GroundDrive& drive, float wantedSpeed, const math::Vec3& wanted
 {
     math::Vec3 f = drive.forward;
     math::Vec3 v = drive.velocity;
-    math::Vec3 a = finite(acceleration);
+    math::Vec3 a = orZero(acceleration);
     const float yawRate = drive.angularVelocity.y;
     if (std::fabs(yawRate) > 0.5f) {
         // Where the hull will point half a second from now.
@@ -166,7 +159,7 @@ bool steer(const GroundDrive& drive, float wantedSpeed, const math::Vec3& wanted
     }
     const math::Vec3 fh(f.x, 0.0f, f.z);
     const math::Vec3 rh(f.z, 0.0f, -f.x);
-    const math::Vec3 d(finite(wanted.x), 0.0f, finite(wanted.z));
+    const math::Vec3 d(orZero(wanted.x), 0.0f, orZero(wanted.z));
     const float Wf = wantedSpeed * math::Vec3::dot(d, fh);
     const float Wl = wantedSpeed * math::Vec3::dot(d, rh);
     const float Cf = v.x * fh.x + v.z * fh.z;

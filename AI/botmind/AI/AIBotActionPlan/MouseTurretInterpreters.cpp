@@ -4,6 +4,7 @@
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPALookAt.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/AIBotActionPlan/GroundScene.h"
 #include "AI/AIBotActionPlan/LookController.h"
 #include "AI/AIBotActionPlan/MouseTurretControl.h"
@@ -21,24 +22,8 @@ namespace ai {
 
 namespace {
 
-float turretFinite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-math::Vec3 turretFinite(const math::Vec3& v)
-{
-    return math::Vec3(turretFinite(v.x), turretFinite(v.y), turretFinite(v.z));
-}
-
-// The vector made unit length; zero for a vector too short to point.
-math::Vec3 turretUnit(const math::Vec3& v)
-{
-    const float length = v.length();
-    if (!(length > 1e-6f) || !std::isfinite(length))
-        return math::Vec3();
-    return v * (1.0f / length);
-}
+using finite_values::orZero;
+using finite_values::unitOrZero;
 
 void overrideLook(Bot& bot)
 {
@@ -51,7 +36,7 @@ float perSecond(float change, double frameTime)
 {
     if (!(frameTime > 0.0) || !std::isfinite(frameTime))
         return 0.0f;
-    return turretFinite(static_cast<float>(change / frameTime));
+    return orZero(static_cast<float>(change / frameTime));
 }
 
 } // namespace
@@ -60,7 +45,7 @@ namespace aim_errors {
 
 float pitchError(const math::Vec3& forward, const math::Vec3& direction)
 {
-    return std::asin(ground::clamp(turretFinite(direction.y - forward.y), -1.0f, 1.0f));
+    return std::asin(ground::clamp(orZero(direction.y - forward.y), -1.0f, 1.0f));
 }
 
 float yawError(const math::Vec3& forward, const math::Vec3& direction)
@@ -106,13 +91,13 @@ bool MouseTurretLookAtInterpreter::execute(BAPStatement& statement, Bot& bot, bo
     math::Vec3 target;
     bool valid = false;
     look->getTarget(bot, target, valid);
-    const math::Vec3 direction = turretUnit(turretFinite(target));
+    const math::Vec3 direction = unitOrZero(orZero(target));
     if (!valid) {
         finished = false;
         look->setPreviousYawError(aim_errors::kNoAim);
         return true;
     }
-    const math::Vec3 forward = turretFinite(player->getCameraTransform().getRow(2));
+    const math::Vec3 forward = orZero(player->getCameraTransform().getRow(2));
     const float pitch = aim_errors::pitchError(forward, direction);
     const float yaw = aim_errors::yawError(forward, direction);
     float yawRate = 0.0f, pitchRate = 0.0f;
@@ -163,7 +148,7 @@ bool MouseTurretAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, boo
         aim->setYawError(aim_errors::kNoAim);
         return true;
     }
-    const math::Vec3 shooterVelocity = turretFinite(plan::targetVelocity(*own, plan::sideOf(bot)));
+    const math::Vec3 shooterVelocity = orZero(plan::targetVelocity(*own, plan::sideOf(bot)));
     math::Vec3 previous;
     const bool hadAim = aim->getAimDirection(previous);
 
@@ -172,9 +157,9 @@ bool MouseTurretAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, boo
     if (aim->computeAim(fire, shooterVelocity, direction, 0.5f, weapon->getProjectileDrag(),
                         weapon->getProjectileVelocity(), weapon->getProjectileGravityModifier(), weapon->isIndirect(),
                         bot)) {
-        direction = turretFinite(direction);
+        direction = orZero(direction);
     } else if (aim->directionToTarget(weapon->getAimTransform().getTranslation(), direction)) {
-        direction = turretUnit(turretFinite(direction));
+        direction = unitOrZero(orZero(direction));
     } else {
         ok = false;
         finished = true;
@@ -188,15 +173,15 @@ bool MouseTurretAimAtInterpreter::execute(BAPStatement& statement, Bot& bot, boo
     float yawRate = 0.0f, pitchRate = 0.0f;
     if (hadAim) {
         const double frame = move_rules::frameTime();
-        const math::Vec3 before = turretUnit(turretFinite(previous));
-        const math::Vec3 now = turretUnit(direction);
+        const math::Vec3 before = unitOrZero(orZero(previous));
+        const math::Vec3 now = unitOrZero(direction);
         yawRate = perSecond(aim_errors::yawError(before, now), frame);
         pitchRate = perSecond(std::asin(ground::clamp(now.y, -1.0f, 1.0f)) -
                                   std::asin(ground::clamp(before.y, -1.0f, 1.0f)),
                               frame);
     }
     ok = true;
-    const math::Vec3 fireForward = turretFinite(fire.getRow(2));
+    const math::Vec3 fireForward = orZero(fire.getRow(2));
     const float pitch = aim_errors::pitchError(fireForward, direction);
     const float yaw = aim_errors::yawError(fireForward, direction);
     MouseTurretControl::steerLook(bot, pitch, aim->newestPitchError(), yaw, aim->getYawError(), *controls,

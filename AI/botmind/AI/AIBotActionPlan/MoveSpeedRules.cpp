@@ -1,5 +1,6 @@
 #include "AI/AIBotActionPlan/MoveSpeedRules.h"
 
+#include "AI/AIBotActionPlan/FiniteValues.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/MobileInformation.h"
@@ -9,27 +10,20 @@
 
 namespace ai {
 
-namespace {
-
-float finiteTemplateValue(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-} // namespace
+using finite_values::orZero;
 
 MoveTemplate MoveTemplate::read(const MobileInformation& mobile)
 {
     MoveTemplate values;
-    values.maxSpeed = finiteTemplateValue(mobile.getMaxSpeed());
-    values.backingSpeed = finiteTemplateValue(mobile.getBackingSpeed());
-    values.brakeDistance = finiteTemplateValue(mobile.getBrakeDistance());
-    values.maxBrakePercentage = finiteTemplateValue(mobile.getMaxBrakePercentage());
-    values.lookAheadTime = finiteTemplateValue(mobile.getLookAheadTime());
-    values.minSpeedForLookAhead = finiteTemplateValue(mobile.getMinSpeedForLookAhead());
-    values.minAngleDiffForSlowDown = finiteTemplateValue(mobile.getMinAngleDiffForSlowDown());
-    values.angleSlowDownScale = finiteTemplateValue(mobile.getAngleSlowDownScale());
-    values.maxAngleDiffSlowDown = finiteTemplateValue(mobile.getMaxAngleDiffSlowDown());
+    values.maxSpeed = orZero(mobile.getMaxSpeed());
+    values.backingSpeed = orZero(mobile.getBackingSpeed());
+    values.brakeDistance = orZero(mobile.getBrakeDistance());
+    values.maxBrakePercentage = orZero(mobile.getMaxBrakePercentage());
+    values.lookAheadTime = orZero(mobile.getLookAheadTime());
+    values.minSpeedForLookAhead = orZero(mobile.getMinSpeedForLookAhead());
+    values.minAngleDiffForSlowDown = orZero(mobile.getMinAngleDiffForSlowDown());
+    values.angleSlowDownScale = orZero(mobile.getAngleSlowDownScale());
+    values.maxAngleDiffSlowDown = orZero(mobile.getMaxAngleDiffSlowDown());
     return values;
 }
 
