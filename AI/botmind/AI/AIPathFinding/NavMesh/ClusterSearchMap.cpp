@@ -88,11 +88,9 @@ ClusterSearchNode* ClusterSearchMap::nextSuccessor(Node* q, int& counter, Succes
             break;
     }
     const int column = counter++;
-    Node* s = m_nodes.take();
-    if (!s) {
-        m_outOfNodes = true;
+    Node* s = takeSuccessor();
+    if (!s)
         return nullptr;
-    }
     s->cluster = static_cast<std::uint16_t>(m_graph->getPortal(q->cluster, m_costClass, column).neighbour);
     s->parent = q;
     s->depth = q->depth + 1;
@@ -135,13 +133,10 @@ bool ClusterSearchMap::improve(Node* existing, Node* q, int maxDepth)
 
 void ClusterSearchMap::buildResult(Node* result, NavPath& path)
 {
-    m_scratch.clear();
-    for (Node* node = result; node; node = node->parent)
-        m_scratch.push_back(node);
-    for (auto it = m_scratch.rbegin(); it != m_scratch.rend(); ++it) {
+    for (Node* node : chainTo(result)) {
         NavPathPoint point;
-        point.polygon = (*it)->cluster;
-        point.point = static_cast<std::uint16_t>((*it)->entryPortal);
+        point.polygon = node->cluster;
+        point.point = static_cast<std::uint16_t>(node->entryPortal);
         path.points.push_back(point);
     }
 }

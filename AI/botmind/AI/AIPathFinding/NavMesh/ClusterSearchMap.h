@@ -8,24 +8,20 @@
 
 #include "AI/AIPathFinding/NavMesh/ClusterGraph.h"
 #include "AI/AIPathFinding/NavMesh/NavPath.h"
+#include "AI/AIPathFinding/NavMesh/SearchNodeStore.h"
 #include "AI/AIPathFinding/NavMesh/SearchTypes.h"
-#include "AI/AIPathFinding/NavMesh/VisitedTable.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace ai {
 
-class ClusterSearchMap {
+class ClusterSearchMap final : public SearchNodeStore<ClusterSearchNode> {
 public:
-    using Node = ClusterSearchNode;
-
     static constexpr int kVisitedBuckets = 313;
     static constexpr int kNodeLimit = 1 << 20;
 
-    ClusterSearchMap() : m_nodes(kNodeLimit), m_visited(kVisitedBuckets, kNodeLimit) {}
-    ClusterSearchMap(const ClusterSearchMap&) = delete;
-    ClusterSearchMap& operator=(const ClusterSearchMap&) = delete;
+    ClusterSearchMap() : SearchNodeStore(kNodeLimit, kVisitedBuckets) {}
 
     void setGraph(const ClusterGraph* graph) { m_graph = graph; }
     const ClusterGraph* graph() const { return m_graph; }
@@ -46,39 +42,15 @@ public:
         node->entryPortal = -1;
         return node;
     }
-    int nodesAllocated() const { return m_nodes.allocated(); }
-    int entriesAllocated() const { return m_visited.entriesAllocated(); }
 
     // Engine side.
     void installRequest() {}
     void dropRequestSettings() {}
     void setGoal(Node* goal)
     {
-        if (m_goal) {
-            m_goal->cluster = goal->cluster;
-            m_nodes.give(goal);
-        } else {
-            m_goal = goal;
-        }
+        keepGoal(goal, [](Node& kept, const Node& later) { kept.cluster = later.cluster; });
     }
-    void giveNode(Node* node) { m_nodes.give(node); }
-    bool registerOpen(Node* node)
-    {
-        if (m_visited.registerOpen(node))
-            return true;
-        m_outOfNodes = true;
-        return false;
-    }
-    void markClosed(Node* node) { m_visited.markClosed(node); }
-    void clearVisited()
-    {
-        m_visited.clear([this](Node* node) { m_nodes.give(node); });
-        if (m_goal)
-            m_nodes.give(m_goal);
-        m_goal = nullptr;
-        m_outOfNodes = false;
-    }
-    bool outOfNodes() const { return m_outOfNodes; }
+    void clearVisited() { releaseVisited(); }
 
     Node* firstSuccessor(Node* q, int& counter, SuccessorKind& kind, int maxDepth)
     {
@@ -108,12 +80,7 @@ private:
     const ClusterGraph* m_graph = nullptr;
     math::Vec3 m_start;
     math::Vec3 m_goalPosition;
-    Node* m_goal = nullptr;
-    NodePool<Node> m_nodes;
-    VisitedTable<Node> m_visited;
-    std::vector<Node*> m_scratch;
     std::uint16_t m_costClass = 0;
-    bool m_outOfNodes = false;
 };
 
 } // namespace ai

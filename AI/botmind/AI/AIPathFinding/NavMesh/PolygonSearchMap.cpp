@@ -74,11 +74,9 @@ PolygonSearchNode* PolygonSearchMap::nextSuccessor(Node* q, int& counter, Succes
     if (counter >= edges)
         return nullptr;
     const int edge = counter++;
-    Node* s = m_nodes.take();
-    if (!s) {
-        m_outOfNodes = true;
+    Node* s = takeSuccessor();
+    if (!s)
         return nullptr;
-    }
     s->polygon = across;
     s->parent = s->predecessor = q;
     s->depth = q->depth + 1;
@@ -131,11 +129,7 @@ bool PolygonSearchMap::improve(Node* existing, Node* q, int maxDepth)
 
 void PolygonSearchMap::buildResult(Node* result, PolygonPath& path)
 {
-    m_scratch.clear();
-    for (Node* node = result; node; node = node->parent)
-        m_scratch.push_back(node);
-    for (auto it = m_scratch.rbegin(); it != m_scratch.rend(); ++it) {
-        const Node* node = *it;
+    for (Node* node : chainTo(result)) {
         PolygonPathEntry entry;
         entry.polygon = node->polygon;
         entry.previous = node->predecessor ? node->predecessor->polygon : -1;

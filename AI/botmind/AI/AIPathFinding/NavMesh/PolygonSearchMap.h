@@ -8,8 +8,8 @@
 
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 #include "AI/AIPathFinding/NavMesh/PolygonPath.h"
+#include "AI/AIPathFinding/NavMesh/SearchNodeStore.h"
 #include "AI/AIPathFinding/NavMesh/SearchTypes.h"
-#include "AI/AIPathFinding/NavMesh/VisitedTable.h"
 #include "AI/Main/MaterialCostTable.h"
 
 #include <algorithm>
@@ -18,21 +18,14 @@
 
 namespace ai {
 
-class PolygonSearchMap {
+class PolygonSearchMap final : public SearchNodeStore<PolygonSearchNode> {
 public:
-    using Node = PolygonSearchNode;
-
     static constexpr int kVisitedBuckets = 1031;
     // Nodes and visited entries a map may make; a search that needs more
     // fails.
     static constexpr int kNodeLimit = 1 << 21;
 
-    explicit PolygonSearchMap(int nodeLimit = kNodeLimit)
-        : m_nodes(nodeLimit), m_visited(kVisitedBuckets, nodeLimit)
-    {
-    }
-    PolygonSearchMap(const PolygonSearchMap&) = delete;
-    PolygonSearchMap& operator=(const PolygonSearchMap&) = delete;
+    explicit PolygonSearchMap(int nodeLimit = kNodeLimit) : SearchNodeStore(nodeLimit, kVisitedBuckets) {}
 
     void setTree(const NavQuadTree* tree) { m_tree = tree; }
     const NavQuadTree* tree() const { return m_tree; }
@@ -67,8 +60,6 @@ public:
         node->entry = point;
         return node;
     }
-    int nodesAllocated() const { return m_nodes.allocated(); }
-    int entriesAllocated() const { return m_visited.entriesAllocated(); }
 
     // The cost of walking from a (in polygon pa) to b (in polygon pb): -1
     // when pa's material is impassable.
@@ -95,34 +86,17 @@ public:
     }
     void setGoal(Node* goal)
     {
-        if (m_goal) {
-            m_goal->polygon = goal->polygon;
-            m_goal->entry = goal->entry;
-            m_nodes.give(goal);
-        } else {
-            m_goal = goal;
-        }
+        keepGoal(goal, [](Node& kept, const Node& later) {
+            kept.polygon = later.polygon;
+            kept.entry = later.entry;
+        });
     }
-    void giveNode(Node* node) { m_nodes.give(node); }
-    bool registerOpen(Node* node)
-    {
-        if (m_visited.registerOpen(node))
-            return true;
-        m_outOfNodes = true;
-        return false;
-    }
-    void markClosed(Node* node) { m_visited.markClosed(node); }
     void clearVisited()
     {
-        m_visited.clear([this](Node* node) { m_nodes.give(node); });
-        if (m_goal)
-            m_nodes.give(m_goal);
-        m_goal = nullptr;
-        m_outOfNodes = false;
+        releaseVisited();
         m_allowed.clear();
         m_hasAllowed = false;
     }
-    bool outOfNodes() const { return m_outOfNodes; }
 
     Node* firstSuccessor(Node* q, int& counter, SuccessorKind& kind, int maxDepth)
     {
@@ -151,17 +125,12 @@ private:
     }
 
     const NavQuadTree* m_tree = nullptr;
-    Node* m_goal = nullptr;
-    NodePool<Node> m_nodes;
-    VisitedTable<Node> m_visited;
-    std::vector<Node*> m_scratch;
     std::vector<std::int32_t> m_goalSet;
     std::vector<std::uint16_t> m_allowed;
     std::vector<std::uint16_t> m_pendingAllowed;
     bool m_hasAllowed = false;
     bool m_hasPendingAllowed = false;
     bool m_vehicleCost = false;
-    bool m_outOfNodes = false;
     const MaterialCostTable* m_costs = nullptr;
 };
 
