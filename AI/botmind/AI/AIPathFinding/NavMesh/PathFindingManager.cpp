@@ -30,6 +30,49 @@ math::Vec3 positionOf(const NavPortal& portal)
     return math::Vec3(portal.position[0], portal.position[1], portal.position[2]);
 }
 
+// What a path request answers while its slot's search is busy or done:
+// Running, the path of a finished search (Found) or the search's own
+// state; Idle when a new search may start.
+template <class Search, class Path>
+int answerOfSearch(Search& search, Path& path)
+{
+    switch (search.state) {
+    case Idle:
+        return Idle;
+    case Running:
+        return Running;
+    case Found:
+        search.buildResult(path);
+        return Found;
+    default:
+        return search.state;
+    }
+}
+
+// Whether both polygons are in the tree.
+bool polygonsInTree(const NavQuadTree& tree, int a, int b)
+{
+    const int count = tree.getPolygonCount();
+    return a >= 0 && a < count && b >= 0 && b < count;
+}
+
+// Starts the search from the start node to the goal node (the goal made
+// only when the start was); without both the one made goes back to the
+// map and the search fails.
+template <class Search, class MakeStart, class MakeGoal>
+int startBetween(Search& search, MakeStart&& makeStart, MakeGoal&& makeGoal)
+{
+    auto* startNode = makeStart();
+    auto* goalNode = startNode ? makeGoal() : nullptr;
+    if (!goalNode) {
+        if (startNode)
+            search.map().giveNode(startNode);
+        search.state = Failed;
+        return Failed;
+    }
+    return search.start(startNode, goalNode);
+}
+
 // The program's monotonic clock, for a manager without the game's timer.
 class SteadyClock final : public IQVTimer {
 public:
@@ -251,19 +294,11 @@ int PathFindingManager::requestPolygonPath(int slot, int map, int island, int st
     PolygonPathSearch* search = polygonSearch(slot);
     if (!search)
         return 4;
-    switch (search->state) {
-    case Running:
-        return Running;
-    case Found:
-        search->buildResult(path);
-        return Found;
-    case Idle:
-        if (island == -1 || startPolygon == -1 || goalPolygon == -1)
-            return 4;
-        return startPolygonSearch(slot, map, island, startPolygon, start, goalPolygon, goal, kind, path);
-    default:
-        return search->state;
-    }
+    if (const int answer = answerOfSearch(*search, path); answer != Idle)
+        return answer;
+    if (island == -1 || startPolygon == -1 || goalPolygon == -1)
+        return 4;
+    return startPolygonSearch(slot, map, island, startPolygon, start, goalPolygon, goal, kind, path);
 }
 
 int PathFindingManager::startPolygonSearch(int slot, int map, int island, int startPolygon, const math::Vec3& start,
@@ -279,8 +314,7 @@ int PathFindingManager::startPolygonSearch(int slot, int map, int island, int st
         return Found;
     }
     NavQuadTree* tree = treeOf(map, island);
-    if (!tree || startPolygon < 0 || startPolygon >= tree->getPolygonCount() || goalPolygon < 0 ||
-        goalPolygon >= tree->getPolygonCount())
+    if (!tree || !polygonsInTree(*tree, startPolygon, goalPolygon))
         return 4;
     path.island = island;
     // The nodes of the last search go back to the pool first.
@@ -288,15 +322,8 @@ int PathFindingManager::startPolygonSearch(int slot, int map, int island, int st
     PolygonSearchMap& searchMap = search->map();
     searchMap.setTree(tree);
     searchMap.setCostTable(costTableOf(kind));
-    PolygonSearchNode* startNode = searchMap.makeNode(startPolygon, start);
-    PolygonSearchNode* goalNode = startNode ? searchMap.makeNode(goalPolygon, goal) : nullptr;
-    if (!goalNode) {
-        if (startNode)
-            searchMap.giveNode(startNode);
-        search->state = Failed;
-        return Failed;
-    }
-    return search->start(startNode, goalNode);
+    return startBetween(*search, [&] { return searchMap.makeNode(startPolygon, start); },
+                        [&] { return searchMap.makeNode(goalPolygon, goal); });
 }
 
 int PathFindingManager::requestClusterPath(int slot, int map, int island, int startPolygon, const math::Vec3& start,
@@ -305,20 +332,10 @@ int PathFindingManager::requestClusterPath(int slot, int map, int island, int st
     ClusterPathSearch* search = clusterSearch(slot);
     if (!search)
         return 4;
-    switch (search->state) {
-    case Running:
-        return Running;
-    case Found:
-        search->buildResult(path);
-        return Found;
-    case Idle:
-        break;
-    default:
-        return search->state;
-    }
+    if (const int answer = answerOfSearch(*search, path); answer != Idle)
+        return answer;
     NavQuadTree* tree = treeOf(map, island);
-    if (!tree || startPolygon < 0 || startPolygon >= tree->getPolygonCount() || goalPolygon < 0 ||
-        goalPolygon >= tree->getPolygonCount())
+    if (!tree || !polygonsInTree(*tree, startPolygon, goalPolygon))
         return 4;
     const ClusterGraph* graph = m_maps[map]->getQuadTreeManager().getClusterGraph(island);
     const int startCluster = tree->getPolygons()[startPolygon].cluster;
@@ -333,15 +350,8 @@ int PathFindingManager::requestClusterPath(int slot, int map, int island, int st
     searchMap.setGraph(graph);
     searchMap.setPositions(start, goal);
     searchMap.setCostClass(static_cast<std::uint16_t>(path.mapRef));
-    ClusterSearchNode* startNode = searchMap.makeNode(startCluster);
-    ClusterSearchNode* goalNode = startNode ? searchMap.makeNode(goalCluster) : nullptr;
-    if (!goalNode) {
-        if (startNode)
-            searchMap.giveNode(startNode);
-        search->state = Failed;
-        return Failed;
-    }
-    return search->start(startNode, goalNode);
+    return startBetween(*search, [&] { return searchMap.makeNode(startCluster); },
+                        [&] { return searchMap.makeNode(goalCluster); });
 }
 
 void PathFindingManager::update(double budget)
