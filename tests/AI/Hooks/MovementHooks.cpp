@@ -4,6 +4,7 @@
 
 #include "MovementHooks.h"
 #include "HookBots.h"
+#include "ScriptedPlans.h"
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
@@ -23,12 +24,6 @@ namespace movehooks {
 
 constexpr int kMovePlanTag = 9131;
 constexpr int kMoveSlots = 64;
-
-int kindOf(ai::Bot& bot)
-{
-    int kind = -1;
-    return ai::botWorld().getEquipmentType(bot.getVehicleHandle(), kind) ? kind : -1;
-}
 
 // Builds its plan for the first bot that asks, once.
 class MovePlanPattern final : public ai::BehaviourPattern {
@@ -75,7 +70,7 @@ bool giveMovePlan(int playerId, int form, const float* point, float first, float
 {
     ai::Bot* bot = botOf(playerId);
     ai::AISettings* settings = ai::AISettings::instance();
-    const int kind = bot ? movehooks::kindOf(*bot) : -1;
+    const int kind = bot ? scriptedKindOf(*bot) : -1;
     if (!settings || kind < 0 || !point || (form != 0 && form != 1))
         return false;
     const math::Vec3 target(point[0], point[1], point[2]);
@@ -91,11 +86,7 @@ bool giveMovePlan(int playerId, int form, const float* point, float first, float
                                                   second, 0));
         return plan;
     };
-    const int slot = settings->getMaxNumberOfBehaviours() - 1;
-    if (slot < 0 || settings->getBehaviourEntry(kind, slot))
-        return false;
-    return settings->setVehicleBehaviour(kind, slot, std::make_unique<movehooks::MovePlanBehaviour>(make)) &&
-           settings->setDefaultBehaviour(kind, slot);
+    return installScriptedBehaviour(kind, std::make_unique<movehooks::MovePlanBehaviour>(make));
 }
 
 int movePlanRunning(int playerId)

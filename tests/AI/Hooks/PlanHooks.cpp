@@ -4,6 +4,7 @@
 
 #include "PlanHooks.h"
 #include "HookBots.h"
+#include "ScriptedPlans.h"
 
 #include "AI/AIBotActionPlan/BAPAResetControls.h"
 #include "AI/AIBotActionPlan/BAPASoldierPose.h"
@@ -30,13 +31,6 @@ namespace planhooks {
 // The tag of the plans these hooks give; the cursor hook knows them by it.
 constexpr int kGivenPlanTag = 9127;
 constexpr int kSlots = 64;
-
-// The vehicle kind of the bot's object (its equipment type); -1 without one.
-int vehicleKind(ai::Bot& bot)
-{
-    int kind = -1;
-    return ai::botWorld().getEquipmentType(bot.getVehicleHandle(), kind) ? kind : -1;
-}
 
 // Builds its plan for the first bot that asks, once; nothing after.
 class GivenPlanPattern final : public ai::BehaviourPattern {
@@ -83,7 +77,7 @@ int botInterpreters(int playerId, const char* const* names, int count)
     ai::Bot* bot = botOf(playerId);
     ai::AIConsole* console = ai::AIConsole::instance();
     ai::AISettings* settings = ai::AISettings::instance();
-    const int kind = bot ? planhooks::vehicleKind(*bot) : -1;
+    const int kind = bot ? scriptedKindOf(*bot) : -1;
     if (!console || !settings || kind < 0 || !names)
         return -1;
     int held = 0;
@@ -103,7 +97,7 @@ bool givePoseFireResetPlan(int playerId, int pose, int button, double delay, dou
 {
     ai::Bot* bot = botOf(playerId);
     ai::AISettings* settings = ai::AISettings::instance();
-    const int kind = bot ? planhooks::vehicleKind(*bot) : -1;
+    const int kind = bot ? scriptedKindOf(*bot) : -1;
     if (!settings || kind < 0 || button < 0 || button > 63)
         return false;
     auto make = [pose, button, delay, hold]() -> ai::BAPStatement* {
@@ -115,12 +109,7 @@ bool givePoseFireResetPlan(int playerId, int pose, int button, double delay, dou
         plan->addStatement(new ai::BAPWhile(new ai::BAPConditionNot(new ai::BAPConditionTime(hold, false, false)), nullptr, 0));
         return plan;
     };
-    // The last slot of the kind, which the level's behaviours leave empty.
-    const int slot = settings->getMaxNumberOfBehaviours() - 1;
-    if (slot < 0 || settings->getBehaviourEntry(kind, slot))
-        return false;
-    return settings->setVehicleBehaviour(kind, slot, std::make_unique<planhooks::GivenPlanBehaviour>(make)) &&
-           settings->setDefaultBehaviour(kind, slot);
+    return installScriptedBehaviour(kind, std::make_unique<planhooks::GivenPlanBehaviour>(make));
 }
 
 int botPlanCursor(int playerId)

@@ -3,7 +3,9 @@
 
 #include "TestHooks.h"
 #include "HookBots.h"
+#include "ScriptedPlans.h"
 #include "SquadHooks.h"
+#include "DecisionHooks.h"
 
 #include <limits>
 
@@ -695,13 +697,10 @@ int giveDefaultPlan(int playerId, int objectHandle)
     if (!bot || !settings || !ai::botWorld().getEquipmentType(bot->getVehicleHandle(), type) || type < 0)
         return -1;
     const int slot = 0;
-    if (!settings->setVehicleBehaviour(
-            type, slot, std::make_unique<CarrierPlanBehaviour>(slot, objectHandle, ai::behaviourSlotCount())) ||
-        !settings->setDefaultBehaviour(type, slot))
-        return -1;
     g_givenSteps[0] = g_givenSteps[1] = 0;
-    bot->bindBehavioursForVehicle();
-    bot->requestNewPlan();
+    if (!ai::test::installScriptedBehaviour(
+            type, std::make_unique<CarrierPlanBehaviour>(slot, objectHandle, ai::behaviourSlotCount()), slot))
+        return -1;
     return type;
 }
 
@@ -866,7 +865,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
                                            &ai::test::commanderOrder, &ai::test::squadOrderState,
                                            // Ground steering proofs.
-                                           &ai::test::groundSceneView};
+                                           &ai::test::groundSceneView,
+                                           // Behaviour decisions of AIMain's bots.
+                                           &ai::test::botDecisionView, &ai::test::botWeighBehaviours,
+                                           &ai::test::scriptedKindOnly};
 
 } // namespace
 

@@ -98,6 +98,32 @@ struct GroundSceneView {
     } nearby[kNearby];
 };
 
+// A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
+// what it chose.
+struct BotDecisionView {
+    static constexpr int kSlots = 16;
+    // The behaviour index chosen (-1 for none) and the game time stamped
+    // with it; the bot world's game time now.
+    int chosen = -1;
+    double stamp = -1.0;
+    double gameTime = -1.0;
+    // The bot's description: the display name of the pattern that built
+    // its plan last.
+    char pattern[48] = {};
+    // Per behaviour slot (the first kSlots of the settings' number): the
+    // registry's behaviour name, whether a behaviour is bound, its pattern's
+    // display name, the bot's weight, the urgency and the committed one.
+    int slots = 0;
+    struct Slot {
+        char behaviour[32] = {};
+        bool bound = false;
+        char pattern[40] = {};
+        float weight = 0.0f;
+        float urgency = 0.0f;
+        float committed = 0.0f;
+    } slot[kSlots];
+};
+
 struct BotmindTestHooks {
     // The library's interface-table entry of a name; null when none.
     void* (*interfaceEntry)(const char* name);
@@ -256,9 +282,10 @@ struct BotmindTestHooks {
     // or the bot no sensing agent.
     int (*sensingRecord)(int playerId, int handle, int* flags, float* position);
     // The carrier plan of startPlan (for the object of the handle) made the
-    // default behaviour of the vehicle type of the player's bot (AIMain's),
-    // in the settings' slot 0, and the bot bound to it afresh and asked
-    // for a new plan, so that its own update builds and runs the plan.
+    // default and only behaviour of the vehicle type of the player's bot
+    // (AIMain's), in the settings' slot 0 (ScriptedPlans.h), and the bot
+    // bound to it afresh and asked for a new plan, so that its own update
+    // builds and runs the plan.
     // Answers the vehicle type, -1 without a bot or a vehicle type.
     int (*giveDefaultPlan)(int playerId, int objectHandle);
     // The steps of counting statement 0 or 1 of that plan; -1 otherwise.
@@ -293,9 +320,9 @@ struct BotmindTestHooks {
     // The plan Serial{SoldierPose(pose, forced), Trigger(button, delay,
     // released after the press), ResetControls(look), a wait of hold
     // seconds}, built once as the default behaviour of the bot's vehicle
-    // kind (in the kind's last behaviour slot, which must be empty): the
-    // bot's next update while it has no plan builds and runs it. False
-    // without a bot, its kind or a free slot.
+    // kind and the kind's only behaviour (ScriptedPlans.h): the bot's next
+    // update while it has no plan builds and runs it. False without a bot
+    // or its kind.
     bool (*givePoseFireResetPlan)(int playerId, int pose, int button, double delay, double hold);
     // The index of the statement that plan steps next while the bot runs
     // it; -1 while it runs no such plan, -2 without a bot.
@@ -344,8 +371,8 @@ struct BotmindTestHooks {
     // Movement interpreters. Gives the player's bot's vehicle kind a default
     // behaviour whose plan is one movement statement to the point: form 0 a
     // MoveToFinding (arrival and slow-down radius), form 1 a plain MoveTo
-    // (speed and altitude offset); false without a bot, a kind, a free last
-    // behaviour slot or a finite point.
+    // (speed and altitude offset); the kind's only behaviour
+    // (ScriptedPlans.h); false without a bot, a kind or a finite point.
     bool (*giveMovePlan)(int playerId, int form, const float* point, float first, float second);
     // 1 while that plan runs, 0 when it has ended or is not built yet, -1
     // without a bot.
@@ -369,6 +396,20 @@ struct BotmindTestHooks {
     // player's bot's ground path analysis reads now; false without a bot or
     // when its object lacks Mobile or Physical information.
     bool (*groundSceneView)(int playerId, GroundSceneView* out);
+
+    // ---- Behaviour decisions of AIMain's bots (DecisionHooks.h). The
+    // player's bot's slots and choice; false without a bot.
+    bool (*botDecisionView)(int playerId, BotDecisionView* out);
+    // The bot's weight table made of the factors (slot i multiplied by
+    // factors[i]; slots from count on by 1) and switched on, so its weights
+    // are computed afresh; false without a bot or for a factor below 0 or
+    // not finite.
+    bool (*botWeighBehaviours)(int playerId, const float* factors, int count);
+    // The vehicle kind of the player's bot keeps no behaviour of the AI
+    // scripts (ScriptedPlans.h), so only the test and the plans the hooks
+    // give write the bot's inputs; answers the kind, -1 without a bot or a
+    // kind.
+    int (*scriptedKindOnly)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -158,6 +158,12 @@ protected:
             why = "AIMain refused the bot";
             return -1;
         }
+        // These cases script what the bot does: its kind keeps none of the
+        // AI scripts' behaviours.
+        if (h.scriptedKindOnly(id) < 0) {
+            why = "the bot's kind kept the scripts' behaviours";
+            return -1;
+        }
         return id;
     }
     static ai::IAIObject* aiObjectOf(world::IObject* object)
