@@ -165,6 +165,56 @@ TEST_F(FlightServerTest, TheHelicopterFliesOverTheRidgeToItsPointAndHoversThere)
     EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
 }
 
+// The sample air transport, standing on the ground south of the ridge,
+// flies under its steering over the ridge to a point 300 m away and 40 m
+// above the ground there: it never comes within 5 m of the ground over the
+// ridge, passes within 10 m of the point and then keeps within 40 m of it
+// for 30 s. (Its steering's hover works the tilt inputs at full deflection,
+// so it circles the point rather than settling on it.)
+TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndStaysNearItsPoint)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    ASSERT_TRUE(seatBot(*pilot, "sample_air_transport", 0, why)) << why;
+    world::IObject* transport = pilot->player->getVehicle();
+    ASSERT_NE(transport, nullptr);
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 start = transport->getAbsolutePosition();
+    ASSERT_LT(start.z, -100.0f) << "the air transport stands south of the ridge";
+    const math::Vec3 point(start.x, h->aerialGround(start.x, start.z + 300.0f) + 40.0f, start.z + 300.0f);
+    const float target[3] = {point.x, point.y, point.z};
+
+    Acceleration acceleration;
+    bool flew = true;
+    float lowestOverRidge = 1e9f;
+    double reached = -1.0;
+    float farthestAfter = 0.0f;
+    double now = 0.0;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        const math::Vec3 a = acceleration.next(velocityOf(step.vehicle), step.gameTime);
+        const float av[3] = {a.x, a.y, a.z};
+        flew = h->airTransportFlyTo(step.view.bot, target, 20.0f, av) && flew;
+        now = step.gameTime;
+        const math::Vec3 at = step.vehicle->getAbsolutePosition();
+        if (std::fabs(at.z) < 60.0f)
+            lowestOverRidge = std::min(lowestOverRidge, at.y - h->aerialGround(at.x, at.z));
+        const float away = (at - point).length();
+        if (reached < 0.0 && away < 10.0f)
+            reached = step.gameTime;
+        if (reached >= 0.0)
+            farthestAfter = std::max(farthestAfter, away);
+    };
+    EXPECT_TRUE(drive([&] { return reached >= 0.0 && now - reached >= 30.0; }, 120.0))
+        << "never within 10 m of the point";
+    EXPECT_TRUE(flew);
+    EXPECT_LT(lowestOverRidge, 1e8f) << "the air transport never crossed the ridge";
+    EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
+    EXPECT_LT(farthestAfter, 40.0f) << "it strayed " << farthestAfter << " m from the point";
+}
+
 // The sample plane, standing west of the ridge, runs up on the ground under
 // its steering: the bot keeps a take-off point 500 m ahead of it and 200 m
 // up, and the plane rolls toward it at full throttle. (Its content gives it

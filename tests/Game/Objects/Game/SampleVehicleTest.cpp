@@ -314,7 +314,7 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
     } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0, 1},
                     {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0, 4},
                     {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1, 1},
-                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0, 1},
+                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0, 4},
                     {"sample_tank.con", "sample_tank", 6, 0, 0, 0, 0, 1}};
     for (const auto& v : vehicles) {
         const std::string script = sampleVehicleScript(v.file);
