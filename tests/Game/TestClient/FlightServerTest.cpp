@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -110,12 +111,12 @@ TEST_F(FlightServerTest, TheFlightRangesHeightMapHoldsItsRidge)
     EXPECT_NEAR(h->aerialGround(100.0f, 0.0f), 40.0f, 2.0f);
 }
 
-// The sample helicopter, standing on the ground south of the ridge, climbs
-// under its steering toward a point 300 m away and 40 m above the ground
-// there: it leaves the ground, the bot's airborne flag is set and it rises
-// above 20 m. (Its content lifts it with the collective alone: nothing of it
-// takes the pitch, roll or turn input, so it cannot travel to the point.)
-TEST_F(FlightServerTest, TheHelicopterClimbsOffTheGroundUnderItsSteering)
+// The sample helicopter, standing on the ground south of the ridge, flies
+// under its steering to a point 300 m away beyond the ridge and 40 m above
+// the ground there: it leaves the ground (the bot's airborne flag is set),
+// never comes within 5 m of the ground on the way over the ridge, and then
+// hovers within 5 m of the point for 10 s.
+TEST_F(FlightServerTest, TheHelicopterFliesOverTheRidgeToItsPointAndHoversThere)
 {
     std::string why;
     ai::test::BotDriver* pilot = startFlightRange(why);
@@ -127,23 +128,91 @@ TEST_F(FlightServerTest, TheHelicopterClimbsOffTheGroundUnderItsSteering)
     ASSERT_NE(helicopter, nullptr);
     const ai::test::BotmindTestHooks* h = hooks();
     const math::Vec3 start = helicopter->getAbsolutePosition();
-    const float target[3] = {start.x, h->aerialGround(start.x, start.z + 300.0f) + 40.0f, start.z + 300.0f};
+    ASSERT_LT(start.z, -100.0f) << "the helicopter stands south of the ridge";
+    const math::Vec3 point(start.x, h->aerialGround(start.x, start.z + 300.0f) + 40.0f, start.z + 300.0f);
+    const float target[3] = {point.x, point.y, point.z};
     EXPECT_EQ(h->botFlightState(pilot->view.bot, nullptr), 0) << "on the ground";
 
     Acceleration acceleration;
     bool flew = true;
+    bool airborne = false;
+    float lowestOverRidge = 1e9f;
+    double hoverSince = -1.0;
+    double hovered = 0.0;
     pilot->onStep = [&](ai::test::BotDriverStep& step) {
         const math::Vec3 a = acceleration.next(velocityOf(step.vehicle), step.gameTime);
         const float av[3] = {a.x, a.y, a.z};
         flew = h->heliFlyTo(step.view.bot, target, 20.0f, av) && flew;
+        airborne = airborne || h->botFlightState(step.view.bot, nullptr) == 1;
+        const math::Vec3 at = step.vehicle->getAbsolutePosition();
+        if (std::fabs(at.z) < 60.0f)
+            lowestOverRidge = std::min(lowestOverRidge, at.y - h->aerialGround(at.x, at.z));
+        if ((at - point).length() < 5.0f) {
+            if (hoverSince < 0.0)
+                hoverSince = step.gameTime;
+            hovered = step.gameTime - hoverSince;
+        } else {
+            hoverSince = -1.0;
+        }
     };
-    auto height = [&] {
-        const math::Vec3 at = helicopter->getAbsolutePosition();
-        return at.y - h->aerialGround(at.x, at.z);
-    };
-    EXPECT_TRUE(drive([&] { return height() > 20.0f; }, 30.0)) << "at " << height() << " m above the ground";
+    const bool held = drive([&] { return hovered >= 10.0; }, 120.0);
+    const math::Vec3 end = helicopter->getAbsolutePosition();
+    EXPECT_TRUE(held) << "ended at " << end.x << " " << end.y << " " << end.z << ", " << (end - point).length()
+                      << " m from the point";
     EXPECT_TRUE(flew);
-    EXPECT_EQ(h->botFlightState(pilot->view.bot, nullptr), 1) << "airborne above 5 m";
+    EXPECT_TRUE(airborne) << "the bot's airborne flag was never set";
+    EXPECT_LT(lowestOverRidge, 1e8f) << "the helicopter never crossed the ridge";
+    EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
+}
+
+// The sample air transport, standing on the ground south of the ridge,
+// flies under its steering over the ridge to a point 300 m away and 40 m
+// above the ground there: it never comes within 5 m of the ground over the
+// ridge, passes within 10 m of the point and then keeps within 40 m of it
+// for 30 s. (Its steering's hover works the tilt inputs at full deflection,
+// so it circles the point rather than settling on it.)
+TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndStaysNearItsPoint)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    ASSERT_TRUE(seatBot(*pilot, "sample_air_transport", 0, why)) << why;
+    world::IObject* transport = pilot->player->getVehicle();
+    ASSERT_NE(transport, nullptr);
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 start = transport->getAbsolutePosition();
+    ASSERT_LT(start.z, -100.0f) << "the air transport stands south of the ridge";
+    const math::Vec3 point(start.x, h->aerialGround(start.x, start.z + 300.0f) + 40.0f, start.z + 300.0f);
+    const float target[3] = {point.x, point.y, point.z};
+
+    Acceleration acceleration;
+    bool flew = true;
+    float lowestOverRidge = 1e9f;
+    double reached = -1.0;
+    float farthestAfter = 0.0f;
+    double now = 0.0;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        const math::Vec3 a = acceleration.next(velocityOf(step.vehicle), step.gameTime);
+        const float av[3] = {a.x, a.y, a.z};
+        flew = h->airTransportFlyTo(step.view.bot, target, 20.0f, av) && flew;
+        now = step.gameTime;
+        const math::Vec3 at = step.vehicle->getAbsolutePosition();
+        if (std::fabs(at.z) < 60.0f)
+            lowestOverRidge = std::min(lowestOverRidge, at.y - h->aerialGround(at.x, at.z));
+        const float away = (at - point).length();
+        if (reached < 0.0 && away < 10.0f)
+            reached = step.gameTime;
+        if (reached >= 0.0)
+            farthestAfter = std::max(farthestAfter, away);
+    };
+    EXPECT_TRUE(drive([&] { return reached >= 0.0 && now - reached >= 30.0; }, 120.0))
+        << "never within 10 m of the point";
+    EXPECT_TRUE(flew);
+    EXPECT_LT(lowestOverRidge, 1e8f) << "the air transport never crossed the ridge";
+    EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
+    EXPECT_LT(farthestAfter, 40.0f) << "it strayed " << farthestAfter << " m from the point";
 }
 
 // The sample plane, standing west of the ridge, runs up on the ground under
@@ -184,3 +253,4 @@ TEST_F(FlightServerTest, ThePlaneRollsTowardTheTakeoffPointItsBotKeeps)
 }
 
 } // namespace
+
