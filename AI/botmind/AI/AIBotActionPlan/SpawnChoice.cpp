@@ -54,11 +54,18 @@ int SpawnChoice::chooseSpawnPoint(int side, AIStrategicObject*& area, int player
         }
     }
 
+    // A point whose group value is -1 is skipped, unless every usable point
+    // has -1 (a game whose groups carry no such value): then all count, or
+    // no bot of the side could ever spawn.
+    bool anyValued = false;
+    for (int point : points)
+        if (m_world.isSpawnPointUsable(side, point) && m_world.spawnGroupValue(point, side) != -1)
+            anyValued = true;
     for (int point : points) {
         if (!m_world.isSpawnPointUsable(side, point))
             continue;
         const math::Vec3 pos = m_world.spawnPointPosition(point);
-        if (m_world.spawnGroupValue(point, side) == -1)
+        if (anyValued && m_world.spawnGroupValue(point, side) == -1)
             continue;
         AIStrategicObject* found = m_world.mostAttractiveArea(pos, side);
         area = found;

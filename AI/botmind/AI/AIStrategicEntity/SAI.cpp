@@ -438,16 +438,13 @@ void SAI::selectStrategy()
     for (Candidate& c : m_candidates) {
         const float value = manager->evaluateStrategy(*c.strategy, tables.friendly, tables.enemy, current, m_side);
         c.weight = std::max(value, 0.0f);
-        const float ratio = c.weight == 0.0f ? (c.lastWeight != 0.0f ? 0.0f : 1.0f) : c.lastWeight / c.weight;
-        if (ratio <= kChangedLow || ratio >= kChangedHigh)
+        if (isWeightChanged(c.lastWeight, c.weight))
             changed = true;
     }
     const double now = m_world.now();
     if (!changed && m_activeCandidate >= 0) {
         Candidate& active = m_candidates[static_cast<std::size_t>(m_activeCandidate)];
-        const double hold =
-            (2.0 - 2.0 * std::pow(0.5, active.selectionCount)) * static_cast<double>(active.strategy->getTimeLimit());
-        if (now - active.selectedAt <= hold)
+        if (now - active.selectedAt <= holdingTime(active.selectionCount, active.strategy->getTimeLimit()))
             return;
         ++active.selectionCount;
     }
@@ -470,6 +467,17 @@ void SAI::selectStrategy()
     }
     if (winner != m_activeCandidate)
         switchStrategy(winner);
+}
+
+bool SAI::isWeightChanged(float lastWeight, float weight)
+{
+    const float ratio = weight == 0.0f ? (lastWeight != 0.0f ? 0.0f : 1.0f) : lastWeight / weight;
+    return ratio <= kChangedLow || ratio >= kChangedHigh;
+}
+
+double SAI::holdingTime(int selectionCount, float timeLimit)
+{
+    return (2.0 - 2.0 * std::pow(0.5, selectionCount)) * static_cast<double>(timeLimit);
 }
 
 void SAI::switchStrategy(int winner)

@@ -142,6 +142,13 @@ public:
     SAIOrderIssuer& getSAIOrderIssuer() { return m_orderIssuer; }
     virtual double getAssetTime(int asset) const { return asset >= 0 && asset < 4 ? m_assetNextTime[asset] : 0.0; }
 
+    // A candidate's weight moved enough to reconsider the strategy: the
+    // ratio last / weight (0 for a weight 0 after a non-zero one, 1 for two
+    // zeros) at or below 0.83 or at or above 1.2.
+    static bool isWeightChanged(float lastWeight, float weight);
+    // How long a strategy selected for the n-th time holds: (2 - 2 x 0.5^n) T.
+    static double holdingTime(int selectionCount, float timeLimit);
+
     // From AIMain's restart.
     void reset();
 

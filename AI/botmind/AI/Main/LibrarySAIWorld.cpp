@@ -367,10 +367,10 @@ math::Vec3 LibrarySAIWorld::spawnPointPosition(int point)
     return position ? *position : math::Vec3();
 }
 
-int LibrarySAIWorld::spawnGroupValue(int point, int side)
+int LibrarySAIWorld::spawnGroupValue(int point, int)
 {
     IAIGame* game = saiGame();
-    return game ? game->getGroupSpawnVehicleValue(point, side) : -1;
+    return game ? game->getSpawnGroupLinkId(point) : -1;
 }
 
 bool LibrarySAIWorld::squadView(int playerId, SpawnSquadView& out)
