@@ -3,6 +3,7 @@
 
 #include "TestHooks.h"
 #include "HookBots.h"
+#include "SAIHooks.h"
 #include "SquadHooks.h"
 
 #include <limits>
@@ -866,7 +867,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
                                            &ai::test::commanderOrder, &ai::test::squadOrderState,
                                            // Ground steering proofs.
-                                           &ai::test::groundSceneView};
+                                           &ai::test::groundSceneView,
+                                           // Strategic AI.
+                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea};
 
 } // namespace
 

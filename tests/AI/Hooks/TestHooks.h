@@ -369,6 +369,12 @@ struct BotmindTestHooks {
     // player's bot's ground path analysis reads now; false without a bot or
     // when its object lacks Mobile or Physical information.
     bool (*groundSceneView)(int playerId, GroundSceneView* out);
+
+    // ---- Strategic AI (SAIHooks.h): the side's strategic AI stands down
+    // (a player commands) or commands again, false without one; the bot's
+    // home area for it (-22 without record, -100 without a strategic AI).
+    bool (*saiSetDisabled)(int side, bool disabled);
+    int (*saiHomeArea)(int playerId, int side);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
