@@ -1,5 +1,6 @@
 // The strategic AI on the whole server in process: bots of the co-op
-// layout are placed in its strategic areas; a killed bot waits for its
+// layout are placed in its strategic areas, also by strategic AIs made anew
+// by AI.createSAI; a killed bot waits for its
 // side's strategic AI, which chooses a spawn group of the bot's side and a
 // kit for it, and the game spawns it there.
 
@@ -27,6 +28,7 @@ TEST_F(SAIServerTest, OnTheCoopLayoutAKilledBotRespawnsAtASpawnGroupOfItsSideCho
     std::string output;
     // A planning cycle about every 2 s.
     io::g_mainConsole->execute("aiSettings.setSAIUpdateFrequency 2\n", output, false, false, false, false, false);
+    EXPECT_EQ(output.find("Unauthorised"), std::string::npos) << output;
     std::string why;
     std::vector<ai::test::BotDriver*> bots;
     for (int i = 0; i < 2; ++i) {
@@ -35,6 +37,13 @@ TEST_F(SAIServerTest, OnTheCoopLayoutAKilledBotRespawnsAtASpawnGroupOfItsSideCho
             GTEST_SKIP() << why;
         ASSERT_NE(bot, nullptr) << why;
         bots.push_back(bot);
+    }
+    // The strategic AIs made anew twice: each hands its bots on before it
+    // goes, so their listeners reach the newest.
+    for (int i = 0; i < 2; ++i) {
+        output.clear();
+        io::g_mainConsole->execute("AI.createSAI\n", output, false, false, false, false, false);
+        EXPECT_EQ(output.find("Unauthorised"), std::string::npos) << output;
     }
     // The next cycle places each bot in an area of the layout.
     for (ai::test::BotDriver* bot : bots)
