@@ -10,6 +10,7 @@
 #include "AI/AIStrategicEntity/SAI.h"
 #include "AI/AIStrategicEntity/SAIWorld.h"
 
+#include <cmath>
 #include <deque>
 #include <map>
 #include <set>
@@ -60,7 +61,7 @@ public:
     void strike(int asset, int side, int requester, float x, float z) override
     {
         log.push_back("strike " + std::to_string(asset) + " " + std::to_string(side) + " " + std::to_string(requester) +
-                      " " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(z)));
+                      " " + whole(x) + " " + whole(z));
     }
     void reconnaissance(int, int requester, float, float) override
     {
@@ -146,6 +147,12 @@ public:
     void setSpawnChoice(int playerId, int areaIndex, int point, int kit) override
     {
         choices[playerId] = {areaIndex, point, kit};
+    }
+
+    // The whole part of a coordinate as text ("far" beyond a billion).
+    static std::string whole(float v)
+    {
+        return std::fabs(v) < 1e9f ? std::to_string(static_cast<long long>(v)) : std::string("far");
     }
 
     struct KnownUnit {
