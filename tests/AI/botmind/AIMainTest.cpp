@@ -278,6 +278,12 @@ TEST(AIMainStrategicAI, MadeAnewTheStrategicAIsTakeTheBotsAndTheirListeners)
             }
         }
         main.createSAIs();
+        // The restart resets each side's strategic AI.
+        main.getSAI(1)->update(1.0);
+        EXPECT_NE(main.getSAI(1)->getStage(), SAI::kNoStage);
+        EXPECT_TRUE(main.validate());
+        EXPECT_EQ(main.getSAI(1)->getStage(), SAI::kNoStage);
+        EXPECT_EQ(main.getSAI(1)->getGateTime(), SAI::kGateStart);
         Bot* bot = main.getBotManager().getBotByPlayerId(1);
         // Freed at shutdown: the listeners go with it.
         main.reset();

@@ -266,6 +266,13 @@ void LibraryBotPeers::saiUpdate(SAI* sai, double budget)
         sai->update(budget);
 }
 
+bool LibraryBotPeers::saiValidate(SAI* sai)
+{
+    if (sai)
+        sai->reset();
+    return true;
+}
+
 void LibraryBotPeers::saiReconsiderBot(SAI* sai, int botIndex)
 {
     BotManager* manager = BotManager::instance();

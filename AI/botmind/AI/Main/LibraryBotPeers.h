@@ -50,6 +50,8 @@ public:
     void saiAddBot(SAI* sai, Bot& bot) override;
     void saiRemoveBot(SAI* sai, Bot& bot) override;
     void saiUpdate(SAI* sai, double budget) override;
+    // AIMain's restart: the side's strategic AI is reset.
+    bool saiValidate(SAI* sai) override;
     void saiReconsiderBot(SAI* sai, int botIndex) override;
     void saiSetDimensions(SAI* sai, int x, int y) override;
     // On: a player took the side's commander role.
