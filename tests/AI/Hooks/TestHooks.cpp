@@ -3,6 +3,7 @@
 
 #include "TestHooks.h"
 #include "HookBots.h"
+#include "SAIHooks.h"
 #include "ScriptedPlans.h"
 #include "SquadHooks.h"
 #include "DecisionHooks.h"
@@ -868,7 +869,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::groundSceneView,
                                            // Behaviour decisions of AIMain's bots.
                                            &ai::test::botDecisionView, &ai::test::botWeighBehaviours,
-                                           &ai::test::scriptedKindOnly};
+                                           &ai::test::scriptedKindOnly,
+                                           // Strategic AI.
+                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea};
 
 } // namespace
 

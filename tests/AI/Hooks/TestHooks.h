@@ -410,6 +410,11 @@ struct BotmindTestHooks {
     // give write the bot's inputs; answers the kind, -1 without a bot or a
     // kind.
     int (*scriptedKindOnly)(int playerId);
+    // ---- Strategic AI (SAIHooks.h): the side's strategic AI stands down
+    // (a player commands) or commands again, false without one; the bot's
+    // home area for it (-22 without record, -100 without a strategic AI).
+    bool (*saiSetDisabled)(int side, bool disabled);
+    int (*saiHomeArea)(int playerId, int side);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

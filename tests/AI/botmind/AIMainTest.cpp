@@ -9,6 +9,9 @@
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/InformationEnvironment.h"
+#include "AI/Main/LibraryBotPeers.h"
+#include "AI/AIBotActionPlan/SpawnListeners.h"
+#include "AI/AIStrategicEntity/SAI.h"
 
 #include <gtest/gtest.h>
 
@@ -235,3 +238,61 @@ TEST(AIMain, PauseAndDrawSwitchesReachTheBots)
 
 } // namespace
 } // namespace ai::test
+
+namespace ai::test {
+namespace {
+
+// With the library's own peers: AI.createSAI twice hands the bots of each
+// side's old strategic AI to the new one before freeing the old, so the
+// bots' death and spawn listeners reach the newest, and shutting AIMain
+// down leaves no listener behind.
+TEST(AIMainStrategicAI, MadeAnewTheStrategicAIsTakeTheBotsAndTheirListeners)
+{
+    BotLevel level(2);
+    LibraryBotPeers library;
+    setBotPeers(&library);
+    {
+        AIMain main;
+        main.init();
+        level.addPlayer(1, 1);
+        level.addPlayer(2, 2);
+        ASSERT_TRUE(main.addBot(1, 1, nullptr, nullptr));
+        ASSERT_TRUE(main.addBot(2, 2, nullptr, nullptr));
+        for (int round = 0; round < 2; ++round) {
+            main.createSAIs();
+            for (int id : {1, 2}) {
+                Bot* bot = main.getBotManager().getBotByPlayerId(id);
+                ASSERT_NE(bot, nullptr);
+                SAI* sai = main.getSAI(bot->getTeam());
+                ASSERT_NE(sai, nullptr);
+                auto* death = dynamic_cast<SAIDeathListener*>(bot->getDeathListener());
+                auto* spawn = dynamic_cast<SAISpawnListener*>(bot->getSpawnListener());
+                ASSERT_NE(death, nullptr);
+                ASSERT_NE(spawn, nullptr);
+                EXPECT_EQ(&death->getSAI(), sai);
+                EXPECT_EQ(&spawn->getSAI(), sai);
+                EXPECT_EQ(sai->getNewBots(), std::vector<int>{id});
+                // The listeners call into the live strategic AI.
+                death->onDeath();
+                spawn->onSpawn();
+            }
+        }
+        main.createSAIs();
+        // The restart resets each side's strategic AI.
+        main.getSAI(1)->update(1.0);
+        EXPECT_NE(main.getSAI(1)->getStage(), SAI::kNoStage);
+        EXPECT_TRUE(main.validate());
+        EXPECT_EQ(main.getSAI(1)->getStage(), SAI::kNoStage);
+        EXPECT_EQ(main.getSAI(1)->getGateTime(), SAI::kGateStart);
+        Bot* bot = main.getBotManager().getBotByPlayerId(1);
+        // Freed at shutdown: the listeners go with it.
+        main.reset();
+        EXPECT_EQ(main.getSAI(1), nullptr);
+        EXPECT_EQ(bot->getDeathListener(), nullptr);
+        EXPECT_EQ(bot->getSpawnListener(), nullptr);
+    }
+    setBotPeers(&level.peers);
+}
+
+} // namespace
+} // namespace ai

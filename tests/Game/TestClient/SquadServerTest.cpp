@@ -76,7 +76,8 @@ TEST_F(SquadServerTest, OnTheCoopLayoutSpawnedBotsJoinSquadsByTheJoinRuleAndRunA
 
 // A commander's attack order for a bot squad reaches the AI as a pending
 // order, and the bot leader takes it at the point (reachable on the
-// infantry map) or near it.
+// infantry map) or near it. A player commands the side: its strategic AI
+// stands down (it would refuse an attack into the side's own area).
 TEST_F(SquadServerTest, OnTheCoopLayoutABotSquadTakesTheCommandersAttackOrder)
 {
     ASSERT_TRUE(startCoopLayout(6));
@@ -103,6 +104,7 @@ TEST_F(SquadServerTest, OnTheCoopLayoutABotSquadTakesTheCommandersAttackOrder)
     ASSERT_NE(soldier, nullptr);
     const math::Vec3 start = soldier->getAbsolutePosition();
     const math::Vec3 target = start + math::Vec3(12.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(h->saiSetDisabled(side, true)) << "the co-op layout's side has its strategic AI";
     ASSERT_TRUE(h->commanderOrder(side, 1, target.x, target.y, target.z));
 
     float order[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Console/AIConsole.h"
 #include "AI/Console/AIConsoleTypes.h"
+#include "AI/Console/AIStrategicCommands.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
@@ -150,6 +151,9 @@ void buildAICommands(io::ConsoleMethodList& list)
     method("botFlyTo", &consoleExists, [](int bot, float a, float b, float c, ConsoleZumVec3 point) {
         console().botFlyTo(bot, a, b, c, vec(point));
     });
+
+    // Strategic AI and debugging (AIStrategicCommands.cpp).
+    buildAIStrategicCommands(builder);
 
     // Placements and pause.
     method("addPlacement", &placementsExist,

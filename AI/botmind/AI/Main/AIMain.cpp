@@ -583,6 +583,12 @@ void AIMain::showAll()
         on = true;
 }
 
+void AIMain::showAll(bool on)
+{
+    for (bool& value : m_debugSwitches)
+        value = on;
+}
+
 Bot* AIMain::findClosestBot(int primary) const
 {
     IAIObjectEnvironment* environment = mainObjectEnvironment();

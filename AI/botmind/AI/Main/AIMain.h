@@ -104,6 +104,23 @@ public:
     void setValidateDataStructures(bool on) { m_validateDataStructures = on; }
     bool getValidateDataStructures() const { return m_validateDataStructures; }
     void showAll();
+    // The six draw switches (bot plan, strategic areas, path finding,
+    // movement, aiming, change urgency) set to the flag.
+    void showAll(bool on);
+    // Indexes of the draw switches.
+    enum DrawSwitch {
+        DrawBotPlan = 0,
+        DrawPathfinding = 1,
+        DrawStrategicAreas = 2,
+        DrawMovement = 3,
+        DrawAiming = 4,
+        DrawChangeUrgency = 5,
+    };
+    void setDebugSwitch(int index, bool on)
+    {
+        if (index >= 0 && index < 6)
+            m_debugSwitches[index] = on;
+    }
     // The draw switches pass through the bots' no-operation.
     void drawOnlyClosestBot();
     void drawAddClosestBot();

@@ -2,16 +2,19 @@
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/LookController.h"
+#include "AI/AIBotActionPlan/SpawnListeners.h"
 #include "AI/AIBotActionPlan/SquadOrderAdapter.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
 #include "AI/AIBotBehaviourPattern/WaypointOrder.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
+#include "AI/AIStrategicEntity/SAI.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BehaviourSelector.h"
 #include "AI/Main/BotMessaging.h"
@@ -78,6 +81,8 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
 
 Bot::~Bot()
 {
+    m_deathListener.reset();
+    m_spawnListener.reset();
     delete m_waypointOrder;
     // The running plan is the bot's too; the look controller's statement
     // goes before the controller.
@@ -725,6 +730,54 @@ math::Vec3 Bot::getVehiclePosition() const
 void Bot::armDelayedSwitch(bool on)
 {
     m_delayedSwitchTime = on ? botWorld().getGameTime() + kDelayedSwitchDelay : 0.0;
+}
+
+// ---- Strategic AI -----------------------------------------------------------
+
+void Bot::setDeathListener(std::unique_ptr<BotDeathListener> listener)
+{
+    m_deathListener = std::move(listener);
+}
+
+void Bot::setSpawnListener(std::unique_ptr<BotSpawnListener> listener)
+{
+    m_spawnListener = std::move(listener);
+}
+
+void Bot::setSpawnChoice(int point, int kit)
+{
+    setSpawnChoiceInArea(-1, point, kit);
+}
+
+void Bot::setSpawnChoiceInArea(int areaIndex, int point, int kit)
+{
+    if (m_player) {
+        m_player->setSpawnGroup(point);
+        m_player->setKitIndex(kit);
+    }
+    AIMain* main = AIMain::instance();
+    if (SAI* sai = main ? main->getSAI(m_team) : nullptr)
+        sai->setWaitingValue(getPlayerIndex(), kit);
+    m_spawnArea = areaIndex;
+}
+
+void Bot::clearSpawnChoice()
+{
+    if (m_player)
+        m_player->setSpawnGroup(0);
+    m_spawnArea = -1;
+}
+
+void Bot::repeatSquadOrder()
+{
+    if (!m_squadAdapter)
+        return;
+    if (m_squadAdapter->isAttacking())
+        m_squadAdapter->relayAttack();
+    else if (m_squadAdapter->isDefending())
+        m_squadAdapter->relayDefend();
+    else if (m_squadAdapter->isMoving())
+        m_squadAdapter->relayMove();
 }
 
 } // namespace ai

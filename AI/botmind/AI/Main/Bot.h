@@ -45,7 +45,9 @@ struct AutoControllerTemplate;
 class BAPStatement;
 class Behaviour;
 class BehaviourSelector;
+class BotDeathListener;
 class BotMessaging;
+class BotSpawnListener;
 class BotSquadMember;
 class IAIPlayer;
 class InterpreterTable;
@@ -247,6 +249,23 @@ public:
     virtual BotSquadMember* getSquadMember() const { return m_squadMember; }
     // The bot's link to the game's squad orders (made with the bot).
     SquadOrderAdapter* getSquadAdapter() const { return m_squadAdapter.get(); }
+    // ---- The strategic AI's view of the bot: the death and spawn listeners the bot owns (a new
+    // one replaces and destroys the one held), and the spawn choice: the
+    // point and kit go to the player, the kit to the side's waiting entry,
+    // the area index (-1 none) stays with the bot.
+    void setDeathListener(std::unique_ptr<BotDeathListener> listener);
+    void setSpawnListener(std::unique_ptr<BotSpawnListener> listener);
+    BotDeathListener* getDeathListener() const { return m_deathListener.get(); }
+    BotSpawnListener* getSpawnListener() const { return m_spawnListener.get(); }
+    void setSpawnChoice(int point, int kit);
+    void setSpawnChoiceInArea(int areaIndex, int point, int kit);
+    // The player's spawn point and the spawn area cleared.
+    void clearSpawnChoice();
+    int getSpawnArea() const { return m_spawnArea; }
+    // The squad adapter repeats its last order (attack, defend or move).
+    void repeatSquadOrder();
+    // The next update sorts the weapons of the bot's object again.
+    void requestWeaponRescan() { requestItemRefresh(); }
     virtual void startTimedAction(int code, float a, float b, float c, float d);
     virtual bool isTimedActionActive() const { return m_timedAction.active; }
     virtual void clearTimedAction();
@@ -665,6 +684,9 @@ private:
     bool m_engaged = false;
     BotSquadMember* m_squadMember = nullptr;
     std::unique_ptr<SquadOrderAdapter> m_squadAdapter;
+    std::unique_ptr<BotDeathListener> m_deathListener;
+    std::unique_ptr<BotSpawnListener> m_spawnListener;
+    int m_spawnArea = -1;
     bool m_squadFlagB = true;
     int m_pendingObjective[2] = {-1, -1};
     int m_committedObjective[2] = {-1, -1};

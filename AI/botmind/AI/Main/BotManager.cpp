@@ -1,6 +1,7 @@
 #include "AI/Main/BotManager.h"
 
 #include "AI/AIBotActionPlan/DebugIndentation.h"
+#include "AI/AIBotActionPlan/SpawnListeners.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -396,6 +397,9 @@ void BotManager::removeBot(int playerId)
     bot->setVehicleHandle(-1);
     if (bot->isTimedActionActive())
         bot->clearTimedAction();
+    // The side's strategic AI learns that the bot waits to respawn.
+    if (BotDeathListener* listener = bot->getDeathListener())
+        listener->onDeath();
 }
 
 void BotManager::onBotSpawned(int playerId)
@@ -414,6 +418,8 @@ void BotManager::onBotSpawned(int playerId)
         record->sinceDecision = 0.0;
     }
     botPeers().placePathFollower(*bot, botWorld().getPosition(bot->getVehicleHandle()));
+    if (BotSpawnListener* listener = bot->getSpawnListener())
+        listener->onSpawn();
 }
 
 void BotManager::onBotEnteredObject(int playerId, IAIObject*)

@@ -3,11 +3,16 @@
 
 #include "AI/Main/LibraryBotPeers.h"
 
+#include "AI/AIBotActionPlan/SpawnListeners.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
+#include "AI/AIStrategicEntity/SAI.h"
 
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Main/Bot.h"
+#include "AI/Main/BotManager.h"
+#include "AI/Main/LibrarySAIWorld.h"
 #include "AI/Main/MineManager.h"
 
 namespace ai {
@@ -201,6 +206,105 @@ void LibraryBotPeers::registerSquadBot(int playerId, int side)
 {
     if (BotSquadManager* squads = BotSquadManager::instance())
         squads->addToSquad(playerId, side);
+}
+
+// ---- Strategic AI ------------------------------------------------------------
+
+bool LibraryBotPeers::hasStrategicObjects()
+{
+    AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    return areas && areas->getObjectCount() > 0;
+}
+
+SAI* LibraryBotPeers::createSAI(int side, int, int, const math::Vec2&, const math::Vec2&)
+{
+    return new SAI(LibrarySAIWorld::instance(), side);
+}
+
+void LibraryBotPeers::destroySAI(SAI* sai)
+{
+    if (!sai)
+        return;
+    if (BotManager* manager = BotManager::instance()) {
+        for (int i = 0; i < manager->getBotCount(); ++i) {
+            Bot* bot = manager->getBot(i);
+            if (!bot)
+                continue;
+            auto* death = dynamic_cast<SAIDeathListener*>(bot->getDeathListener());
+            auto* spawn = dynamic_cast<SAISpawnListener*>(bot->getSpawnListener());
+            if (death && &death->getSAI() == sai)
+                bot->setDeathListener(nullptr);
+            if (spawn && &spawn->getSAI() == sai)
+                bot->setSpawnListener(nullptr);
+        }
+    }
+    delete sai;
+}
+
+void LibraryBotPeers::saiAddBot(SAI* sai, Bot& bot)
+{
+    if (sai && bot.getPlayerIndex() >= 0)
+        sai->addBot(bot.getPlayerIndex());
+}
+
+void LibraryBotPeers::saiRemoveBot(SAI* sai, Bot& bot)
+{
+    if (!sai)
+        return;
+    sai->removeBot(bot.getPlayerIndex());
+    auto* death = dynamic_cast<SAIDeathListener*>(bot.getDeathListener());
+    if (death && &death->getSAI() == sai)
+        bot.setDeathListener(nullptr);
+    auto* spawn = dynamic_cast<SAISpawnListener*>(bot.getSpawnListener());
+    if (spawn && &spawn->getSAI() == sai)
+        bot.setSpawnListener(nullptr);
+}
+
+void LibraryBotPeers::saiUpdate(SAI* sai, double budget)
+{
+    if (sai)
+        sai->update(budget);
+}
+
+bool LibraryBotPeers::saiValidate(SAI* sai)
+{
+    if (sai)
+        sai->reset();
+    return true;
+}
+
+void LibraryBotPeers::saiReconsiderBot(SAI* sai, int botIndex)
+{
+    BotManager* manager = BotManager::instance();
+    if (!sai || !manager)
+        return;
+    for (int i = 0; i < manager->getBotCount(); ++i) {
+        Bot* bot = manager->getBot(i);
+        if (bot && bot->getBotIndex() == botIndex) {
+            sai->reconsiderBot(bot->getPlayerIndex());
+            return;
+        }
+    }
+}
+
+void LibraryBotPeers::saiSetDimensions(SAI* sai, int x, int y)
+{
+    if (!sai)
+        return;
+    sai->setMapXDimension(x);
+    sai->setMapYDimension(y);
+}
+
+void LibraryBotPeers::saiSetStrategySwitch(SAI* sai, bool on)
+{
+    if (sai)
+        sai->setDisabled(on);
+}
+
+void LibraryBotPeers::saiStrategicEvent(SAI* sai, int which, int squad, const math::Vec3& position)
+{
+    if (sai)
+        sai->requestAsset(which, squad, position.x, position.y, position.z);
 }
 
 } // namespace ai

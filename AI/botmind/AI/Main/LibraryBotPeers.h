@@ -39,6 +39,26 @@ public:
     // nothing).
     void heardObject(Bot& bot, int handle) override;
 
+    // The strategic object manager holds at least one area.
+    bool hasStrategicObjects() override;
+
+    // ---- The strategic AI of each side (made on the library's world).
+    SAI* createSAI(int side, int xDimension, int yDimension, const math::Vec2& lower,
+                   const math::Vec2& upper) override;
+    // The bots' listeners that point at it go first.
+    void destroySAI(SAI* sai) override;
+    void saiAddBot(SAI* sai, Bot& bot) override;
+    void saiRemoveBot(SAI* sai, Bot& bot) override;
+    void saiUpdate(SAI* sai, double budget) override;
+    // AIMain's restart: the side's strategic AI is reset.
+    bool saiValidate(SAI* sai) override;
+    void saiReconsiderBot(SAI* sai, int botIndex) override;
+    void saiSetDimensions(SAI* sai, int x, int y) override;
+    // On: a player took the side's commander role.
+    void saiSetStrategySwitch(SAI* sai, bool on) override;
+    // The asset requests A to D of a squad of the side.
+    void saiStrategicEvent(SAI* sai, int which, int squad, const math::Vec3& position) override;
+
     // ---- Squads (the squad manager's instance; absent while there is none).
     bool hasSquadManager() override;
     void updateSquads(double gameTime) override;

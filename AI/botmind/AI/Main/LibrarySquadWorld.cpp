@@ -8,6 +8,7 @@
 #include "AI/AIStrategicEntity/AIStrategicObject.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
+#include "AI/AIStrategicEntity/SAI.h"
 #include "AI/AIStrategicEntity/StrategicSide.h"
 #include "AI/Interface/IAIGame.h"
 #include "AI/Interface/IAIObject.h"
@@ -17,6 +18,7 @@
 #include "AI/Interface/IQVCommander.h"
 #include "AI/Interface/IQVSquad.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
@@ -486,6 +488,50 @@ void LibrarySquadWorld::shareTarget(int playerId, int targetHandle)
 bool LibrarySquadWorld::isBotPlayer(int playerId)
 {
     return squadWorldBot(playerId) != nullptr;
+}
+
+// ---- The side's strategic AI ------------------------------------------------
+
+namespace {
+
+SAI* commandingSAI(int side)
+{
+    AIMain* main = AIMain::instance();
+    if (!main || !main->isSAIEnabled())
+        return nullptr;
+    SAI* sai = main->getSAI(side);
+    return sai && !sai->isDisabled() ? sai : nullptr;
+}
+
+} // namespace
+
+bool LibrarySquadWorld::saiCommands(int side)
+{
+    return commandingSAI(side) != nullptr;
+}
+
+bool LibrarySquadWorld::ownsLiveControlPoint(int side)
+{
+    AIMain* main = AIMain::instance();
+    SAI* sai = main ? main->getSAI(side == 1 ? 2 : 1) : nullptr;
+    if (!sai)
+        sai = main ? main->getSAI(side) : nullptr;
+    return sai && sai->ownsLiveControlPoint(side);
+}
+
+void LibrarySquadWorld::issueCommanderOrder(int team, int squad, bool defend, const math::Vec3& point)
+{
+    if (SAI* sai = commandingSAI(team))
+        sai->getSAIOrderIssuer().orderSquadTo(squad, defend, point);
+}
+
+int LibrarySquadWorld::homeArea(int playerId)
+{
+    AIMain* main = AIMain::instance();
+    BotManager* manager = BotManager::instance();
+    Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
+    SAI* sai = main && bot ? main->getSAI(bot->getTeam()) : nullptr;
+    return sai ? sai->getHomeArea(playerId) : -22;
 }
 
 void createLibrarySquads()

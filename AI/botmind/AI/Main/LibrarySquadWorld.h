@@ -38,6 +38,12 @@ public:
     void memberNotice(bool accepted, int squad, int playerId) override;
     void getOrderPosition(bool fromCommander, int team, int squad, math::Vec3& out) override;
     void commanderSay(int kind, int team) override;
+    // The side's strategic AI: it commands while the strategic AI runs and
+    // no player holds the side's commander role.
+    bool saiCommands(int side) override;
+    bool ownsLiveControlPoint(int side) override;
+    void issueCommanderOrder(int team, int squad, bool defend, const math::Vec3& point) override;
+    int homeArea(int playerId) override;
     AIStrategicObject* mostAttractiveArea(const math::Vec3& point, int side) override;
     math::Vec3 areaOrderPosition(const AIStrategicObject& area, int side, int vehicleClass) override;
     float areaOrderRadius(const AIStrategicObject& area, int side) override;
