@@ -48,13 +48,13 @@ public:
     float getProjectileDrag() override { return drag; }
     float getProjectileGravityModifier() override { return gravityModifier; }
     float getProjectileVelocity() override { return velocity; }
-    float getMinRange() override { return 0.0f; }
+    float getMinRange() override { return minRange; }
     float getMaxRange() override { return maxRange; }
-    float getOptimalRangePercentage() override { return 0.5f; }
+    float getOptimalRangePercentage() override { return optimalRange; }
     int getFiringPose() override { return 1; }
-    float getAllowedDeviation() override { return 0.0f; }
-    bool firesThroughTransparent() override { return false; }
-    bool isEmpWeapon() override { return false; }
+    float getAllowedDeviation() override { return deviation; }
+    bool firesThroughTransparent() override { return throughTransparent; }
+    bool isEmpWeapon() override { return emp; }
     bool explodesOnImpact() override { return false; }
     const float* getBattleStrengths() override { return strengths; }
     float getStrength(int index) override { return index >= 0 && index < 8 ? strengths[index] : 0.0f; }
@@ -84,9 +84,9 @@ public:
                                                                           : 0;
     }
     int getWeaponValueB() override { return 0; }
-    int getWeaponValueC() override { return 30; }
+    int getWeaponValueC() override { return valueC; }
     int getMagazineValue() override { return ammoCount < 0 ? -1 : static_cast<int>(clips.size()); }
-    bool getWeaponStatus() override { return false; }
+    bool getWeaponStatus() override { return status; }
     float firearmQuery49() override { return 0.0f; }
     bool addAmmo(float fraction, float) override
     {
@@ -95,16 +95,16 @@ public:
     }
     void firearmQuery54(int) override {}
     int getWeaponType() override { return weaponType; }
-    int getWeaponKind() override { return 0; }
+    int getWeaponKind() override { return weaponKind; }
     void setLastAimTime(double time) override { lastAim = time; }
     double getLastAimTime() override { return lastAim; }
-    bool isWeaponModeTwo() override { return false; }
+    bool isWeaponModeTwo() override { return modeTwo; }
     bool isIndirect() override { return indirect; }
     float firearmQuery9() override { return heat; }
     bool firearmQuery11() override { return overheated; }
     bool firearmQuery12() override { return usesHeat; }
     bool firearmQuery36() override { return itemReady; }
-    bool firearmQuery92() override { return false; }
+    bool firearmQuery92() override { return selectable; }
     bool firearmTest94() override { return false; }
     float getSoundSphereRadius() override { return soundRadius; }
     int getWeaponValueA() override { return 0; }
@@ -132,6 +132,16 @@ public:
     float explosionRadius = 0.0f;
     bool thrown = false;
     int weaponType = 0;
+    int weaponKind = 0;
+    float minRange = 0.0f;
+    float optimalRange = 0.5f;
+    float deviation = 0.0f;
+    bool throughTransparent = false;
+    bool emp = false;
+    int valueC = 30;
+    bool status = false;
+    bool modeTwo = false;
+    bool selectable = true;
     int zoomInput = 64;
     bool indirect = false;
     int activateInput = 14;

@@ -108,6 +108,10 @@ public:
     ~BAPInfoWrapperForTarget() override;
     int getKind() const override { return IWKFire; }
     int getTargetHandle() const { return m_target; }
+    bool getFlag1() const { return m_flag1; }
+    float getValue1() const { return m_value1; }
+    // The bot's close-range fire flag when the wrapper was made.
+    bool wasCloseRange() const { return m_closeRange; }
 
 private:
     Bot& m_bot;
