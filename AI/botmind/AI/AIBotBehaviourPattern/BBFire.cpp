@@ -132,8 +132,8 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
     ObjectInformation* own = plan::ownObject(bot);
     // 2. A kind-3 weapon in its held state keeps its target harder.
     float keepBand = kKeepBand;
-    if (own && own->getArmament()) {
-        const WeaponInformation* active = own->getArmament()->getActiveWeapon();
+    if (own) {
+        const WeaponInformation* active = plan::activeWeaponOf(*own);
         if (active && active->getWeaponKind() == 3 && fire::kindThreeState(*active))
             keepBand = kKindThreeKeepBand;
     }

@@ -69,7 +69,7 @@ int BBFire::chooseWeapon(Bot& bot, int targetHandle, float d)
     int bestIndex = -1;
     ArmamentInformation* armament = own->getArmament();
     // 2.
-    const WeaponInformation* active = armament->getActiveWeapon();
+    const WeaponInformation* active = plan::activeWeaponOf(*own);
     const bool myCloseActive = active && isCloseType(active->getWeaponType());
     const bool myEmpty = active && fire::firstMagazineEmpty(*active) && !isCloseType(active->getWeaponType());
     const WeaponInformation* targetActive = plan::activeWeaponOf(*t);

@@ -285,7 +285,7 @@ BAPCondition* beyond(int h, float d)
 BAPStatement* chase(FireBuild& b, float arrival, float second)
 {
     BAPStatement* steps = serial(b.tag, 300);
-    add(steps, moveToTarget(b, arrival, second, second));
+    add(steps, b.tMobile ? moveToObject(b, 0.0f, nullptr, second) : moveFinding(b, b.approach, arrival, second));
     add(steps, new BAPAForgetTarget(b.h));
     add(steps, new BAPPlanEnd(b.tag, 0, nullptr));
     return steps;
