@@ -189,6 +189,37 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
     const math::Vec3 ownVelocity = ownMobile ? fire::finiteOr(ownMobile->getVelocity()) : math::Vec3();
     const float ownMaxSpeed = ownMobile ? fire::finiteOr(ownMobile->getMaxSpeed(), 0.0f) : 0.0f;
     const math::Vec3 forward = fire::finiteOr(own->getForwardAxis());
+    // What the scoring reads of each weapon, once per evaluation.
+    struct ArmedWeapon {
+        bool usable = false;
+        bool emp = false;
+        bool active = false;
+        int type = -1;
+        float maxRange = 0.0f;
+        float strength[fire::kStrengthTypes] = {};
+    };
+    std::vector<ArmedWeapon> arms;
+    if (armament) {
+        const int activeIndex = armament->getCurrentWeaponIndex();
+        const std::vector<int>& handles = armament->getWeaponHandles();
+        arms.resize(handles.size());
+        for (std::size_t i = 0; i < handles.size(); ++i) {
+            const WeaponInformation* w = plan::weapon(handles[i]);
+            if (!w)
+                continue;
+            ArmedWeapon& a = arms[i];
+            a.type = w->getWeaponType();
+            const int ammo = w->getAmmoCount();
+            a.usable = fire::isFireType(a.type) && (ammo > 0 || ammo == -1);
+            if (!a.usable)
+                continue;
+            a.emp = w->isEmpWeapon();
+            a.active = static_cast<int>(i) == activeIndex;
+            a.maxRange = fire::finiteOr(w->getMaxRange(), 0.0f);
+            for (int type = 0; type < fire::kStrengthTypes; ++type)
+                a.strength[type] = fire::finiteOr(w->getStrength(type), 0.0f);
+        }
+    }
     if (records) {
         for (const auto& entry : *records) {
             const TargetRecord& r = entry.second;
@@ -259,38 +290,28 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             float sBest = 0.0f;
             int wBest = -1;
             float maxRange = 0.0f;
-            if (armament) {
-                const int activeIndex = armament->getCurrentWeaponIndex();
-                const std::vector<int> handles = armament->getWeaponHandles();
-                for (std::size_t i = 0; i < handles.size(); ++i) {
-                    const WeaponInformation* w = plan::weapon(handles[i]);
-                    if (!w)
-                        continue;
-                    const int type = w->getWeaponType();
-                    if (!fire::isFireType(type))
-                        continue;
-                    if (type == 9 && !(fire::dot(dir, forward) >= 0.9f && r.has(TFIndirect)))
-                        continue;
-                    if (type == 5 && tMobile &&
-                        !(std::fabs(fire::dot(tVelocity, forward)) <= 4.0f && tVelocity.lengthSquared() <= 16.0f))
-                        continue;
-                    const int ammo = w->getAmmoCount();
-                    if (!(ammo > 0 || ammo == -1))
-                        continue;
-                    float s = fire::finiteOr(w->getStrength(targetType), 0.0f);
-                    if (targetBot && targetBot->isAutoController())
-                        s *= 0.5f;
-                    if (w->isEmpWeapon())
-                        s *= empFactor(*t);
-                    if (static_cast<int>(i) == activeIndex)
-                        s *= 1.03f;
-                    if (s > sBest) {
-                        sBest = s;
-                        wBest = static_cast<int>(i);
-                    }
-                    if (s != 0.0f)
-                        maxRange = std::max(maxRange, fire::finiteOr(w->getMaxRange(), 0.0f));
+            for (std::size_t i = 0; i < arms.size(); ++i) {
+                const ArmedWeapon& a = arms[i];
+                if (!a.usable)
+                    continue;
+                if (a.type == 9 && !(fire::dot(dir, forward) >= 0.9f && r.has(TFIndirect)))
+                    continue;
+                if (a.type == 5 && tMobile &&
+                    !(std::fabs(fire::dot(tVelocity, forward)) <= 4.0f && tVelocity.lengthSquared() <= 16.0f))
+                    continue;
+                float s = a.strength[targetType];
+                if (targetBot && targetBot->isAutoController())
+                    s *= 0.5f;
+                if (a.emp)
+                    s *= empFactor(*t);
+                if (a.active)
+                    s *= 1.03f;
+                if (s > sBest) {
+                    sBest = s;
+                    wBest = static_cast<int>(i);
                 }
+                if (s != 0.0f)
+                    maxRange = std::max(maxRange, a.maxRange);
             }
             // 8.7
             if (!(sBest > 0.0f))
