@@ -13,8 +13,13 @@
 #include "AI/AIBotActionPlan/BAPUtilityStatements.h"
 #include "AI/AIBotActionPlan/BAPWeaponConditions.h"
 #include "AI/AIBotActionPlan/BAPWeaponStatements.h"
+#include "AI/Main/AISettings.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/AIBotBehaviourPattern/MoveToOrder.h"
+#include "AI/AIStrategicEntity/BotSquad.h"
+#include "AI/AIStrategicEntity/BotSquadMember.h"
 #include "FireFixtures.h"
+#include "SquadFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -708,6 +713,73 @@ TEST(InfantryFirePattern, DrivingAndAimingAtOnceNeverDrivesAtSoldiers)
         BAPStatement* p = t.plan(*b);
         const bool moves = !FireFixture::all<BAPAMoveToObjectFinding>(p).empty() || !FireFixture::all<BAPAMoveToFinding>(p).empty();
         EXPECT_EQ(moves, targetTypes != FireFixture::bit(ITSoldier));
+    }
+}
+
+
+// Only a "Mech" re-tests at every step whether its aim is valid before it
+// chooses between approaching and keeping its range.
+TEST(InfantryFirePattern, OnlyAMechRetestsItsAimWhileDriving)
+{
+    for (const char* vehicle : {"Mech", "Tank"}) {
+        FireFixture t;
+        const int type = AISettings::instance()->setVehicle(vehicle);
+        ASSERT_GE(type, 0);
+        t.weapon(0, 1.0f);
+        PlacedObject& self = t.arm(FireFixture::bit(ITGround));
+        self.control.drive = 0x3;
+        self.control.aim = 0xC;
+        self.unit.equipment = type;
+        PlacedObject& e = t.enemy({60, 0, 0}, 1, FireFixture::bit(ITGround));
+        t.onMesh(e);
+        auto b = t.fire();
+        ASSERT_EQ(b->evaluateUrgency(*t.bot, true, 1.0f), 50.0f);
+        const std::string s = FireFixture::plainText(t.plan(*b));
+        const bool retests = std::regex_search(s, std::regex(R"(Force update\*/\n\t*if\(NOT\(\[@\]\)\)\n\t*\{\n\t*if\(ObjectDistance)"));
+        EXPECT_EQ(retests, std::string(vehicle) == "Mech") << s;
+    }
+}
+
+
+// A soldier of a squad with an order, handed a new target 60 m away on the
+// far side from its waypoint, holds: it moves on to the waypoint with fire
+// flag A set and does not go after the target; a target on the waypoint's
+// side is approached.
+TEST(InfantryFirePattern, ANewTargetFarBehindTheSquadWaypointIsNotChased)
+{
+    for (float side : {-1.0f, 1.0f}) {
+        SquadFixture squads;
+        for (int id : {10, 11}) {
+            squads.world.addPlayer(id, 1, true, math::Vec3(2.0f * static_cast<float>(id - 10), 0.0f, 0.0f));
+            squads.world.joinGameSquad(1, id);
+            squads.manager.onMemberAssigned(id, id - 9, 1);
+        }
+        squads.world.commanderOrder = math::Vec3(100, 0, 0);
+        squads.manager.onSquadOrder(SOKAttack, 11, true);
+        squads.updateSquad(1, 1, 1.0);
+        BotSquad& squad = *squads.manager.getSquad(1, 1);
+        ASSERT_TRUE(squad.isOrderStateTwo());
+        ASSERT_TRUE(squad.getLeader() && squad.getLeader()->hasPosition());
+
+        FireFixture t;
+        t.weapon(0, 1.0f).maxRange = 120.0f;
+        t.arm(FireFixture::bit(ITSoldier));
+        PlacedObject& e = t.enemy({60.0f * side, 0, 5});
+        t.onMesh(e);
+        t.bot->setWaypointOrder(new MoveToOrder(5.0f, 5.0f, 0.0f, 0, {math::Vec3(100, 0, 0)}));
+        t.bot->setSquadMember(squads.manager.findMember(10, 1));
+        auto b = t.fire();
+        ASSERT_EQ(b->evaluateUrgency(*t.bot, true, 1.0f), 50.0f);
+        ASSERT_TRUE(t.pattern(*b).hasFireTargetChanged(*t.bot));
+        BAPStatement* p = t.plan(*b);
+        const bool holds = side < 0.0f;
+        EXPECT_EQ(t.bot->getFireFlagA(), holds) << side;
+        bool toWaypoint = false;
+        for (BAPAMoveToFinding* move : FireFixture::all<BAPAMoveToFinding>(p))
+            toWaypoint = toWaypoint || move->getTarget() == math::Vec3(100, 0, 0);
+        EXPECT_EQ(toWaypoint, holds) << side;
+        EXPECT_EQ(FireFixture::all<BAPAMoveToObjectFinding>(p).empty(), holds) << side;
+        t.bot->setSquadMember(nullptr);
     }
 }
 
