@@ -122,6 +122,10 @@ void readObject(Reader& in, test::PlacedObject& o)
     o.physical.hitPoints = in.value(100.0f);
     o.physical.strengthType = in.byte() % 10;
     o.object.pose = in.byte() % 5;
+    o.unit.occupied = in.byte() & 1;
+    o.unit.exposed = in.byte() & 1;
+    for (float& value : o.unit.battle)
+        value = in.value(3.0f);
 }
 
 } // namespace

@@ -408,6 +408,35 @@ TEST_F(InfantryFirePatternTest, APositionAloneBuildsNoPlan)
     EXPECT_FALSE(b->getPattern()->isActiveFor(*bot));
 }
 
+TEST_F(InfantryFirePatternTest, ATargetWhoseRecordIsGoneKeepsTheRunningPlan)
+{
+    auto b = engage();
+    auto* running = new BAPSerial(0, -1);
+    bot->setCurrentPlan(running);
+    fireBot->records.erase(target->handle);
+    EXPECT_EQ(plan(*b), running);
+    EXPECT_FALSE(b->getPattern()->isActiveFor(*bot));
+}
+
+// An occupied target scores through its crew's strengths and stays finite.
+TEST_F(InfantryFirePatternTest, AnOccupiedTargetScoresThroughItsCrew)
+{
+    weapon(0, 1.0f);
+    arm(bit(ITSoldier));
+    // Two vehicles alike at 30 m; the later one has a crew. Without the
+    // crew's term they tie and the first would stay.
+    PlacedObject& empty = enemy({30, 0, 0}, 1, bit(ITGround));
+    PlacedObject& crewed = enemy({0, 0, 30}, 1, bit(ITGround));
+    ASSERT_LT(empty.handle, crewed.handle);
+    auto b = fire();
+    ASSERT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 50.0f);
+    EXPECT_EQ(b->getTarget(*bot), empty.handle);
+    crewed.unit.occupied = true;
+    b->resetFor(*bot);
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 50.0f);
+    EXPECT_EQ(b->getTarget(*bot), crewed.handle);
+}
+
 TEST_F(InfantryFirePatternTest, NoWeaponMarksTheTargetAndKeepsThePlan)
 {
     auto b = engage();
