@@ -513,6 +513,21 @@ TEST_F(InfantryFirePatternTest, ACloseCombatWeaponNeverWaits)
     EXPECT_EQ(fireDelay(plan(*b)), 0.0);
 }
 
+// A titan weapon's trigger starts on its precision alone.
+TEST_F(InfantryFirePatternTest, ATitanWeaponFiresOnItsPrecision)
+{
+    auto b = engage(10);
+    int triggers = 0;
+    for (BAPATrigger* t : all<BAPATrigger>(plan(*b))) {
+        if (t->getButton() != kFireInput)
+            continue;
+        ++triggers;
+        ASSERT_NE(t->getStartCondition(), nullptr);
+        EXPECT_EQ(t->getStartCondition()->getType(), BAPCTPrecision);
+    }
+    EXPECT_EQ(triggers, 1);
+}
+
 TEST_F(InfantryFirePatternTest, AFireAndForgetWeaponGetsItsShortPlan)
 {
     weapon(9, 1.0f);
