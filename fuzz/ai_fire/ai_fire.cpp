@@ -98,7 +98,7 @@ void readWeapon(Reader& in, test::ScriptedWeapon& w)
     w.maxRange = in.value(300.0f);
     w.optimalRange = in.value(100.0f);
     w.explosionRadius = in.value(10.0f);
-    w.deviation = in.value(5.0f);
+    w.allowedDeviation = in.value(5.0f);
     const std::uint8_t flags = in.byte();
     w.thrown = flags & 1;
     w.modeTwo = flags & 2;

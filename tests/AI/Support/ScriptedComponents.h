@@ -52,7 +52,7 @@ public:
     float getMaxRange() override { return maxRange; }
     float getOptimalRangePercentage() override { return optimalRange; }
     int getFiringPose() override { return 1; }
-    float getAllowedDeviation() override { return deviation; }
+    float getAllowedDeviation() override { return allowedDeviation; }
     bool firesThroughTransparent() override { return throughTransparent; }
     bool isEmpWeapon() override { return emp; }
     bool explodesOnImpact() override { return false; }
@@ -65,7 +65,7 @@ public:
     void setShouldRearm(bool) override {}
     bool isAntiAirWeapon() override { return false; }
     void setAntiAirWeapon(bool) override {}
-    int getFireRate() override { return 600; }
+    int getFireRate() override { return fireRate; }
     int firearmQuery35() override
     {
         ++ammoReads;
@@ -133,15 +133,6 @@ public:
     bool thrown = false;
     int weaponType = 0;
     int weaponKind = 0;
-    float minRange = 0.0f;
-    float optimalRange = 0.5f;
-    float deviation = 0.0f;
-    bool throughTransparent = false;
-    bool emp = false;
-    int valueC = 30;
-    bool status = false;
-    bool modeTwo = false;
-    bool selectable = true;
     int zoomInput = 64;
     bool indirect = false;
     int activateInput = 14;
@@ -149,6 +140,8 @@ public:
     bool ready = true;
     float velocity = 300.0f;
     float maxRange = 100.0f;
+    int fireRate = 600;
+    float allowedDeviation = 0.0f;
     float soundRadius = 0.0f;
     double lastFire = -1.0;
     float strengths[8] = {};
@@ -166,6 +159,15 @@ public:
     IAIObject* target = nullptr;
     float lastPrecision = -1.0f;
     float lastSpread = -1.0f;
+    // Template and weapon values the fire behaviours read.
+    float minRange = 0.0f;
+    float optimalRange = 0.5f;
+    bool throughTransparent = false;
+    bool emp = false;
+    int valueC = 30;
+    bool status = false;
+    bool modeTwo = false;
+    bool selectable = true;
 };
 
 class ScriptedArmament final : public IAIArmament {

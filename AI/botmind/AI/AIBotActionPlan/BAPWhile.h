@@ -22,9 +22,9 @@ public:
     bool execute(Bot& bot, bool& ok, bool& finished) override;
     std::uint64_t getInputMask() const override { return m_body ? m_body->getInputMask() : 0; }
     int getType() const override;
-    BAPStatement* getBody() const { return m_body; }
     bool executesItself() const override { return true; }
     void printDebugLine(std::ostream& stream) const override;
+    BAPStatement* getBody() const { return m_body; }
 
 private:
     BAPWhile(BAPCondition* condition, BAPStatement* body, bool testAfterIterationOnly, int tag);
