@@ -48,13 +48,13 @@ public:
     float getProjectileDrag() override { return drag; }
     float getProjectileGravityModifier() override { return gravityModifier; }
     float getProjectileVelocity() override { return velocity; }
-    float getMinRange() override { return 0.0f; }
+    float getMinRange() override { return minRange; }
     float getMaxRange() override { return maxRange; }
-    float getOptimalRangePercentage() override { return 0.5f; }
+    float getOptimalRangePercentage() override { return optimalRange; }
     int getFiringPose() override { return 1; }
-    float getAllowedDeviation() override { return 0.0f; }
-    bool firesThroughTransparent() override { return false; }
-    bool isEmpWeapon() override { return false; }
+    float getAllowedDeviation() override { return allowedDeviation; }
+    bool firesThroughTransparent() override { return throughTransparent; }
+    bool isEmpWeapon() override { return emp; }
     bool explodesOnImpact() override { return false; }
     const float* getBattleStrengths() override { return strengths; }
     float getStrength(int index) override { return index >= 0 && index < 8 ? strengths[index] : 0.0f; }
@@ -65,7 +65,7 @@ public:
     void setShouldRearm(bool) override {}
     bool isAntiAirWeapon() override { return false; }
     void setAntiAirWeapon(bool) override {}
-    int getFireRate() override { return 600; }
+    int getFireRate() override { return fireRate; }
     int firearmQuery35() override
     {
         ++ammoReads;
@@ -84,9 +84,9 @@ public:
                                                                           : 0;
     }
     int getWeaponValueB() override { return 0; }
-    int getWeaponValueC() override { return 30; }
+    int getWeaponValueC() override { return valueC; }
     int getMagazineValue() override { return ammoCount < 0 ? -1 : static_cast<int>(clips.size()); }
-    bool getWeaponStatus() override { return false; }
+    bool getWeaponStatus() override { return status; }
     float firearmQuery49() override { return 0.0f; }
     bool addAmmo(float fraction, float) override
     {
@@ -95,16 +95,16 @@ public:
     }
     void firearmQuery54(int) override {}
     int getWeaponType() override { return weaponType; }
-    int getWeaponKind() override { return 0; }
+    int getWeaponKind() override { return weaponKind; }
     void setLastAimTime(double time) override { lastAim = time; }
     double getLastAimTime() override { return lastAim; }
-    bool isWeaponModeTwo() override { return false; }
+    bool isWeaponModeTwo() override { return modeTwo; }
     bool isIndirect() override { return indirect; }
     float firearmQuery9() override { return heat; }
     bool firearmQuery11() override { return overheated; }
     bool firearmQuery12() override { return usesHeat; }
     bool firearmQuery36() override { return itemReady; }
-    bool firearmQuery92() override { return false; }
+    bool firearmQuery92() override { return selectable; }
     bool firearmTest94() override { return false; }
     float getSoundSphereRadius() override { return soundRadius; }
     int getWeaponValueA() override { return 0; }
@@ -132,6 +132,7 @@ public:
     float explosionRadius = 0.0f;
     bool thrown = false;
     int weaponType = 0;
+    int weaponKind = 0;
     int zoomInput = 64;
     bool indirect = false;
     int activateInput = 14;
@@ -139,6 +140,8 @@ public:
     bool ready = true;
     float velocity = 300.0f;
     float maxRange = 100.0f;
+    int fireRate = 600;
+    float allowedDeviation = 0.0f;
     float soundRadius = 0.0f;
     double lastFire = -1.0;
     float strengths[8] = {};
@@ -156,6 +159,15 @@ public:
     IAIObject* target = nullptr;
     float lastPrecision = -1.0f;
     float lastSpread = -1.0f;
+    // Template and weapon values the fire behaviours read.
+    float minRange = 0.0f;
+    float optimalRange = 0.5f;
+    bool throughTransparent = false;
+    bool emp = false;
+    int valueC = 30;
+    bool status = false;
+    bool modeTwo = false;
+    bool selectable = true;
 };
 
 class ScriptedArmament final : public IAIArmament {

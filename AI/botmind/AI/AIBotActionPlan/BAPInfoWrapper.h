@@ -99,6 +99,8 @@ private:
 
 class BAPInfoWrapper::BAPInfoWrapperForTarget final : public BAPInfoWrapper {
 public:
+    // The bot's close-range fire flag when the wrapper was made.
+    bool wasCloseRange() const { return m_closeRange; }
     // The bot is engaged with the target.
     BAPInfoWrapperForTarget(Bot& bot, int targetHandle, bool flag1, bool flag2, float value1, float value2,
                             BAPStatement* wrapped, int tag);
@@ -108,6 +110,10 @@ public:
     ~BAPInfoWrapperForTarget() override;
     int getKind() const override { return IWKFire; }
     int getTargetHandle() const { return m_target; }
+    // The flag and the first value the wrapper was made with (the fire
+    // patterns' wrapper flag and weapon index).
+    bool getFlag1() const { return m_flag1; }
+    float getValue1() const { return m_value1; }
 
 private:
     Bot& m_bot;

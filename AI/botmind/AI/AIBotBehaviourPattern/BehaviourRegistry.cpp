@@ -1,6 +1,7 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBFire.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
@@ -71,6 +72,8 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBAvoid", makeAvoidBuilder());
     addBuilder("BBMoveTo", makeMoveToBuilder());
     addBuilder("BBIdle", makeIdleBuilder());
+    addBuilder("BBFire", makeFireBuilder());
+    addBuilder("BBFireInfantery", makeFireInfanteryBuilder());
     if (!s_instance)
         s_instance = this;
 }

@@ -577,6 +577,10 @@ public:
     // A new plan replaced a different running one (the look controller's
     // flag, raised while it exists).
     void notePlanReplaced() {}
+    // The value holders the statements of the running plan share, owned
+    // here; the pattern that builds the next plan empties the list after
+    // deleting the plan.
+    std::vector<std::shared_ptr<void>>& getPlanObjects() { return m_planObjects; }
 
     // ---- Read by the tests and the debug output.
     const ContactRecord& getContact() const { return m_contact; }
@@ -611,6 +615,7 @@ private:
 
     PlayerInputRecord* m_inputs = nullptr;
     void* m_planHook = nullptr;
+    std::vector<std::shared_ptr<void>> m_planObjects;
     bool m_needsNewPlan = true;
     bool m_planIsDefault = false;
     int m_botIndex;

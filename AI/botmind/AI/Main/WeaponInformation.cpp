@@ -81,6 +81,7 @@ int WeaponInformation::getMagazineCount() const { return m_gameWeapon->getMagazi
 int WeaponInformation::getMagazineAmmo(int index) const { return m_gameWeapon->firearmQuery41(index); }
 int WeaponInformation::getTotalAmmo() const { return m_gameWeapon->getTotalAmmo(); }
 IAIObject* WeaponInformation::getLockedObject() const { return m_gameWeapon->getTargetAIObject(); }
+bool WeaponInformation::isSelectable() const { return m_gameWeapon->firearmQuery92(); }
 
 float WeaponInformation::prepareShot(float precision, double since, float spread) const
 {

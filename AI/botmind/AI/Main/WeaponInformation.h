@@ -109,6 +109,9 @@ public:
     int getMagazineAmmo(int index) const;
     int getTotalAmmo() const;
     IAIObject* getLockedObject() const;
+    // The game's selectable flag: the fire behaviours choose only weapons
+    // that have it.
+    bool isSelectable() const;
 
 private:
     IAIWeaponInformation* m_gameWeapon;

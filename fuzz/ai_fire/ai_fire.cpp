@@ -1,0 +1,197 @@
+// Fuzz target: the infantry fire behaviour and its pattern over target
+// records and weapon values from the bytes. A bot of the AI library's tests
+// (its own object a soldier, a vehicle that aims while it drives, or an
+// object that cannot move) with an armament of five weapons whose types,
+// kinds, strengths, ranges, ammunition and flags come from the input, and
+// up to eight sensed objects (sides, types, positions, velocities, health,
+// record flags, lost times, fire values). What a user would see is
+// checked: the urgency is 0 or 50; without a target the pattern is
+// inactive and builds no plan; the weapon choice names a weapon or none;
+// every plan built prints, and prints no value that is not a number.
+
+#include "FireFixtures.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ai;
+
+class Reader {
+public:
+    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
+    // Mostly values within the scale; now and then any finite bits.
+    float value(float scale)
+    {
+        const std::uint8_t kind = byte();
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits = bits << 8 | byte();
+        if (kind < 8) {
+            float raw;
+            std::memcpy(&raw, &bits, sizeof raw);
+            return std::isfinite(raw) ? raw : 0.0f;
+        }
+        if (kind < 24)
+            return 0.0f;
+        return (float(std::int32_t(bits)) / 2147483648.0f) * scale;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_position = 0;
+};
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+constexpr int kWeapons = 5;
+constexpr int kOwnKinds = 3;
+constexpr int kOthers = 8;
+
+struct World : test::FireFixture {
+    World()
+    {
+        for (int i = 0; i < kWeapons; ++i)
+            weapon(0, 1.0f);
+        owners[0] = &arm(bit(ITSoldier));
+        owners[1] = &arm(bit(ITGround));
+        owners[1]->control.drive = 0x3;
+        owners[1]->control.aim = 0xC;
+        owners[2] = &armFixed(bit(ITGround));
+        const std::uint32_t types[4] = {bit(ITSoldier), bit(ITGround), bit(ITAir), bit(ITSoldier) | bit(ITNoTemperature)};
+        for (int i = 0; i < kOthers; ++i) {
+            others[i] = &place(types[i % 4], math::Vec3(), math::Vec3(), 1.0f, 2);
+            others[i]->object.handles[1] = others[i]->handle;
+        }
+        behaviour = fire();
+    }
+
+    test::PlacedObject* owners[kOwnKinds] = {};
+    test::PlacedObject* others[kOthers] = {};
+    std::unique_ptr<Behaviour> behaviour;
+};
+
+World& theWorld()
+{
+    static World* w = new World();
+    return *w;
+}
+
+void readWeapon(Reader& in, test::ScriptedWeapon& w)
+{
+    w.weaponType = in.byte() % 12;
+    w.weaponKind = in.byte() % 5;
+    for (float& s : w.strengths)
+        s = in.value(5.0f);
+    w.minRange = in.value(50.0f);
+    w.maxRange = in.value(300.0f);
+    w.optimalRange = in.value(100.0f);
+    w.explosionRadius = in.value(10.0f);
+    w.allowedDeviation = in.value(5.0f);
+    const std::uint8_t flags = in.byte();
+    w.thrown = flags & 1;
+    w.modeTwo = flags & 2;
+    w.selectable = !(flags & 4);
+    w.throughTransparent = !(flags & 8);
+    w.emp = flags & 16;
+    w.status = flags & 32;
+    w.usesHeat = flags & 64;
+    w.detonator = flags >> 7;
+    w.zoomInput = in.byte() % 2 ? 20 : 64;
+    w.activateInput = in.byte() % 2 ? 14 : 64;
+    w.ammoCount = static_cast<int>(in.byte()) - 2;
+    w.clips = {static_cast<int>(in.byte() % 3), 30};
+}
+
+void readObject(Reader& in, test::PlacedObject& o)
+{
+    o.object.place(in.value(200.0f), in.value(50.0f), in.value(200.0f));
+    o.mobile.velocity = math::Vec3(in.value(30.0f), in.value(5.0f), in.value(30.0f));
+    o.mobile.topSpeed = in.value(40.0f);
+    o.physical.hitPoints = in.value(100.0f);
+    o.physical.strengthType = in.byte() % 10;
+    o.object.pose = in.byte() % 5;
+    o.unit.occupied = in.byte() & 1;
+    o.unit.exposed = in.byte() & 1;
+    for (float& value : o.unit.battle)
+        value = in.value(3.0f);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    World& w = theWorld();
+    Reader in(data, size);
+    w.world.timer.gameTime = 100.0;
+    w.world.game.botSkill = in.value(1.0f);
+    test::PlacedObject& me = *w.owners[in.byte() % kOwnKinds];
+    readObject(in, me);
+    w.own(me.handle);
+    w.armament.current = in.byte() % (kWeapons + 1);
+    w.armament.antiAircraft = in.byte() % 3;
+    for (test::ScriptedWeapon& weapon : w.weapons)
+        readWeapon(in, weapon);
+    w.bot->setCloseRangeFire(in.byte() & 1);
+    w.fireBot->running = in.byte() & 1;
+
+    w.fireBot->records.clear();
+    w.fireBot->threats.clear();
+    const int count = in.byte() % (kOthers + 1);
+    for (int i = 0; i < count; ++i) {
+        test::PlacedObject& other = *w.others[in.byte() % kOthers];
+        readObject(in, other);
+        other.object.team = 1 + in.byte() % 2;
+        TargetRecord& r = w.see(other.handle, math::Vec3(in.value(200.0f), in.value(50.0f), in.value(200.0f)));
+        r.flags = in.byte();
+        r.lostTime = in.value(200.0f);
+        r.lastSeenTime = in.value(200.0f);
+        r.fireValue = static_cast<std::int8_t>(in.byte());
+        if (in.byte() & 1)
+            w.fireBot->threats[other.handle] = in.value(200.0f);
+        w.onMesh(other);
+    }
+    // Now and then a record whose object is gone.
+    if (in.byte() & 1)
+        w.see(9999, math::Vec3());
+
+    Behaviour& b = *w.behaviour;
+    auto& fire = test::FireFixture::asFire(b);
+    b.resetFor(*w.bot);
+    const float urgency = b.evaluateUrgency(*w.bot, true, in.value(4.0f));
+    require(urgency == 0.0f || urgency == BBFire::kEngagedUrgency);
+    const int choice = fire.getWeaponChoice(*w.bot);
+    require(choice >= -1 && choice < kWeapons);
+    const bool active = b.getPattern()->isActiveFor(*w.bot);
+    if (urgency == 0.0f)
+        require(!active && b.getTarget(*w.bot) == -1);
+    BAPStatement* plan = w.plan(b);
+    if (!active)
+        require(plan == nullptr);
+    if (plan) {
+        const std::string text = test::FireFixture::plainText(plan);
+        require(!text.empty());
+        require(text.find("nan") == std::string::npos);
+    }
+    // The quick pass keeps what the full pass stored, or gives up.
+    const float quick = b.evaluateUrgency(*w.bot, false, 1.0f);
+    require(quick == 0.0f || quick == BBFire::kEngagedUrgency);
+    // A weapon choice for any target at any distance names a weapon or none.
+    const int target = count > 0 ? w.others[in.byte() % kOthers]->handle : 9999;
+    const int chosen = fire.chooseWeapon(*w.bot, target, in.value(400.0f));
+    require(chosen >= -1 && chosen < kWeapons);
+    w.dropPlan();
+    w.bot->getPlanObjects().clear();
+    return 0;
+}
