@@ -92,8 +92,14 @@ bool isUsableSender(int playerId)
 
 bool playerHasBot(int playerId)
 {
+    if (playerId < 0)
+        return false;
     BotManager* manager = BotManager::instance();
-    return manager && playerId >= 0 && manager->getBotByPlayerId(playerId) != nullptr;
+    if (manager && manager->getBotByPlayerId(playerId) != nullptr)
+        return true;
+    // A computer player is a bot's, whether or not this manager runs it.
+    IAIPlayer* player = playerOf(playerId);
+    return player && player->isAI();
 }
 
 ObjectInformation* playerRecord(int playerId, int side)

@@ -64,7 +64,8 @@ IAIPlayer* playerOf(int playerId);
 // A sender the bot may act for: its player exists, is not an AI player, is
 // alive and is not man down.
 bool isUsableSender(int playerId);
-// The bot manager has a bot for the player id.
+// The player id is a bot's: the bot manager has a bot for it, or the
+// game's player is a computer player.
 bool playerHasBot(int playerId);
 // The record the player controls, for the side; null without.
 ObjectInformation* playerRecord(int playerId, int side);
