@@ -474,6 +474,10 @@ TEST_F(SupportBehaviours, PassengersLeaveATransportThatHasArrived)
     at(boat.handle)->getMobile()->setPathRecords(MobilePathState());
     EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), BBChangeLandingCraft::kLeaveUrgency);
     EXPECT_EQ(pattern.getTargetHandle(*bot), feet.handle);
+    // Without the object the game reports for the player: nothing to do.
+    player.vehicle = nullptr;
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(b->getPattern()->isActiveFor(*bot));
 }
 
 // ---- The builders and the plans.

@@ -285,12 +285,12 @@ float BBChange::evaluateUrgency(Bot& bot, bool full, float scale)
         getPattern()->deactivateFor(bot);
         return 0.0f;
     }
-    std::vector<int> nearby;
+    m_nearby.clear();
     const ObjectInformation* own = plan::ownObject(bot);
     if (own)
         if (IAIInformationEnvironment* environment = support::environment())
-            environment->findUnitsNearAsker(nearby, own->getPosition(), support::BotAsker(bot));
-    return evaluateAmong(bot, nearby, scale);
+            environment->findUnitsNearAsker(m_nearby, own->getPosition(), support::BotAsker(bot));
+    return evaluateAmong(bot, m_nearby, scale);
 }
 
 float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float scale)
@@ -411,6 +411,7 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
         const bool pickupUsable = pickup && support::isUsableSender(pickup->sender);
         const int pickupSeat = pickupUsable ? changeSeatOfPlayer(pickup->sender, side) : -1;
         const float ownRadius = std::isfinite(own->getCollisionRadius()) ? own->getCollisionRadius() : 0.0f;
+        const bool badlyHurt = onFoot && support::healthOf(own) < 0.25f;
         for (const int h : nearby) {
             // 1.
             const bool requested = pickup && onFoot && isRequestedVehicle(h, bot);
@@ -418,12 +419,16 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
                 lastRequester = pickup->sender;
             // 2.
             const ObjectInformation* record = plan::object(h);
-            if (!record || h == vehicleHandle || h == ownHandle || carries(record, ITSoldier) ||
+            if (!record)
+                continue;
+            const std::uint32_t types = record->getTypes();
+            if (h == vehicleHandle || h == ownHandle || support::carriesType(types, ITSoldier) ||
                 (pickupForTarget && h != storedVehicle))
                 continue;
+            const bool air = support::carriesType(types, ITAir);
             const PhysicalInformation* physical = record->getPhysical();
             // 3. A boat only for a rider its driver asked for.
-            if (carries(record, ITNaval) &&
+            if (support::carriesType(types, ITNaval) &&
                 !(pickupUsable && pickupSeat == h && physical && physical->getStateFlagA() && physical->getStateFlagB()))
                 continue;
             // 4.
@@ -432,10 +437,10 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
                 continue;
             // 5. A vehicle off the paths only for a rider its driver asked for.
             const MobileInformation* mobile = record->getMobile();
-            if (!carries(record, ITAir) && mobile && !changeHasPath(*mobile) && !(pickupUsable && pickupSeat == h))
+            if (!air && mobile && !changeHasPath(*mobile) && !(pickupUsable && pickupSeat == h))
                 continue;
             // 6.
-            if (isOverturned(*record) && !carries(record, ITAir))
+            if (!air && isOverturned(*record))
                 continue;
             // 7.
             const float d2 = support::squaredDistance(own->getPosition(), record->getPosition());
@@ -464,12 +469,12 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
             float boost = 1.0f;
             if (pickupForTarget)
                 boost = 5.0f;
-            else if (onFoot && d2 < 400.0f && support::healthOf(own) < 0.25f)
+            else if (badlyHurt && d2 < 400.0f)
                 boost = 5.0f;
             if (requested)
                 boost *= changeMessageFactor(pickup);
             const float v = changeSeatValue(bot, record, true, own, side) * f * boost;
-            const bool plane = carries(record, ITAir) && !carries(record, ITHelicopter);
+            const bool plane = air && !support::carriesType(types, ITHelicopter);
             if (v > best && (!plane || isTakeOffPathClear(*record, bot))) {
                 best = v;
                 bestHandle = h;

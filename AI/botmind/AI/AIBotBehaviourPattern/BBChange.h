@@ -53,6 +53,8 @@ public:
 
 private:
     BBPChange& changePattern() const;
+    // The handles of the last nearby query (kept to reuse its storage).
+    std::vector<int> m_nearby;
     float setNone(Bot& bot);
 };
 

@@ -170,6 +170,14 @@ float BBChangeLandingCraft::evaluateUrgency(Bot& bot, bool full, float)
     const bool toldOut = carries(vehicle, ITAir) && radio && radio->getInbox(0) && !radio->getInbox(0)->empty();
     if (arrived || stuck || toldOut) {
         const int seat = support::gameSeat(bot);
+        // Without the object the game reports for the bot's player there is
+        // nothing to get out to.
+        if (!plan::object(seat)) {
+            setReplan(bot, pattern->isActiveFor(bot));
+            pattern->deactivateFor(bot);
+            setTarget(bot, -1);
+            return finish(bot, 0.0f);
+        }
         setReplan(bot, getTarget(bot) != -1);
         setTarget(bot, -1);
         handOver(bot, seat, false, *vehicle);

@@ -405,10 +405,10 @@ BAPStatement* BBPChangeLandingCraft::buildPlan(Bot& bot)
     if (wrapper && wrapper->getObjectHandle() == target)
         return running;
     clearForNewPlan(bot);
-    if (!plan::ownObject(bot))
-        return nullptr;
     const ObjectInformation* record = plan::object(target);
-    const int input = isSeatSwitch(bot) && record ? changeSelectKey(*record) : game::PIUse;
+    if (!plan::ownObject(bot) || !record)
+        return nullptr;
+    const int input = isSeatSwitch(bot) ? changeSelectKey(*record) : game::PIUse;
     const int tag = getTag();
     BAPStatement* plan = new BAPInfoWrapper::BAPInfoWrapperForObject(
         target,

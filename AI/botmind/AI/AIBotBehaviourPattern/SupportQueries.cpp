@@ -42,12 +42,6 @@ float healthOf(const ObjectInformation* record)
     return std::isfinite(share) ? share : 0.0f;
 }
 
-float squaredDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 float distanceBetween(const ObjectInformation* a, const ObjectInformation* b)
 {
     if (!a || !b)

@@ -12,6 +12,8 @@
 #include "AI/Main/InformationTypes.h"
 #include "Core/Math/Vector.h"
 
+#include <cstdint>
+
 namespace ai {
 
 class Bot;
@@ -39,10 +41,19 @@ IAIInformationEnvironment* environment();
 
 // The record carries the information type (false without a record).
 bool carries(const ObjectInformation* record, InformationType type);
+// The type bits carry the information type.
+inline bool carriesType(std::uint32_t types, InformationType type)
+{
+    return (types & informationTypeBit(type)) != 0;
+}
 // The record's health share; 0 without a record or Physical part, or when
 // it is not a finite number.
 float healthOf(const ObjectInformation* record);
-float squaredDistance(const math::Vec3& a, const math::Vec3& b);
+inline float squaredDistance(const math::Vec3& a, const math::Vec3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
 // The distance in metres between two records' positions (0 when either is
 // missing or the result is not finite).
 float distanceBetween(const ObjectInformation* a, const ObjectInformation* b);
