@@ -380,6 +380,41 @@ TEST_F(SupportBehaviours, ChangeTakesTheBestVehicleWithinSeventyFiveMetres)
     EXPECT_EQ(change.evaluateAmong(*bot, {claimed.handle}, 1.0f), 0.0f);
 }
 
+// A driver's call for passengers (inbox kind 1) multiplies his vehicle's
+// value by the value it carries, but only from a living human player who
+// sits in that vehicle; a call from a player without an object, a computer
+// player or a dead one changes nothing.
+TEST_F(SupportBehaviours, ChangeAnswersACallForPassengersOnlyFromAHumanInTheVehicle)
+{
+    PlacedObject& me = placeOwn(bit(ITSoldier), Vec3());
+    me.object.handles[1] = me.handle;
+    player.vehicle = &me.object;
+    auto b = make(makeChangeBuilder(), "BBPChange");
+    auto& change = static_cast<BBChange&>(*b);
+    PlacedObject& jeep = jeepAt(*this, 30.0f);
+    const float plain = change.evaluateAmong(*bot, {jeep.handle}, 1.0f);
+    ASSERT_GT(plain, 0.0f);
+    auto callWith = [&](int sender) {
+        b->resetFor(*bot);
+        bot->setMessaging(std::make_unique<BotMessaging>(*bot, radio));
+        bot->getMessaging()->receive(1, 3, sender, false);
+        return change.evaluateAmong(*bot, {jeep.handle}, 1.0f);
+    };
+    test::TestPlayer& driver = playerFor(30, true, &jeep.object);
+    EXPECT_FLOAT_EQ(callWith(30), 3.0f * plain);
+    EXPECT_TRUE(static_cast<BBPChange&>(*b->getPattern()).isRequested(*bot));
+    // Called again for the vehicle it is heading to: five times more.
+    EXPECT_FLOAT_EQ(change.evaluateAmong(*bot, {jeep.handle}, 1.0f), 15.0f * plain);
+    driver.alive = false;
+    EXPECT_FLOAT_EQ(callWith(30), plain);
+    driver.alive = true;
+    driver.isAIPlayer = true;
+    EXPECT_FLOAT_EQ(callWith(30), plain);
+    playerFor(31, true, nullptr);
+    EXPECT_FLOAT_EQ(callWith(31), plain);
+    EXPECT_FLOAT_EQ(callWith(45), plain);
+}
+
 // A flat aerial height map at 0 over 400 m round the origin.
 std::vector<std::uint8_t> flatHeightMap()
 {

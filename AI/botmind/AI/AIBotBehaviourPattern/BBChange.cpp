@@ -164,7 +164,8 @@ bool BBChange::isRequestedVehicle(int handle, const Bot& bot) const
     if (!box)
         return false;
     for (const BotMessage& message : *box) {
-        if (message.handled)
+        // Only a living human player's call counts (the game names him).
+        if (message.handled || !support::isUsableSender(message.sender))
             continue;
         const int seat = changeSeatOfPlayer(message.sender, side);
         if (seat < 0)

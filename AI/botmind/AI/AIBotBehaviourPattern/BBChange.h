@@ -44,6 +44,9 @@ public:
     static float applyDistanceDamping(float urgency, float d);
     bool isEnemyHeld(int handle, const Bot& bot) const;
     bool canChange(const Bot& bot) const;
+    // A living human player (not a computer player) whose unhandled call
+    // for passengers waits in the inbox sits in the vehicle or one of its
+    // seats; never for a manned vehicle of another side.
     bool isRequestedVehicle(int handle, const Bot& bot) const;
     static bool isTargetOfRequest(int target, int requester, int side);
     void declineRequest(Bot& bot, int requester) const;
