@@ -1,12 +1,13 @@
 #pragma once
 // The medic behaviour: a bot carrying a medic item (weapon type 1) heals
-// the wounded soldier of its side it rates highest within the item's range:
-// the worse the health and the nearer, the higher; humans (players without
-// a bot) from 99 % health down, bots from 75 %; a request by radio (kind 3)
-// counts 1.5 times from a bot and 3 times from a human, and a human who
-// asked makes the urgency 100 when the patient lies within 50 m. The bot
-// heals itself when its squad flag A is clear and it is not holding the
-// item already. Its pattern is BBPMedicAssist (AssistPatterns.h).
+// the wounded soldier of its side it rates highest within the item's range
+// (its temperature over the damage curve times the distance); humans
+// (players without a bot) below 99 % health, bots below 75 %; a request by
+// radio (kind 3) counts 1.5 times from a bot and 3 times from a human, and
+// a human who asked makes the urgency 100 when the patient lies within
+// 50 m. The bot heals itself when its squad flag A is clear and it is not
+// holding the item already. Its pattern is BBPMedicAssist
+// (AssistPatterns.h).
 
 #include "AI/AIBotBehaviourPattern/AssistBehaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"

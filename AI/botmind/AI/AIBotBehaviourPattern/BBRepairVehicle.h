@@ -3,8 +3,10 @@
 // the damaged vehicle of its side it rates highest within the item's
 // range; soldiers never, boats only with a human aboard. Damage below 0.6
 // (0.99 while the bot holds the item) counts, or any damage when a player
-// aboard asked by radio (kind 4). The vehicle it is repairing keeps its
-// full value as its damage shrinks, so the bot finishes it; an unrequested
+// aboard asked by radio (kind 4). A vehicle is rated by its temperature
+// over the damage curve times the distance; the one it is repairing has
+// the curve's place taken by 1, so its value stays as its damage shrinks
+// and the bot finishes it; an unrequested
 // vehicle is left while the bot stands at its squad's order position. A
 // human aboard makes the urgency 10 times (100 when a human asked and the
 // vehicle lies within 50 m), otherwise it is 2 times the curve. Its
