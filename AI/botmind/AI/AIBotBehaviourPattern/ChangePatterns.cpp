@@ -234,10 +234,14 @@ BAPStatement* BBPChange::buildOnFoot(Bot& bot, int target, const ObjectInformati
         int driver = targetVehicle->getPlayerId();
         if (driver < 0)
             driver = targetVehicle->getClaimingPlayer();
-        if (driver >= 0)
+        if (driver >= 0) {
             approach->addStatement(new BAPIf(new BAPConditionOccupied(targetVehicle->getVehicleHandle(side)),
                                              new BAPASendRadioMessage(2, 6, 3, 0.0f, tag, driver, true), nullptr, tag,
                                              false, false));
+            const BotManager* manager = BotManager::instance();
+            if (BotMessaging* radio = bot.getMessaging())
+                radio->setLastCalledDriver(manager && manager->getBotByPlayerId(driver) ? driver : 255);
+        }
     }
     // 5.
     BAPSerial* enterSteps = support_plans::serial(tag, {BAPWhile::BAPWhileEx(new BAPConditionNot(new BAPConditionOccupied(target)),
