@@ -16,11 +16,13 @@
 #include "AI/AIBotBehaviourPattern/BBRevive.h"
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIBotBehaviourPattern/ChangePatterns.h"
+#include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIBotActionPlan/VehicleScoring.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/PredefinedCurves.h"
+#include "SquadFixtures.h"
 #include "SupportFixtures.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +465,31 @@ TEST_F(SupportBehaviours, ChangeRefusesWhileFlyingLowAndTheGameSeatWinsWhenThePr
     // Without a game seat the bot keeps what it has.
     player.vehicle = nullptr;
     EXPECT_EQ(change.evaluateAmong(*bot, {}, 1.0f), 0.0f);
+}
+
+// A bot driving a jeep near an area its side marked more than 4 s ago
+// leaves it for the object the game reports for its player (value 10000);
+// before that the jeep it drives is worth more.
+TEST_F(SupportBehaviours, ChangeLeavesAVehicleNearAnAreaMarkedMoreThanFourSecondsAgo)
+{
+    test::SquadFixture squads;
+    ASSERT_EQ(BotSquadManager::instance(), &squads.manager);
+    PlacedObject& jeep = jeepAt(*this, 0.0f);
+    own(jeep.handle);
+    PlacedObject& feet = unit(bit(ITSoldier), Vec3(0.0f, 0.0f, 0.0f));
+    player.vehicle = &feet.object;
+    auto b = make(makeChangeBuilder(), "BBPChange");
+    auto& change = static_cast<BBChange&>(*b);
+    const float current = 2.0f * scoreVehicle(*bot, *at(jeep.handle), false, at(jeep.handle), 1);
+    ASSERT_GT(current, scoreVehicle(*bot, *at(feet.handle), false, at(jeep.handle), 1));
+    EXPECT_EQ(change.evaluateAmong(*bot, {}, 1.0f), 0.0f);
+    squads.manager.update(100.0);
+    squads.manager.markArea(0.0f, 0.0f, 0.0f, 1);
+    squads.manager.update(103.9);
+    EXPECT_EQ(change.evaluateAmong(*bot, {}, 1.0f), 0.0f);
+    squads.manager.update(104.1);
+    EXPECT_FLOAT_EQ(change.evaluateAmong(*bot, {}, 1.0f), 10000.0f / current * 10.0f);
+    EXPECT_EQ(b->getTarget(*bot), feet.handle);
 }
 
 // ---- Riding a transport.
