@@ -48,7 +48,7 @@ public:
     IAIPhysical* getPhysical() override { return physical; }
     IAIUnit* getUnit() override { return unit; }
     void setActiveFlag(std::uint8_t) override {}
-    std::uint8_t getActiveFlag() override { return 0; }
+    std::uint8_t getActiveFlag() override { return activeFlag; }
     bool hasInformationType(int) override { return false; }
     bool hasPlugIns(std::uint32_t) override { return false; }
     int createKnowledgeAt(double, int, bool) override { return kNoKnowledge; }
@@ -123,6 +123,8 @@ public:
     std::vector<IAIObject*> parts;
     IAIObject* carrier = nullptr;
     int occupant = -1;
+    // The flag the game object keeps for the AI (set, as the game's are).
+    std::uint8_t activeFlag = 1;
     math::Mat4 transform;
     int team = 1;
     int pose = 0;

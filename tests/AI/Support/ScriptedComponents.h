@@ -83,7 +83,7 @@ public:
         return index >= 0 && static_cast<std::size_t>(index) < clips.size() ? clips[static_cast<std::size_t>(index)]
                                                                           : 0;
     }
-    int getWeaponValueB() override { return 0; }
+    int getWeaponValueB() override { return capacity; }
     int getWeaponValueC() override { return valueC; }
     int getMagazineValue() override { return ammoCount < 0 ? -1 : static_cast<int>(clips.size()); }
     bool getWeaponStatus() override { return status; }
@@ -108,7 +108,7 @@ public:
     bool firearmTest94() override { return false; }
     float getSoundSphereRadius() override { return soundRadius; }
     int getWeaponValueA() override { return 0; }
-    int getReplenishingAmmoValue() override { return 0; }
+    int getReplenishingAmmoValue() override { return replenishing; }
     float applyAimDeviation(float skill, double, float scale) override
     {
         lastPrecision = skill;
@@ -156,6 +156,9 @@ public:
     float lastFraction = 0.0f;
     int ammoReads = 0;
     int detonator = 0;
+    int replenishing = 0;
+    // The ammunition capacity (0: unknown).
+    int capacity = 0;
     IAIObject* target = nullptr;
     float lastPrecision = -1.0f;
     float lastSpread = -1.0f;
@@ -309,10 +312,10 @@ public:
         out = contact;
         return hasContact;
     }
-    bool lacksGroundContact() override { return false; }
-    bool isPhysicsValuePositive() override { return false; }
+    bool lacksGroundContact() override { return noGroundContact; }
+    bool isPhysicsValuePositive() override { return physicsPositive; }
     int getReserved() override { return 0; }
-    float getManDownTimeLeft() override { return 0.0f; }
+    float getManDownTimeLeft() override { return manDownTimeLeft; }
     float getWreckStayTime() override { return 1.0f; }
     bool isWreck() override { return wreck; }
     bool isUsedByAi() override { return false; }
@@ -326,6 +329,9 @@ public:
     float radius = 0.0f;
     int strengthType = 0;
     bool wreck = false;
+    float manDownTimeLeft = 0.0f;
+    bool noGroundContact = false;
+    bool physicsPositive = false;
     bool hasContact = false;
     math::Vec3 contact;
     math::AABB box;
@@ -345,7 +351,7 @@ public:
     int getLockCount() override { return lockCount; }
     void setLockCount(int count) override { lockCount = count; }
     int equipmentType() override { return equipment; }
-    bool useNoPathfindingToGetToObject() override { return false; }
+    bool useNoPathfindingToGetToObject() override { return noPathfinding; }
     bool hasExposedSoldier() override { return exposed; }
     bool exposedSoldierFlag() override { return false; }
     bool isOccupied() override { return occupied; }
@@ -359,7 +365,7 @@ public:
     void setSideTime(double, int) override {}
     float getControlValue() override { return 0.0f; }
     bool isEmpty() override { return empty; }
-    int getDriverIndex() override { return occupied ? 3 : -1; }
+    int getDriverIndex() override { return occupied ? driver : -1; }
     int selectKey() override { return 23; }
 
     float battle[8] = {};
@@ -370,6 +376,8 @@ public:
     bool occupied = false;
     bool empty = false;
     bool exposed = false;
+    bool noPathfinding = false;
+    int driver = 3;
     double sideTime = -1000.0;
 };
 

@@ -200,7 +200,7 @@ TEST(BehaviourRegistry, ConstructBehaviourBuildsThroughTheBuilderOrRefusesTheLin
         std::string curve, error;
     } refused[] = {
         {"unnamed behaviour", "Flee", "BBTest", "BBPTest", 0, "One", "Error: Behaviour 'Flee' doesn't exist"},
-        {"builder not registered", "Idle", "BBChangeLandingCraft", "BBPChange", 0, "One",
+        {"builder not registered", "Idle", "BBNotABuilder", "BBPChange", 0, "One",
          "AIConsole::constructBehaviour, internal error"},
         {"pattern in other case", "Idle", "BBTest", "bbptest", 0, "One",
          "Error: Pattern 'bbptest' isn't built by 'BBTest'"},

@@ -1,9 +1,16 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
+#include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBCallForMedic.h"
+#include "AI/AIBotBehaviourPattern/BBChange.h"
+#include "AI/AIBotBehaviourPattern/BBChangeLandingCraft.h"
 #include "AI/AIBotBehaviourPattern/BBFire.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
+#include "AI/AIBotBehaviourPattern/BBMedicAssist.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
+#include "AI/AIBotBehaviourPattern/BBRepairVehicle.h"
+#include "AI/AIBotBehaviourPattern/BBRevive.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
 #include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
@@ -71,9 +78,16 @@ BehaviourRegistry::BehaviourRegistry()
     // the internal error of constructBehaviour.
     addBuilder("BBAvoid", makeAvoidBuilder());
     addBuilder("BBMoveTo", makeMoveToBuilder());
+    addBuilder("BBMedicAssist", makeMedicAssistBuilder());
+    addBuilder("BBAmmoAssist", makeAmmoAssistBuilder());
+    addBuilder("BBRepairVehicle", makeRepairVehicleBuilder());
     addBuilder("BBIdle", makeIdleBuilder());
     addBuilder("BBFire", makeFireBuilder());
     addBuilder("BBFireInfantery", makeFireInfanteryBuilder());
+    addBuilder("BBChange", makeChangeBuilder());
+    addBuilder("BBChangeLandingCraft", makeChangeLandingCraftBuilder());
+    addBuilder("BBCallForMedic", makeCallForMedicBuilder());
+    addBuilder("BBRevive", makeReviveBuilder());
     if (!s_instance)
         s_instance = this;
 }

@@ -89,6 +89,10 @@ public:
     // none, nothing happens).
     void callOut(int targetPlayer);
     bool isHornPressed() const { return m_hornPressed; }
+    // The driver the bot last called to wait for it: his player id when he
+    // is a bot's, else 255 (a human's or nobody's); 255 at start.
+    void setLastCalledDriver(int playerId) { m_lastCalledDriver = playerId; }
+    int getLastCalledDriver() const { return m_lastCalledDriver; }
 
 private:
     struct Later {
@@ -114,6 +118,7 @@ private:
     float m_cooldown[kKinds] = {};
     double m_lastHornTime = -1000.0;
     bool m_hornPressed = false;
+    int m_lastCalledDriver = 255;
     std::uint64_t m_sequence = 0;
 };
 

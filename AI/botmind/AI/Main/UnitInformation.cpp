@@ -159,6 +159,12 @@ int UnitInformation::getSelectKey() const
     return unit ? unit->selectKey() : 23;
 }
 
+int UnitInformation::getSeatsTaken() const
+{
+    IAIUnit* unit = gameUnit();
+    return unit ? unit->countSeatsTaken() : 0;
+}
+
 bool UnitInformation::isInactive() const
 {
     IAIUnit* unit = gameUnit();

@@ -46,6 +46,9 @@ public:
     bool getExtraUnitFlag() const;
     float getCullDistanceSquared() const;
     int getSelectKey() const;
+    // The seats of the unit the game counts as taken; 0 without the game's
+    // Unit data.
+    int getSeatsTaken() const;
     // The unit has no occupant.
     bool isInactive() const;
     // The missiles locked on the unit; 0 without the game's Unit data.
