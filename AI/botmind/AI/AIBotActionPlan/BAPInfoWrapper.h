@@ -108,6 +108,10 @@ public:
     ~BAPInfoWrapperForTarget() override;
     int getKind() const override { return IWKFire; }
     int getTargetHandle() const { return m_target; }
+    // The flag and the first value the wrapper was made with (the fire
+    // patterns' wrapper flag and weapon index).
+    bool getFlag1() const { return m_flag1; }
+    float getValue1() const { return m_value1; }
 
 private:
     Bot& m_bot;

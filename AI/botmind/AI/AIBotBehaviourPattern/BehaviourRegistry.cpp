@@ -1,8 +1,10 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBFire3d.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
+#include "AI/AIBotBehaviourPattern/BBRunOverSoldier.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
 #include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
@@ -71,6 +73,8 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBAvoid", makeAvoidBuilder());
     addBuilder("BBMoveTo", makeMoveToBuilder());
     addBuilder("BBIdle", makeIdleBuilder());
+    addBuilder("BBFire3d", makeFire3dBuilder());
+    addBuilder("BBRunOverSoldier", makeRunOverSoldierBuilder());
     if (!s_instance)
         s_instance = this;
 }
