@@ -52,7 +52,7 @@ public:
     float getMaxRange() override { return maxRange; }
     float getOptimalRangePercentage() override { return 0.5f; }
     int getFiringPose() override { return 1; }
-    float getAllowedDeviation() override { return 0.0f; }
+    float getAllowedDeviation() override { return allowedDeviation; }
     bool firesThroughTransparent() override { return false; }
     bool isEmpWeapon() override { return false; }
     bool explodesOnImpact() override { return false; }
@@ -65,7 +65,7 @@ public:
     void setShouldRearm(bool) override {}
     bool isAntiAirWeapon() override { return false; }
     void setAntiAirWeapon(bool) override {}
-    int getFireRate() override { return 600; }
+    int getFireRate() override { return fireRate; }
     int firearmQuery35() override
     {
         ++ammoReads;
@@ -95,7 +95,7 @@ public:
     }
     void firearmQuery54(int) override {}
     int getWeaponType() override { return weaponType; }
-    int getWeaponKind() override { return 0; }
+    int getWeaponKind() override { return weaponKind; }
     void setLastAimTime(double time) override { lastAim = time; }
     double getLastAimTime() override { return lastAim; }
     bool isWeaponModeTwo() override { return false; }
@@ -132,6 +132,7 @@ public:
     float explosionRadius = 0.0f;
     bool thrown = false;
     int weaponType = 0;
+    int weaponKind = 0;
     int zoomInput = 64;
     bool indirect = false;
     int activateInput = 14;
@@ -139,6 +140,8 @@ public:
     bool ready = true;
     float velocity = 300.0f;
     float maxRange = 100.0f;
+    int fireRate = 600;
+    float allowedDeviation = 0.0f;
     float soundRadius = 0.0f;
     double lastFire = -1.0;
     float strengths[8] = {};

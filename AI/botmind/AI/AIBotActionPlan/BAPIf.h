@@ -26,6 +26,8 @@ public:
     void printDebugLine(std::ostream& stream) const override;
 
     BAPStatement* getCurrent() const { return m_current; }
+    BAPStatement* getThen() const { return m_then; }
+    BAPStatement* getElse() const { return m_else; }
 
 private:
     BAPCondition* m_condition;

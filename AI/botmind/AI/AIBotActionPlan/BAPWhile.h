@@ -24,6 +24,7 @@ public:
     int getType() const override;
     bool executesItself() const override { return true; }
     void printDebugLine(std::ostream& stream) const override;
+    BAPStatement* getBody() const { return m_body; }
 
 private:
     BAPWhile(BAPCondition* condition, BAPStatement* body, bool testAfterIterationOnly, int tag);
