@@ -142,11 +142,32 @@ bool BBFire3d::makeContext(Bot& bot, ScoreContext& context)
         return false;
     context.own = own;
     context.position = own->getPosition();
+    context.forward = own->getForwardAxis();
+    context.velocity = patterns::velocityOf(*own);
+    context.maxSpeed = patterns::maxSpeed(own);
     context.armament = own->getArmament();
     context.mobile = own->getMobile();
     context.unit = own->getUnit();
+    context.side = plan::sideOf(bot);
     context.ownType = f3StrengthType(*own);
+    context.ownAir = f3Carries(*own, ITAir);
+    context.antiAircraft = context.armament && context.armament->isAntiAircraft() != 0;
     context.now = plan::now();
+    context.weaponCount = 0;
+    context.reach = 0.0f;
+    if (context.armament) {
+        const std::vector<int>& handles = context.armament->getWeaponHandles();
+        context.weaponCount = static_cast<int>(std::min<std::size_t>(handles.size(), kWeaponSlots));
+        for (int u = 0; u < context.weaponCount; ++u) {
+            const WeaponInformation* weapon = plan::weapon(handles[static_cast<std::size_t>(u)]);
+            context.weapons[u] = weapon;
+            if (!weapon)
+                continue;
+            const int ammunition = weapon->getAmmoCount();
+            context.loaded[u] = ammunition == -1 || ammunition > 0;
+            context.reach = std::max(context.reach, f3Finite(weapon->getMaxRange(), 0.0f));
+        }
+    }
     context.objective = f3AssignedObjective(bot);
     context.objectiveFactor =
         context.objective && !context.objective->isPointInside(context.position) ? kObjectiveFactor : 1.0f;
@@ -273,7 +294,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
                             ScoreContext& context, int& weapon) const
 {
     weapon = -1;
-    const int side = plan::sideOf(bot);
+    const int side = context.side;
     // 1. An enemy, and the vehicle that carries it.
     if (target.getSide() == side)
         return 0.0f;
@@ -303,23 +324,16 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
         toward = toward / length;
     else
         toward = math::Vec3();
-    // 5. The strongest weapon with ammunition, and the farthest reach.
+    // 5. The strongest weapon with ammunition; the farthest reach of all.
     float strongest = 0.0f;
-    float reach = 0.0f;
-    if (context.armament) {
-        const std::vector<int>& handles = context.armament->getWeaponHandles();
-        for (std::size_t u = 0; u < handles.size(); ++u) {
-            const WeaponInformation* candidate = plan::weapon(handles[u]);
-            if (!candidate)
-                continue;
-            const int ammunition = candidate->getAmmoCount();
-            const float strength =
-                ammunition == -1 || ammunition > 0 ? f3Finite(candidate->getStrength(targetType), 0.0f) : 0.0f;
-            if (strength > strongest) {
-                strongest = strength;
-                weapon = static_cast<int>(u);
-            }
-            reach = std::max(reach, f3Finite(candidate->getMaxRange(), 0.0f));
+    const float reach = context.reach;
+    for (int u = 0; u < context.weaponCount; ++u) {
+        if (!context.loaded[u])
+            continue;
+        const float strength = f3Finite(context.weapons[u]->getStrength(targetType), 0.0f);
+        if (strength > strongest) {
+            strongest = strength;
+            weapon = u;
         }
     }
     if (!(strongest > 0.0f)) {
@@ -335,8 +349,8 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     // 7. Motion.
     const math::Vec3 velocity = patterns::velocityOf(vehicle);
     const float speed = velocity.length();
-    const bool antiAircraft = context.armament && context.armament->isAntiAircraft() != 0;
-    const bool ownAir = f3Carries(*context.own, ITAir);
+    const bool antiAircraft = context.antiAircraft;
+    const bool ownAir = context.ownAir;
     bool general = true;
     float motion = 1.0f;
     if (f3Carries(vehicle, ITAir) && !antiAircraft) {
@@ -356,8 +370,8 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
         } else if (d <= reach) {
             motion = 1.0f / (0.5f * speed + 1.0f);
         } else {
-            const math::Vec3 ownVelocity = context.own ? patterns::velocityOf(*context.own) : math::Vec3();
-            const float ownMax = patterns::maxSpeed(context.own);
+            const math::Vec3& ownVelocity = context.velocity;
+            const float ownMax = context.maxSpeed;
             if (patterns::maxSpeed(&vehicle) - ownMax <= kChaseSpeedMargin) {
                 motion = 0.25f;
             } else {
@@ -412,7 +426,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
         range = reach > 0.0f ? 1.0f - std::min(1.0f, d / (3.0f * reach)) : 0.0f;
     }
     // 12. Heading: ahead counts twice, behind half.
-    const float heading = std::max(0.5f, math::Vec3::dot(toward, context.own->getForwardAxis()) + 1.0f);
+    const float heading = std::max(0.5f, math::Vec3::dot(toward, context.forward) + 1.0f);
     // 13.
     float score = heading * range * 0.5f * total * motion * sight * strongest * recency;
     if (static_cast<float>(bot.getValueB()) >= sum)

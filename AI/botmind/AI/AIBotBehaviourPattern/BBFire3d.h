@@ -28,6 +28,7 @@ class BehaviourPatternWithArrays;
 class MobileInformation;
 class ObjectInformation;
 class UnitInformation;
+class WeaponInformation;
 
 class BBFire3d final : public Behaviour {
 public:
@@ -40,20 +41,36 @@ public:
     static constexpr float kChaseSpeedMargin = 5.0f;
     static constexpr float kCrewDiscount = 0.01f;
 
+    // The armament slots a vehicle has.
+    static constexpr int kWeaponSlots = 8;
+
     // What the scoring reads of the bot's own vehicle, gathered once per
-    // pass; the counter counts the occupants outside the weight table's id
-    // list across the targets of one pass.
+    // pass (none of it changes between the targets of a pass); the counter
+    // counts the occupants outside the weight table's id list across the
+    // targets of one pass.
     struct ScoreContext {
         math::Vec3 position;
+        math::Vec3 forward;
+        math::Vec3 velocity;
         const ObjectInformation* own = nullptr;
         ArmamentInformation* armament = nullptr;
         const MobileInformation* mobile = nullptr;
         const UnitInformation* unit = nullptr;
+        int side = 0;
         int ownType = 0;
+        float maxSpeed = 0.0f;
+        bool ownAir = false;
+        bool antiAircraft = false;
         float objectiveFactor = 1.0f;
         const AIStrategicObject* objective = nullptr;
         int counter = 0;
         double now = 0.0;
+        // The weapons by slot (null for an empty slot), whether each has
+        // ammunition, and the farthest reach of them all.
+        const WeaponInformation* weapons[kWeaponSlots] = {};
+        bool loaded[kWeaponSlots] = {};
+        int weaponCount = 0;
+        float reach = 0.0f;
     };
 
     // Takes the pattern (made with the index).
