@@ -8,8 +8,8 @@
 // the bot remembers of them (visible, out of sight since when), the bot
 // skill, the scale and a position to bomb. What a user would see is
 // checked: every urgency is a finite number of at least 0, a behaviour
-// that finds nothing leaves its pattern inactive and builds no plan, and
-// every plan moves to finite points.
+// that finds nothing keeps no target, leaves its pattern inactive and
+// builds no plan, and every plan moves to finite points.
 
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotBehaviourPattern/BBFire3d.h"
@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -64,11 +65,15 @@ private:
     std::size_t m_position = 0;
 };
 
-void require(bool condition)
+// Stops the run, naming the check that failed.
+void requireAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "ai_vehicle_fire: check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define require(condition) requireAt((condition), __LINE__)
 
 constexpr int kOwnKinds = 4;
 constexpr int kTargets = 10;
@@ -218,8 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const float urgency = behaviour->evaluateUrgency(*w.bot, true, scale);
         checkUrgency(urgency, *behaviour, *w.bot);
         const bool active = behaviour->getPattern()->isActiveFor(*w.bot);
-        if (urgency == 0.0f)
-            require(!active);
+        // A pass that finds no target keeps none and leaves the pattern
+        // inactive (a target found with a scale of 0 keeps it active at
+        // urgency 0, never chosen).
+        if (!active)
+            require(behaviour->getTarget(*w.bot) == -1);
+        if (urgency > 0.0f)
+            require(active && behaviour->getTarget(*w.bot) != -1);
         BAPStatement* plan = w.plan(*behaviour);
         if (!active)
             require(plan == nullptr);
