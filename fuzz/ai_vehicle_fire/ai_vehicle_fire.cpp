@@ -75,6 +75,16 @@ void requireAt(bool condition, int line)
 }
 #define require(condition) requireAt((condition), __LINE__)
 
+// The value as an int the game could hand over (clamped to the int range).
+int toInt(float value)
+{
+    if (!(value > -2147483648.0f))
+        return value != value ? 0 : -2147483647 - 1;
+    if (!(value < 2147483648.0f))
+        return 2147483647;
+    return static_cast<int>(value);
+}
+
 constexpr int kOwnKinds = 4;
 constexpr int kTargets = 10;
 constexpr int kWeapons = 3;
@@ -142,7 +152,7 @@ void readWeapon(Reader& in, test::ScriptedWeapon& w)
     w.ammoCount = ammo == 0 ? 0 : ammo == 1 ? -1 : 30;
     w.clips = ammo == 0 ? std::vector<int>{} : std::vector<int>{30};
     w.maxRange = in.value(800.0f);
-    w.fireRate = static_cast<int>(in.value(1200.0f));
+    w.fireRate = toInt(in.value(1200.0f));
     w.allowedDeviation = in.value(20.0f);
     w.weaponKind = in.byte() % 3;
     w.indirect = (in.byte() & 1) != 0;
@@ -255,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkPlan(w.plan(*w.runOver));
     w.dropPlan();
 
-    const int presses = BBPHeliFire3d::pressesPerMinute(static_cast<int>(in.value(5000.0f)), in.value(2.0f));
+    const int presses = BBPHeliFire3d::pressesPerMinute(toInt(in.value(5000.0f)), in.value(2.0f));
     require(presses >= -1);
     return 0;
 }
