@@ -1,7 +1,8 @@
 // The vehicle fire behaviour's full decision pass as a bot in a gun
 // vehicle runs it: 20 remembered targets (manned ground vehicles and
 // aircraft 40 to 600 m around it, some driving, some out of sight for a
-// while) and 4 weapons (a cannon, a machine gun, an anti-air launcher and
+// while; perceived records, as the bot's side knows enemies) and 4
+// weapons (a cannon, a machine gun, an anti-air launcher and
 // one without ammunition), scored by BBFire3d::evaluateUrgency, beside a
 // bare loop that computes the same 80 target-and-weapon scores from
 // positions, velocities, strengths and crews laid out in arrays, in the
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -67,8 +69,8 @@ struct Range : ai::test::PatternFixture {
             const bool air = i % 5 == 4;
             const Vec3 where(r * std::sin(a), air ? 120.0f : 0.0f, r * std::cos(a));
             const Vec3 moving = i % 3 == 0 ? Vec3(6.0f * std::cos(a), 0.0f, -6.0f * std::sin(a)) : Vec3();
-            ai::test::PlacedObject& t =
-                place(air ? bit(ai::ITAir) : bit(ai::ITGround), where, moving, air ? 4.0f : 2.5f, 2);
+            ai::test::PlacedObject& t = perceived(air ? bit(ai::ITAir) : bit(ai::ITGround), where, moving,
+                                                  air ? 4.0f : 2.5f);
             t.unit.occupied = true;
             t.mobile.topSpeed = air ? 70.0f : 15.0f;
             t.physical.strengthType = air ? 4 : i % 3;
@@ -84,7 +86,37 @@ struct Range : ai::test::PatternFixture {
             bare.push_back({where, moving, t.physical.strengthType, t.unit.battle[1], air,
                             lost ? seen->lostTime : 0.0});
         }
+        // The bot's side sees the targets as it would in the game: through
+        // perceived records whose parts keep what was last seen.
+        for (ai::test::PlacedObject& t : enemies)
+            if (ai::ObjectInformation* seen = at(t.handle))
+                seen->update(world.timer.gameTime + 1.0);
         fire = build(*ai::makeFire3dBuilder(), "BBPFire3d", 3);
+    }
+    // An enemy vehicle (side 2) with a seat, as the bot's side (1) perceives
+    // it.
+    ai::test::PlacedObject& perceived(std::uint32_t types, const Vec3& where, const Vec3& velocity, float radius)
+    {
+        enemies.emplace_back();
+        ai::test::PlacedObject& o = enemies.back();
+        o.object.mobile = &o.mobile;
+        o.object.physical = &o.physical;
+        o.object.controlInfo = &o.control;
+        o.object.unit = &o.unit;
+        o.unit.equipment = 3;
+        o.mobile.velocity = velocity;
+        o.physical.radius = radius;
+        o.object.place(where.x, where.y, where.z);
+        o.object.objectId = static_cast<std::uint32_t>(700 + enemies.size());
+        o.object.team = 2;
+        o.seat.carrier = &o.object;
+        o.object.parts.push_back(&o.seat);
+        o.handle = factory->createPerceivedObjectInformation(-1, &o.object, types, world.timer.gameTime, 2.0f, 20.0f,
+                                                             0.5f, 1);
+        o.object.handles[1] = o.handle;
+        for (int part : {ai::PITUnit, ai::PITMobile, ai::PITPhysical, ai::PITControlInfo})
+            factory->createComponent(o.handle, part, false);
+        return o;
     }
     ~Range()
     {
@@ -106,6 +138,7 @@ struct Range : ai::test::PatternFixture {
     ai::test::ScriptedWeapon weapons[kWeapons];
     std::unique_ptr<ai::Behaviour> fire;
     std::vector<Target> bare;
+    std::deque<ai::test::PlacedObject> enemies;
 };
 
 Range& range()
@@ -123,6 +156,16 @@ void BM_VehicleFireEvaluate20x4(benchmark::State& state)
         benchmark::DoNotOptimize(urgency);
     }
     state.counters["urgency"] = urgency / static_cast<float>(state.iterations());
+    // How many of the targets the pass scores above 0 (the rest stop early).
+    auto& fire = static_cast<ai::BBFire3d&>(*r.fire);
+    ai::BBFire3d::ScoreContext context;
+    int scored = 0;
+    if (ai::BBFire3d::makeContext(*r.bot, context))
+        for (const ai::test::PlacedObject& t : r.enemies) {
+            int weapon = -1;
+            scored += fire.scoreTarget(t.handle, *r.at(t.handle), 0.0, *r.bot, context, weapon) > 0.0f ? 1 : 0;
+        }
+    state.counters["scored_targets"] = scored;
 }
 BENCHMARK(BM_VehicleFireEvaluate20x4);
 
