@@ -894,6 +894,9 @@ TEST_F(VehicleFire, HelicopterTriggerPace)
     } cases[] = {
         {-1, 0.5f, -1}, {600, 1.0f, 900}, {600, 0.5f, 540}, {3, 0.0f, 0}, {2, 0.0f, 0},
         {4, 0.0f, 1},   {0, 1.0f, 0},     {-7, 1.0f, 0},
+        // 1.5 times the largest rate does not fit an int: as many as fit.
+        {std::numeric_limits<int>::max(), 1.0f, std::numeric_limits<int>::max()},
+        {std::numeric_limits<int>::min(), 1.0f, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BBPHeliFire3d::pressesPerMinute(c.rate, c.skill), c.presses) << c.rate << " " << c.skill;

@@ -473,14 +473,17 @@ int BBPHeliFire3d::pressesPerMinute(int fireRate, float skill)
 {
     if (fireRate == -1)
         return -1;
-    const int s = static_cast<int>(static_cast<double>(fireRate) * 1.5);
+    // In double: 1.5 times the largest int rate does not fit an int.
+    const double s = std::trunc(static_cast<double>(fireRate) * 1.5);
     if (!std::isfinite(skill))
         skill = 0.0f;
-    const double n = (1.0 - (1.0 - static_cast<double>(skill)) * 0.8) * static_cast<double>(s);
-    // A rate too small (or too large) for an int paces as one that never
-    // fires again.
-    if (!(n > 0.0) || n >= static_cast<double>(std::numeric_limits<int>::max()))
+    const double n = std::trunc((1.0 - (1.0 - static_cast<double>(skill)) * 0.8) * s);
+    // No presses (or fewer) a minute: the trigger fires once and never
+    // again; more than an int holds: as many as it holds.
+    if (!(n > 0.0))
         return 0;
+    if (n >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
     return static_cast<int>(n);
 }
 
