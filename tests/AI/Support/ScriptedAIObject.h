@@ -29,7 +29,7 @@ public:
     void suspend() override {}
     void resume() override {}
     void initialize() override {}
-    void updateComponents() override {}
+    void updateComponents() override { ++componentUpdates; }
     std::string getName() override { return "scripted"; }
     std::string getAITemplateName() override { return "scripted"; }
     std::string getTemplateName() override { return "scripted"; }
@@ -127,6 +127,7 @@ public:
     std::uint8_t activeFlag = 1;
     math::Mat4 transform;
     int team = 1;
+    int componentUpdates = 0;
     int pose = 0;
     std::uint32_t objectId = 1;
     std::map<int, int> handles;

@@ -6,11 +6,13 @@
 #include "AI/AIBotBehaviourPattern/BBChange.h"
 #include "AI/AIBotBehaviourPattern/BBChangeLandingCraft.h"
 #include "AI/AIBotBehaviourPattern/BBFire.h"
+#include "AI/AIBotBehaviourPattern/BBFire3d.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMedicAssist.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
 #include "AI/AIBotBehaviourPattern/BBRepairVehicle.h"
 #include "AI/AIBotBehaviourPattern/BBRevive.h"
+#include "AI/AIBotBehaviourPattern/BBRunOverSoldier.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
 #include "AI/AIBotBehaviourPattern/UrgencyCurve.h"
@@ -83,11 +85,13 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBRepairVehicle", makeRepairVehicleBuilder());
     addBuilder("BBIdle", makeIdleBuilder());
     addBuilder("BBFire", makeFireBuilder());
+    addBuilder("BBFire3d", makeFire3dBuilder());
     addBuilder("BBFireInfantery", makeFireInfanteryBuilder());
     addBuilder("BBChange", makeChangeBuilder());
     addBuilder("BBChangeLandingCraft", makeChangeLandingCraftBuilder());
     addBuilder("BBCallForMedic", makeCallForMedicBuilder());
     addBuilder("BBRevive", makeReviveBuilder());
+    addBuilder("BBRunOverSoldier", makeRunOverSoldierBuilder());
     if (!s_instance)
         s_instance = this;
 }
