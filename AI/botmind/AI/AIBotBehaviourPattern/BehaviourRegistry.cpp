@@ -1,6 +1,9 @@
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
+#include "AI/AIBotBehaviourPattern/BBDefuseMines.h"
+#include "AI/AIBotBehaviourPattern/BBFlee.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
@@ -71,6 +74,9 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBAvoid", makeAvoidBuilder());
     addBuilder("BBMoveTo", makeMoveToBuilder());
     addBuilder("BBIdle", makeIdleBuilder());
+    addBuilder("BBBridgeRepair", makeBridgeRepairBuilder());
+    addBuilder("BBDefuseMines", makeDefuseMinesBuilder());
+    addBuilder("BBFlee", makeFleeBuilder());
     if (!s_instance)
         s_instance = this;
 }
