@@ -83,7 +83,7 @@ public:
         return index >= 0 && static_cast<std::size_t>(index) < clips.size() ? clips[static_cast<std::size_t>(index)]
                                                                           : 0;
     }
-    int getWeaponValueB() override { return 0; }
+    int getWeaponValueB() override { return capacity; }
     int getWeaponValueC() override { return 30; }
     int getMagazineValue() override { return ammoCount < 0 ? -1 : static_cast<int>(clips.size()); }
     bool getWeaponStatus() override { return false; }
@@ -143,6 +143,8 @@ public:
     double lastFire = -1.0;
     float strengths[8] = {};
     int ammoCount = 90;
+    // The ammunition capacity the weapon's template gives.
+    int capacity = 0;
     std::vector<int> clips = {30, 30, 30};
     float heat = 0.0f;
     bool overheated = false;
