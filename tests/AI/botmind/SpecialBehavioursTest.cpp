@@ -24,10 +24,7 @@
 #include "AI/Main/MineManager.h"
 #include "AI/Main/TargetRecord.h"
 #include "AI/Main/UnitInformation.h"
-#include "PathFollowerFixtures.h"
-#include "PatternFixtures.h"
-#include "SensingFixtures.h"
-#include "SquadFixtures.h"
+#include "SpecialFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -45,169 +42,25 @@ using test::ScriptedWeapon;
 constexpr int kBridge = 5;
 constexpr int kFlee = 6;
 constexpr int kMines = 7;
-constexpr int kBotPlayer = 3;
 
-std::vector<std::vector<int>> specialField()
-{
-    std::vector<std::vector<int>> cells(5, std::vector<int>(20));
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 20; ++c)
-            cells[r][c] = (r / 2) * 10 + c / 2;
-    return cells;
-}
-
-// A mine's transform at (x, 0, z), its forward axis +z.
-math::Mat4 mineAt(float x, float z)
-{
-    math::Mat4 m;
-    m.setRow(0, math::Vec3(1, 0, 0));
-    m.setRow(1, math::Vec3(0, 1, 0));
-    m.setRow(2, math::Vec3(0, 0, 1));
-    m.setRow(3, math::Vec3(x, 0, z));
-    return m;
-}
-
-// A bot whose items, threat and target memory the test sets.
-class SpecialBot final : public Bot {
-public:
-    using Bot::Bot;
-    bool hasItemType4() const override { return items[4]; }
-    bool hasItemType5() const override { return items[5]; }
-    bool hasItemType6() const override { return items[6]; }
-    float getSensingValueB() const override { return threat; }
-    const std::map<int, TargetRecord>* getSensingRecords() const override { return &records; }
-
-    bool items[7] = {};
-    float threat = 0.0f;
-    std::map<int, TargetRecord> records;
-};
-
-// Where the tracked objects are, as the game reports them.
-class TrackedGeometry final : public ITrackedObjectGeometry {
-public:
-    bool getGeometry(IAIObject* object, math::Vec3& position, float& radius, math::Vec3& forward) override
-    {
-        auto* scripted = static_cast<test::ScriptedAIObject*>(object);
-        auto it = radii.find(object);
-        if (it == radii.end())
-            return false;
-        position = scripted->getPosition();
-        radius = it->second;
-        forward = this->forward;
-        return true;
-    }
-    std::map<IAIObject*, float> radii;
-    // A site with no other tracked object near repairs along it.
-    math::Vec3 forward{1.0f, 0.0f, 0.0f};
-};
-
-class MineServices final : public MineManagerServices {
-public:
-    bool isMineReady(int) override { return true; }
-    double now() override { return clock; }
-    std::uint32_t nextRandom() override { return 0u; }
-    int mapOfSet(int set) override { return set == 0 ? 0 : -1; }
-    double clock = 0.0;
-};
-
-class SpecialBehaviours : public ::testing::Test, public PatternFixture {
+class SpecialBehaviours : public ::testing::Test, public test::SpecialWorld {
 protected:
-    SpecialBehaviours() : mesh(test::squares(specialField(), 10.0f)), mines(&mineServices, &mesh.manager)
-    {
-        bot = std::make_unique<SpecialBot>(&player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(),
-                                           &table, 1, nullptr, nullptr, false);
-        player.index = kBotPlayer;
-        objects.setTrackedObjectGeometry(&geometry);
-        mines.initMap(0, 1);
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(initialised);
-        ASSERT_TRUE(mesh.built);
-        ASSERT_EQ(AIStrategicObjectManager::getInstance(), &objects);
-        ASSERT_EQ(MineManager::instance(), &mines);
-        radio.gameTime = world.timer.gameTime;
-        bot->setMessaging(std::make_unique<BotMessaging>(*bot, radio));
-    }
-    void TearDown() override
-    {
-        if (BotSquadMember* member = bot->getSquadMember())
-            member->clearActivity();
-        bot->setSquadMember(nullptr);
-    }
-    SpecialBot& me() { return static_cast<SpecialBot&>(*bot); }
+    void SetUp() override { ASSERT_TRUE(ready()); }
     // The squad's factor on a repair of the object.
     float orderFactor(int handle)
     {
         return squads.manager.getOrderUrgency(bot->getSquadMember(), handle, BBBridgeRepair::kRepairActivity, 1);
     }
-
-    // The bot's soldier at the point, its Armament: slot 0 the tool (type
-    // 1), 1 the repair item (type 4), 2 the rifle, 3 the camouflage (type
-    // 6). The soldier is the player's seat object.
-    PlacedObject& soldierAt(const math::Vec3& at)
-    {
-        PlacedObject& s = placeOwn(bit(ITSoldier), at);
-        s.mobile.topSpeed = 4.0f;
-        arm(s);
-        player.vehicle = &s.object;
-        return s;
-    }
-    void arm(PlacedObject& o)
-    {
-        tool.weaponType = 1;
-        tool.activateInput = 14;
-        tool.fireInput = game::PIFire;
-        repairItem.weaponType = 4;
-        repairItem.activateInput = 15;
-        rifle.weaponType = 0;
-        rifle.activateInput = 16;
-        camouflage.weaponType = 6;
-        camouflage.activateInput = 17;
-        camouflage.fireInput = game::PIFire;
-        armament.weapons[0] = &tool;
-        armament.weapons[1] = &repairItem;
-        armament.weapons[2] = &rifle;
-        armament.weapons[3] = &camouflage;
-        o.object.armament = &armament;
-        ASSERT_TRUE(factory->createComponent(o.handle, PITArmament, true));
-    }
-    // The bot joins squad 1 of side 1.
     BotSquad& joinSquad(const math::Vec3& at)
     {
-        squads.world.addPlayer(kBotPlayer, 1, true, at);
-        BotSquad* squad = squads.manager.getSquad(1, 1);
+        BotSquad* squad = SpecialWorld::joinSquad(at);
         EXPECT_NE(squad, nullptr);
-        BotSquadMember* member = squad->addMember(squads.world, kBotPlayer);
-        EXPECT_NE(member, nullptr);
-        bot->setSquadMember(member);
-        return *squad;
-    }
-    // A bridge section marked for repair, its repair direction +x.
-    PlacedObject& section(const math::Vec3& at, float radius)
-    {
-        PlacedObject& s = place(bit(ITObstacle), at);
-        s.physical.radius = radius;
-        geometry.radii[&s.object] = radius;
-        objects.addTrackedObject(&s.object);
-        objects.updateTrackedObjects();
-        objects.setTrackedObjectMark(&s.object, -1);
-        return s;
+        return squad ? *squad : *squads.manager.getSquad(1, 1);
     }
 
     std::unique_ptr<Behaviour> repair() { return build(*makeBridgeRepairBuilder(), "BBPBridgeRepair", kBridge); }
     std::unique_ptr<Behaviour> flee() { return build(*makeFleeBuilder(), "BBPFlee", kFlee); }
     std::unique_ptr<Behaviour> defuse() { return build(*makeDefuseMinesBuilder(), "BBPDefuseMines", kMines); }
-
-    test::FollowerWorld mesh;
-    MineServices mineServices;
-    MineManager mines;
-    test::SquadFixture squads;
-    AIStrategicObjectManager objects;
-    TrackedGeometry geometry;
-    test::ScriptedRadioWorld radio;
-    ScriptedWeapon tool, repairItem, rifle, camouflage;
-    ScriptedArmament armament;
 };
 
 // ---- Bridge repair.
@@ -590,12 +443,9 @@ TEST_F(SpecialBehaviours, MineClearingTakesTheFirstMineOnTheMeshWithin35Metres)
     test::ScriptedGame& game = world.game;
     // A mine the manager holds on the mesh at (110, 25), lying flat
     // (axis +x): stood 0.8 m back.
-    mines.addMine(0, 40, mineAt(110.5f, 25.5f), 3.0f);
-    mineServices.clock += 1.0;
-    mines.update();
+    ASSERT_TRUE(layMine(40, 110.5f, 25.5f));
     int area = -1, polygon = -1;
     const math::Vec3 held = mines.getMineLocation(40, area, polygon);
-    ASSERT_NE(area, -1);
 
     // Without a repair item nothing is asked.
     game.explosives = {{40, held, {1, 0, 0}, true}};
@@ -639,11 +489,8 @@ TEST_F(SpecialBehaviours, MineClearingTakesTheFirstMineOnTheMeshWithin35Metres)
     EXPECT_TRUE(b->needsReplan(*bot));
     EXPECT_FALSE(pattern.isActiveFor(*bot));
     // A mine at the mesh's edge whose standing point lies off it.
-    mines.addMine(0, 43, mineAt(60.5f, 0.4f), 3.0f);
-    mineServices.clock += 1.0;
-    mines.update();
+    ASSERT_TRUE(layMine(43, 60.5f, 0.4f));
     const math::Vec3 edge = mines.getMineLocation(43, area, polygon);
-    ASSERT_NE(area, -1);
     game.explosives = {{43, edge, {0, 0, 1}, true}};
     far.object.place(edge.x, 0.0f, 10.0f);
     game.explosives[0].axis = math::Vec3(0.0f, 0.0f, 1.0f);
@@ -670,9 +517,7 @@ TEST_F(SpecialBehaviours, MineClearingPlans)
 {
     PlacedObject& s = soldierAt(math::Vec3(100.0f, 0.0f, 25.0f));
     me().items[4] = true;
-    mines.addMine(0, 40, mineAt(110.5f, 25.5f), 3.0f);
-    mineServices.clock += 1.0;
-    mines.update();
+    ASSERT_TRUE(layMine(40, 110.5f, 25.5f));
     int area = -1, polygon = -1;
     world.game.explosives = {{40, mines.getMineLocation(40, area, polygon), {1, 0, 0}, true}};
     auto b = defuse();
