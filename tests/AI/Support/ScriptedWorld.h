@@ -11,6 +11,7 @@
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Interface/ISingletonServerUpdater.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,12 +66,11 @@ public:
         float bestDistance = 0.0f;
         for (std::size_t i = 0; i < explosives.size() && i < 100; ++i) {
             const KnownExplosive& e = explosives[i];
-            bool skip = false;
-            for (int x2 : excluded)
-                skip = skip || x2 == e.id;
+            if (std::find(excluded.begin(), excluded.end(), e.id) != excluded.end())
+                continue;
             const float dx = e.position.x - x, dy = e.position.y - y, dz = e.position.z - z;
             const float d = dx * dx + dy * dy + dz * dz;
-            if (!skip && (!best || d < bestDistance)) {
+            if (!best || d < bestDistance) {
                 best = &e;
                 bestDistance = d;
             }
