@@ -146,8 +146,11 @@ BAPStatement* BBPFlee::buildPlan(Bot& bot)
     math::Vec3 point;
     if (findFleePoint(*own, getThreatDirection(bot) * -1.0f, point)) {
         const std::uint64_t drive = patterns::driveControls(own);
-        run->addStatement(new BAPAMoveToFinding(bot, point, kRunSpeed, kRunSpeed, nullptr, patterns::lowWord(drive),
-                                                patterns::highWord(drive), tag, kArrival, 0.0f));
+        auto* move = new BAPAMoveToFinding(bot, point, kRunSpeed, kRunSpeed, nullptr, patterns::lowWord(drive),
+                                           patterns::highWord(drive), tag, kArrival, 0.0f);
+        // The destination is published: the bot looks where it runs.
+        move->setLook(bot, true, point, -1);
+        run->addStatement(move);
     }
     const int fire = camouflage->getFireInput();
     BAPCondition* firing = new BAPConditionAnd(
