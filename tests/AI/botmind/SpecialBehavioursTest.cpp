@@ -19,6 +19,8 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquad.h"
 #include "AI/Main/AIRandomGenerator.h"
+#include "AI/Main/AISettings.h"
+#include "AI/Main/BotManager.h"
 #include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/BotMessaging.h"
 #include "AI/Main/MineManager.h"
@@ -364,6 +366,40 @@ TEST_F(SpecialBehaviours, ThreatDirectionWeighsTheVisibleEnemies)
     me().records.clear();
     EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 100.0f);
     EXPECT_EQ(static_cast<BBPFlee&>(*b->getPattern()).getThreatDirection(*bot), math::Vec3());
+}
+
+// Who controls the enemy: a bot that has selected the fleeing bot's
+// vehicle weighs twice, any other bot once, an enemy no bot controls (a
+// human's, or nobody's) three times.
+TEST_F(SpecialBehaviours, ThreatWeightFollowsWhoControlsTheEnemy)
+{
+    PlacedObject& s = soldierAt(math::Vec3(100.0f, 0.0f, 25.0f));
+    PlacedObject& east = place(bit(ITSoldier), math::Vec3(120.0f, 0.0f, 25.0f), math::Vec3(), 1.0f, 2);
+    east.unit.battle[0] = 1.0f;
+    at(east.handle)->getUnit()->update(world.timer.gameTime);
+    const float strength = at(east.handle)->getUnit()->getStrengthPerCombatType()[0];
+    ASSERT_GT(strength, 0.0f);
+    TargetRecord r;
+    r.handle = east.handle;
+    r.flags = TFVisible | TFHadSide;
+    me().records[1] = r;
+
+    ASSERT_TRUE(AISettings::instance()->setMaxNBots(4));
+    BotManager manager;
+    test::TestPlayer enemy;
+    enemy.index = 7;
+    enemy.vehicle = &east.object;
+    players.entries[7] = &enemy;
+    ASSERT_TRUE(manager.activateBot(7, 2, nullptr, nullptr));
+    Bot* enemyBot = manager.getBotByPlayerId(7);
+    ASSERT_NE(enemyBot, nullptr);
+    east.object.occupant = 7;
+    EXPECT_NEAR(BBFlee::sumThreatDirection(*bot, *at(s.handle)).x, strength, 1e-5f);
+    enemyBot->setSelectedObject(bot->getVehicleHandle());
+    EXPECT_NEAR(BBFlee::sumThreatDirection(*bot, *at(s.handle)).x, 2.0f * strength, 1e-5f);
+    east.object.occupant = 9;
+    EXPECT_NEAR(BBFlee::sumThreatDirection(*bot, *at(s.handle)).x, 3.0f * strength, 1e-5f);
+    players.entries[7] = nullptr;
 }
 
 // The flee point lies about 50 m away against the threats, on the mesh;
