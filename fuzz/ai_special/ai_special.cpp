@@ -9,7 +9,7 @@
 // Each behaviour is evaluated, full pass then cheap pass, and its plan is
 // built. What a user would see is checked: every urgency is a finite
 // number of at least 0; the game is asked for mines at most 100 times a
-// pass; a pass that finds nothing leaves no target, no active pattern, no
+// pass; a pass that finds no mine leaves no target, no active pattern, no
 // interaction value and no plan behind; the points a plan moves to and the
 // threat direction are finite.
 
@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,11 +61,15 @@ private:
     std::size_t m_position = 0;
 };
 
-void require(bool condition)
+// A failed check names its line before the abort.
+void requireAt(bool condition, int line)
 {
-    if (!condition)
+    if (!condition) {
+        std::fprintf(stderr, "ai_special: check at line %d failed\n", line);
         std::abort();
+    }
 }
+#define require(condition) requireAt((condition), __LINE__)
 
 constexpr int kOwnKinds = 3;
 constexpr int kSections = 4;
@@ -233,8 +238,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float defuse = run(w, *w.defuse, scale);
     require(w.world.game.explosiveAsks - asksBefore <= BBDefuseMines::kMaxAsks);
     require(static_cast<BBDefuseMines&>(*w.defuse).getLastAskCount() <= BBDefuseMines::kMaxAsks);
-    if (defuse == 0.0f && w.me().items[4] && own.object.pose != 4) {
-        require(w.defuse->getTarget(*w.bot) == -1);
+    if (defuse > 0.0f)
+        require(w.defuse->getTarget(*w.bot) != -1);
+    if (w.defuse->getTarget(*w.bot) == -1) {
+        require(defuse == 0.0f);
         require(!w.defuse->getPattern()->isActiveFor(*w.bot));
         require(w.bot->getInteractionValue() == -1);
     }
