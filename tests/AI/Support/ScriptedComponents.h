@@ -146,6 +146,8 @@ public:
     double lastFire = -1.0;
     float strengths[8] = {};
     int ammoCount = 90;
+    // The ammunition capacity the weapon's template gives.
+    int capacity = 0;
     std::vector<int> clips = {30, 30, 30};
     float heat = 0.0f;
     bool overheated = false;

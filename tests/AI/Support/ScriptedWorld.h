@@ -11,6 +11,7 @@
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Interface/ISingletonServerUpdater.h"
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -55,11 +56,41 @@ public:
     int getMaxPlayers() override { return maxPlayers; }
     bool isServer() override { return true; }
     int getTickets(int) override { return 0; }
-    bool findNearestKnownExplosive(IAIPlayer*, float, float, float, bool&, math::Vec3&, math::Vec3&, int&,
-                                   const std::vector<int>&) override
+    // The nearest of the first 100 listed explosives whose id is not
+    // excluded; every ask counts.
+    bool findNearestKnownExplosive(IAIPlayer*, float x, float y, float z, bool& personnel, math::Vec3& position,
+                                   math::Vec3& axis, int& id, const std::vector<int>& excluded) override
     {
-        return false;
+        ++explosiveAsks;
+        const KnownExplosive* best = nullptr;
+        float bestDistance = 0.0f;
+        for (std::size_t i = 0; i < explosives.size() && i < 100; ++i) {
+            const KnownExplosive& e = explosives[i];
+            if (std::find(excluded.begin(), excluded.end(), e.id) != excluded.end())
+                continue;
+            const float dx = e.position.x - x, dy = e.position.y - y, dz = e.position.z - z;
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (!best || d < bestDistance) {
+                best = &e;
+                bestDistance = d;
+            }
+        }
+        if (!best)
+            return false;
+        personnel = best->personnel;
+        position = best->position;
+        axis = best->axis;
+        id = best->id;
+        return true;
     }
+    struct KnownExplosive {
+        int id = -1;
+        math::Vec3 position;
+        math::Vec3 axis;
+        bool personnel = true;
+    };
+    std::vector<KnownExplosive> explosives;
+    int explosiveAsks = 0;
     int countControlPoints(int) override { return 0; }
     int getControlPointTeam(int id) override
     {

@@ -131,6 +131,7 @@ public:
     BAPInfoWrapperDefuseMines(Bot& bot, int mineHandle, BAPStatement* wrapped, int tag);
     ~BAPInfoWrapperDefuseMines() override;
     int getKind() const override { return IWKDefuseMines; }
+    int getMineHandle() const { return m_mine; }
 
 private:
     Bot& m_bot;

@@ -2,11 +2,14 @@
 
 #include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
 #include "AI/AIBotBehaviourPattern/BBCallForMedic.h"
 #include "AI/AIBotBehaviourPattern/BBChange.h"
 #include "AI/AIBotBehaviourPattern/BBChangeLandingCraft.h"
+#include "AI/AIBotBehaviourPattern/BBDefuseMines.h"
 #include "AI/AIBotBehaviourPattern/BBFire.h"
 #include "AI/AIBotBehaviourPattern/BBFire3d.h"
+#include "AI/AIBotBehaviourPattern/BBFlee.h"
 #include "AI/AIBotBehaviourPattern/BBIdle.h"
 #include "AI/AIBotBehaviourPattern/BBMedicAssist.h"
 #include "AI/AIBotBehaviourPattern/BBMoveTo.h"
@@ -92,6 +95,9 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBCallForMedic", makeCallForMedicBuilder());
     addBuilder("BBRevive", makeReviveBuilder());
     addBuilder("BBRunOverSoldier", makeRunOverSoldierBuilder());
+    addBuilder("BBBridgeRepair", makeBridgeRepairBuilder());
+    addBuilder("BBDefuseMines", makeDefuseMinesBuilder());
+    addBuilder("BBFlee", makeFleeBuilder());
     if (!s_instance)
         s_instance = this;
 }
