@@ -146,7 +146,7 @@ public:
     double lastFire = -1.0;
     float strengths[8] = {};
     int ammoCount = 90;
-    // The ammunition capacity the weapon's template gives.
+    // The ammunition capacity the weapon's template gives (0: unknown).
     int capacity = 0;
     std::vector<int> clips = {30, 30, 30};
     float heat = 0.0f;
@@ -159,8 +159,6 @@ public:
     int ammoReads = 0;
     int detonator = 0;
     int replenishing = 0;
-    // The ammunition capacity (0: unknown).
-    int capacity = 0;
     IAIObject* target = nullptr;
     float lastPrecision = -1.0f;
     float lastSpread = -1.0f;
