@@ -264,7 +264,8 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
     for (const char* file : {"kits/sample_kit_parts.con", "kits/sample_kits.con", "weapons/sample_grenade.con",
                              "weapons/sample_projectiles.con", "weapons/sample_rifle.con",
                              "weapons/sample_sidearms.con", "weapons/sample_mine_layer.con",
-                             "weapons/sample_special_weapons.con", "weapons/sample_repair_tool.con"})
+                             "weapons/sample_special_weapons.con", "weapons/sample_repair_tool.con",
+                             "weapons/sample_field_tool.con"})
         scripts += sampleScript(file);
     EXPECT_EQ(withoutAddresses(run(withoutNetworkableInfoLines(scripts))), "");
     // The mine layer sets down the vehicle mine.
@@ -283,13 +284,19 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
             std::vector<std::string> defaults;
             for (world::IObjectTemplate* item : k->getUnlockItemTemplates(-1, 0, false))
                 defaults.push_back(item->getName());
-            // The medics also heal; the engineers lay vehicle mines and repair.
+            // The assault kits also hide under camouflage; the medics heal;
+            // the engineers lay vehicle mines, repair, work on structures
+            // and place charges.
             std::vector<std::string> expected{"sample_rifle", "sample_pistol", "sample_grenade"};
+            if (std::string(kit) == "assault")
+                expected.push_back("sample_camouflage");
             if (std::string(kit) == "medic")
                 expected.push_back("sample_medic_tool");
             if (std::string(kit) == "engineer") {
                 expected.push_back("sample_mine_layer");
                 expected.push_back("sample_repair_tool");
+                expected.push_back("sample_field_tool");
+                expected.push_back("sample_explosives");
             }
             EXPECT_EQ(defaults, expected);
             const auto& unlocks = k->getUnlockItemTemplates(1, 0, false);
