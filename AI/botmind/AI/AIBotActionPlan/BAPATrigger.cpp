@@ -64,21 +64,27 @@ void BAPATrigger::printDebug(bool verbose, std::string& text) const
 
 void BAPATrigger::printDebugLine(std::ostream& stream) const
 {
+    printTriggerDebugLine(stream, getType(), m_button,
+                          {{"StartCondition:  ", m_startCondition, true}, {"StopCondition:   ", m_abortCondition, true}});
+}
+
+void printTriggerDebugLine(std::ostream& stream, int type, int button, std::initializer_list<TriggerPrintLine> lines)
+{
     DebugIndentation::write(stream);
-    stream << statementTypeName(getType()) << '(' << inputName(m_button) << ')';
+    stream << statementTypeName(type) << '(' << inputName(button) << ')';
     endPrintLine(stream);
     DebugIndentation::write(stream);
     stream << '[';
     endPrintLine(stream);
     DebugIndentation::increase();
-    DebugIndentation::write(stream);
-    stream << "StartCondition:  ";
-    printCondition(m_startCondition, stream);
-    endPrintLine(stream);
-    DebugIndentation::write(stream);
-    stream << "StopCondition:   ";
-    printCondition(m_abortCondition, stream);
-    endPrintLine(stream);
+    for (const TriggerPrintLine& line : lines) {
+        if (!line.condition && !line.always)
+            continue;
+        DebugIndentation::write(stream);
+        stream << line.label;
+        printCondition(line.condition, stream);
+        endPrintLine(stream);
+    }
     DebugIndentation::decrease();
     DebugIndentation::write(stream);
     stream << ']';

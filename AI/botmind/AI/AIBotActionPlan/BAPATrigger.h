@@ -7,6 +7,9 @@
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 
+#include <initializer_list>
+#include <ostream>
+
 namespace ai {
 
 class BAPCondition;
@@ -48,5 +51,17 @@ private:
 // Reports, at the log level, a trigger built for no input (the source name
 // and line identify which kind).
 void reportTriggerWithoutButton(const char* source, int line);
+
+// One condition line of a trigger's debug print: the label and the
+// condition; a missing condition prints its label alone when always is set
+// and no line otherwise.
+struct TriggerPrintLine {
+    const char* label;
+    const BAPCondition* condition;
+    bool always;
+};
+// A trigger's debug print: its type and the button's name, then its
+// condition lines between brackets, one level further in.
+void printTriggerDebugLine(std::ostream& stream, int type, int button, std::initializer_list<TriggerPrintLine> lines);
 
 } // namespace ai

@@ -3,10 +3,8 @@
 #include "AI/AIBotActionPlan/BAPATrigger.h"
 #include "AI/AIBotActionPlan/BAPCondition.h"
 #include "AI/AIBotActionPlan/BAPStatementType.h"
-#include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
-#include "AI/Console/AIEnumerationTexts.h"
 
 namespace ai {
 
@@ -43,35 +41,10 @@ int BAPATriggerContinously::getType() const
 
 void BAPATriggerContinously::printDebugLine(std::ostream& stream) const
 {
-    std::string name;
-    texts::writePlayerInputMap(m_button, name);
-    DebugIndentation::write(stream);
-    stream << statementTypeName(getType()) << '(' << name << ')';
-    endPrintLine(stream);
-    DebugIndentation::write(stream);
-    stream << '[';
-    endPrintLine(stream);
-    DebugIndentation::increase();
-    DebugIndentation::write(stream);
-    stream << "StartCondition:  ";
-    printCondition(m_startCondition, stream);
-    endPrintLine(stream);
-    if (m_stopCondition) {
-        DebugIndentation::write(stream);
-        stream << "StopCondition:   ";
-        m_stopCondition->print(stream);
-        endPrintLine(stream);
-    }
-    if (m_abortCondition) {
-        DebugIndentation::write(stream);
-        stream << "AbortCondition:   ";
-        m_abortCondition->print(stream);
-        endPrintLine(stream);
-    }
-    DebugIndentation::decrease();
-    DebugIndentation::write(stream);
-    stream << ']';
-    endPrintLine(stream);
+    printTriggerDebugLine(stream, getType(), m_button,
+                          {{"StartCondition:  ", m_startCondition, true},
+                           {"StopCondition:   ", m_stopCondition, false},
+                           {"AbortCondition:   ", m_abortCondition, false}});
 }
 
 } // namespace ai

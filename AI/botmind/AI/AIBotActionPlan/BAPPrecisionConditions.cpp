@@ -32,6 +32,22 @@ float angleBetween(const math::Vec3& a, const math::Vec3& b)
     return std::acos(std::clamp(math::Vec3::dot(a, b), -1.0f, 1.0f));
 }
 
+// The squared distance between the aim's shell at its impact time and the
+// predicted target; false when the trajectory gives no point then.
+template <class Aim>
+bool missAtImpact(const Aim& aim, float& miss)
+{
+    double impact = 0.0;
+    aim.getImpactTime(impact);
+    math::Vec3 shell;
+    if (!aim.trajectoryPoint(shell, float(impact - plan::now())))
+        return false;
+    math::Vec3 predicted;
+    aim.getPredictedTarget(predicted);
+    miss = (predicted - shell).lengthSquared();
+    return true;
+}
+
 } // namespace
 
 BAPConditionPrecision::BAPConditionPrecision(int target, BAPAAimAt* aim, float radius, bool waitClosest, bool lowAim,
@@ -61,9 +77,7 @@ bool BAPConditionPrecision::evaluate(Bot& bot)
         return evaluateShared(bot);
     if (!m_aim->hasSolution())
         return false;
-    double impact = 0.0;
     math::Vec3 direction;
-    m_aim->getImpactTime(impact);
     m_aim->getAimDirection(direction);
     const WeaponInformation* weapon = plan::activeWeapon(bot);
     if (weapon && weapon->isAutoAiming() &&
@@ -71,12 +85,9 @@ bool BAPConditionPrecision::evaluate(Bot& bot)
         stamp(bot);
         return true;
     }
-    math::Vec3 predicted;
-    m_aim->getPredictedTarget(predicted);
-    math::Vec3 shell;
-    if (!m_aim->trajectoryPoint(shell, float(impact - plan::now())))
+    float miss = 0.0f;
+    if (!missAtImpact(*m_aim, miss))
         return false;
-    const float miss = (predicted - shell).lengthSquared();
     if (m_waitClosest) {
         if (m_bestMiss > 0.01f && miss < m_bestMiss) {
             m_bestMiss = miss;
@@ -142,14 +153,9 @@ bool BAPConditionPrecision3d::evaluate(Bot& bot)
     m_aim->getAimDirection(direction);
     if (angleBetween(direction, m_aim->getFireTransform().getRow(2)) > m_angleLimit)
         return false;
-    double impact = 0.0;
-    m_aim->getImpactTime(impact);
-    math::Vec3 shell;
-    if (!m_aim->trajectoryPoint(shell, float(impact - plan::now())))
+    float miss = 0.0f;
+    if (!missAtImpact(*m_aim, miss))
         return false;
-    math::Vec3 predicted;
-    m_aim->getPredictedTarget(predicted);
-    const float miss = (shell - predicted).lengthSquared();
     if (m_waitClosest) {
         if (m_bestMiss > 0.01f && miss <= m_bestMiss) {
             m_bestMiss = miss;
@@ -179,14 +185,9 @@ bool BAPConditionBombPrecision3d::evaluate(Bot& bot)
 {
     if (!m_aim || !m_aim->hasSolution() || !plan::ownObject(bot))
         return false;
-    double impact = 0.0;
-    m_aim->getImpactTime(impact);
-    math::Vec3 shell;
-    if (!m_aim->trajectoryPoint(shell, float(impact - plan::now())))
+    float miss = 0.0f;
+    if (!missAtImpact(*m_aim, miss))
         return false;
-    math::Vec3 predicted;
-    m_aim->getPredictedTarget(predicted);
-    const float miss = (predicted - shell).lengthSquared();
     if (m_waitClosest) {
         if (miss < 0.25f * m_radiusSquared) {
             stamp(bot);
