@@ -40,6 +40,7 @@
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
 #include "PlanHooks.h"
+#include "VehicleFireHooks.h"
 #include "MovementHooks.h"
 
 #include "AI/Main/AI.h"
@@ -866,7 +867,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::startSquads, &ai::test::squadJoin, &ai::test::squadOf,
                                            &ai::test::commanderOrder, &ai::test::squadOrderState,
                                            // Ground steering proofs.
-                                           &ai::test::groundSceneView};
+                                           &ai::test::groundSceneView,
+                                           // Running over soldiers.
+                                           &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning};
 
 } // namespace
 

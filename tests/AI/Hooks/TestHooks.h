@@ -369,6 +369,14 @@ struct BotmindTestHooks {
     // player's bot's ground path analysis reads now; false without a bot or
     // when its object lacks Mobile or Physical information.
     bool (*groundSceneView)(int playerId, GroundSceneView* out);
+
+    // ---- Running over soldiers (VehicleFireHooks.h): the player's bot's
+    // vehicle kind gets a default behaviour whose plan is one RunOverObject
+    // at the target handle (false without a bot, a kind or a free last
+    // behaviour slot); 1 while that plan runs, 0 once it has ended or
+    // before it is built, -1 without a bot.
+    bool (*giveRunOverPlan)(int playerId, int targetHandle);
+    int (*runOverPlanRunning)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
