@@ -43,6 +43,7 @@
 #include "PathFindingHooks.h"
 #include "FlightHooks.h"
 #include "PlanHooks.h"
+#include "VehicleFireHooks.h"
 #include "MovementHooks.h"
 
 #include "AI/Main/AI.h"
@@ -871,7 +872,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botDecisionView, &ai::test::botWeighBehaviours,
                                            &ai::test::scriptedKindOnly,
                                            // Strategic AI.
-                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea};
+                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea,
+                                           // Running over soldiers.
+                                           &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning};
 
 } // namespace
 

@@ -415,6 +415,13 @@ struct BotmindTestHooks {
     // home area for it (-22 without record, -100 without a strategic AI).
     bool (*saiSetDisabled)(int side, bool disabled);
     int (*saiHomeArea)(int playerId, int side);
+    // ---- Running over soldiers (VehicleFireHooks.h): the player's bot's
+    // vehicle kind holds only a default behaviour whose plan is one
+    // RunOverObject at the target handle (ScriptedPlans.h; false without a
+    // bot or a kind); 1 while that plan runs, 0 once it has ended or
+    // before it is built, -1 without a bot.
+    bool (*giveRunOverPlan)(int playerId, int targetHandle);
+    int (*runOverPlanRunning)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

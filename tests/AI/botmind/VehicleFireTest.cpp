@@ -16,18 +16,21 @@
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotBehaviourPattern/BBFire3d.h"
 #include "AI/AIBotBehaviourPattern/BBRunOverSoldier.h"
+#include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIBotBehaviourPattern/VehicleFirePatterns.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingMap.h"
 #include "AI/AIPathFinding/NavMesh/QuadTreeManager.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Main/AIInformationCourier.h"
+#include "AI/Main/AISettings.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/InformationComponent.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/PredefinedCurves.h"
 #include "AI/Main/SensingAgent.h"
 #include "AI/Main/TargetRecord.h"
+#include "AIConsoleHarness.h"
 #include "NavMeshFixtures.h"
 #include "PathFindingFixtures.h"
 #include "PatternFixtures.h"
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 namespace ai {
@@ -1163,6 +1167,49 @@ TEST_F(RunOver, NotForAutoControlledUnits)
     EXPECT_TRUE(b->isAllowedFor(nullptr, *bot));
     bot->setAutoController(true);
     EXPECT_FALSE(b->isAllowedFor(nullptr, *bot));
+}
+
+// ---- The sample content.
+
+// The sample mod's vehicle types and its behaviour script run without an
+// error line, and the helicopter and the plane fight with the vehicle fire
+// behaviour, each with its pattern.
+TEST(VehicleFireContent, TheSampleAircraftFightWithTheVehicleFireBehaviour)
+{
+    test::PlanFixture f;
+    ASSERT_TRUE(f.initialised);
+    test::AIConsoleHarness console;
+    std::vector<std::string> lines;
+    for (const char* name : {"AIDefault.ai", "AIBehaviours.ai"}) {
+        std::ifstream in(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/AI/" + name);
+        ASSERT_TRUE(in) << name;
+        std::string text;
+        while (std::getline(in, text))
+            if (name[2] == 'B' || text.rfind("aiSettings.set", 0) == 0)
+                lines.push_back(text);
+    }
+    for (const std::string& text : lines) {
+        if (text.empty() || text.rfind("rem", 0) == 0)
+            continue;
+        const std::string answer = console.line(text);
+        EXPECT_EQ(answer.find("rror"), std::string::npos) << text << ": " << answer;
+        EXPECT_NE(answer, test::kUnknown) << text;
+    }
+    AISettings* settings = AISettings::instance();
+    ASSERT_NE(settings, nullptr);
+    BehaviourRegistry* registry = BehaviourRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    const int fireIndex = registry->getBehaviourIndex("Fire");
+    EXPECT_EQ(registry->getBehaviourIndex("RunOverSoldier"), 12);
+    const struct {
+        const char* vehicle;
+        const char* pattern;
+    } kinds[] = {{"Helicopter", "HeliFire3d"}, {"Plane", "Fire3d"}};
+    for (const auto& k : kinds) {
+        Behaviour* fire = settings->getBehaviourEntry(settings->getVehicleTypeIndex(k.vehicle), fireIndex);
+        ASSERT_NE(dynamic_cast<BBFire3d*>(fire), nullptr) << k.vehicle;
+        EXPECT_EQ(fire->getPattern()->getName(), k.pattern) << k.vehicle;
+    }
 }
 
 } // namespace
