@@ -123,9 +123,28 @@ TEST(InfantryFire, NoEnemyWorthFiringAtGivesNoUrgency)
         f.asFire(*b).getPattern()->activateFor(*f.bot);
         EXPECT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 0.0f) << c.what;
         EXPECT_FALSE(b->getPattern()->isActiveFor(*f.bot)) << c.what;
-        EXPECT_TRUE(b->needsReplan(*f.bot)) << c.what;
+        // It had no target and has none: nothing changed to plan anew for.
+        EXPECT_FALSE(b->needsReplan(*f.bot)) << c.what;
         EXPECT_EQ(b->getTarget(*f.bot), -1) << c.what;
     }
+}
+
+// Losing its target asks the bot for a new plan once; a bot that then still
+// finds none is not asked again at every evaluation.
+TEST(InfantryFire, LosingTheTargetAsksForANewPlanOnce)
+{
+    FireFixture f;
+    f.weapon(0, 1.0f);
+    f.arm(FireFixture::bit(ITSoldier));
+    PlacedObject& e = f.enemy({10, 0, 0});
+    auto b = f.fire();
+    ASSERT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 50.0f);
+    EXPECT_TRUE(b->needsReplan(*f.bot)) << "a new target";
+    e.physical.hitPoints = 0.0f;
+    EXPECT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 0.0f);
+    EXPECT_TRUE(b->needsReplan(*f.bot)) << "the target is lost";
+    EXPECT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(b->needsReplan(*f.bot)) << "still no target";
 }
 
 TEST_F(InfantryFireTest, AnEnemyInRangeGivesFiftyAndActivatesThePattern)

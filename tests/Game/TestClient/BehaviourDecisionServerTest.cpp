@@ -172,9 +172,9 @@ TEST_F(BehaviourDecisionServerTest, FourSpawnedBotsBindTheContentsBehavioursChoo
     // its committed value far behind, so the bot decides again (and keeps
     // moving); at 1.20 of that it leaves the band again and outbids MoveTo,
     // so it is chosen. (Inside the band nothing is decided only while no
-    // other behaviour moves; the content's fire and support behaviours
-    // evaluate beside these, so that step is shown by the library's own
-    // decision tests.)
+    // other behaviour asks for a new plan; the content's support
+    // behaviours evaluate beside these and do, so that step is shown by the
+    // library's own decision tests.)
     const float baseIdle = v.slot[idle].weight;
     const float near = 0.95f * moveUrgency;
     std::vector<float> factors(static_cast<std::size_t>(v.slots), 1.0f);

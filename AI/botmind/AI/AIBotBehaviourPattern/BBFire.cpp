@@ -421,9 +421,11 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             }
         }
     }
-    // 9.
+    // 9. Losing the target asks for a new plan; a bot that had none and
+    // still finds none does not (else it would decide again at every
+    // update and the urgency band could never hold).
     if (best <= 0.0f) {
-        setReplan(bot, !kept);
+        setReplan(bot, !kept && current != -1);
         m_firePattern->deactivateFor(bot);
         setUrgency(bot, 0.0f);
         setTarget(bot, -1);

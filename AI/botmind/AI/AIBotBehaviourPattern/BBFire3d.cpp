@@ -262,8 +262,9 @@ float BBFire3d::evaluateUrgency(Bot& bot, bool full, float scale)
         }
     }
     if (!(best > 0.0f)) {
-        // 7.
-        setReplan(bot, !kept);
+        // 7. Only a target lost asks for a new plan (see the infantry fire
+        // behaviour).
+        setReplan(bot, !kept && current != -1);
         return disengage(bot);
     }
     // 6.1. Keep the target unless another scores 1.2 times as much or wants
