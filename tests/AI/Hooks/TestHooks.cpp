@@ -7,6 +7,7 @@
 #include "ScriptedPlans.h"
 #include "SquadHooks.h"
 #include "DecisionHooks.h"
+#include "ItemsHooks.h"
 
 #include <limits>
 
@@ -871,7 +872,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botDecisionView, &ai::test::botWeighBehaviours,
                                            &ai::test::scriptedKindOnly,
                                            // Strategic AI.
-                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea};
+                                           &ai::test::saiSetDisabled, &ai::test::saiHomeArea,
+                                           // The bots' items.
+                                           &ai::test::createKitBotPlayer, &ai::test::botItemsView,
+                                           &ai::test::botUpdateEquipment};
 
 } // namespace
 
