@@ -7,6 +7,7 @@
 #include "ScriptedPlans.h"
 #include "SquadHooks.h"
 #include "DecisionHooks.h"
+#include "ItemsHooks.h"
 
 #include <limits>
 
@@ -874,7 +875,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // Strategic AI.
                                            &ai::test::saiSetDisabled, &ai::test::saiHomeArea,
                                            // Running over soldiers.
-                                           &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning};
+                                           &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning,
+                                           // The bots' items.
+                                           &ai::test::createKitBotPlayer, &ai::test::botItemsView,
+                                           &ai::test::botUpdateEquipment};
 
 } // namespace
 

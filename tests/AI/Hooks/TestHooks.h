@@ -98,6 +98,9 @@ struct GroundSceneView {
     } nearby[kNearby];
 };
 
+// A bot's items (ItemsHooks.h).
+struct BotItemsView;
+
 // A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
 // what it chose.
 struct BotDecisionView {
@@ -422,6 +425,12 @@ struct BotmindTestHooks {
     // before it is built, -1 without a bot.
     bool (*giveRunOverPlan)(int playerId, int targetHandle);
     int (*runOverPlanRunning)(int playerId);
+    // ---- The bots' items (ItemsHooks.h): a bot player spawned with the
+    // kit of the index; a bot's items as its world reads them, with the
+    // indexes it files them under; its equipment rules of one update.
+    int (*createKitBotPlayer)(int* team, int kit);
+    bool (*botItemsView)(int playerId, BotItemsView* out);
+    bool (*botUpdateEquipment)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -61,7 +61,7 @@ public:
     float getExplosionRadius() override { return explosionRadius; }
     bool isThrown() override { return thrown; }
     bool getSpareFlag() override { return false; }
-    bool getShouldRearm() override { return true; }
+    bool getShouldRearm() override { return usableItem; }
     void setShouldRearm(bool) override {}
     bool isAntiAirWeapon() override { return false; }
     void setAntiAirWeapon(bool) override {}
@@ -171,6 +171,8 @@ public:
     bool status = false;
     bool modeTwo = false;
     bool selectable = true;
+    // The template's usable-item flag (a kit item the bots use).
+    bool usableItem = true;
 };
 
 class ScriptedArmament final : public IAIArmament {

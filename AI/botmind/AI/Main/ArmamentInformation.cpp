@@ -7,6 +7,8 @@
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/WeaponInformation.h"
 
+#include <algorithm>
+
 namespace ai {
 
 namespace {
@@ -146,6 +148,25 @@ bool ArmamentInformation::getCurrentWeaponPointB(math::Vec3& out) const
 {
     IAIArmament* armament = gameArmament();
     return armament && armament->getCurrentWeaponVelocity(out);
+}
+
+WeaponInformation* ArmamentInformation::getWeaponRecord(int weaponHandle)
+{
+    if (weaponHandle == -1)
+        return nullptr;
+    const std::vector<int>& handles = getWeaponHandles();
+    if (std::find(handles.begin(), handles.end(), weaponHandle) == handles.end())
+        return nullptr;
+    return weaponRecord(weaponHandle);
+}
+
+bool ArmamentInformation::useItem(int weaponHandle, float value, int side, bool flag)
+{
+    WeaponInformation* record = getWeaponRecord(weaponHandle);
+    IAIArmament* armament = gameArmament();
+    if (!record || !armament)
+        return false;
+    return armament->resupplyWeapon(record->getGameWeapon(), value, side, flag ? 1.0f : 0.0f);
 }
 
 void CachedArmamentInformation::refreshWeapons()

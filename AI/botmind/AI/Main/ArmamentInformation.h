@@ -52,6 +52,14 @@ public:
     bool accumulateFireTime(FireTimeEntry& entry, float dt, int side, float mode);
     bool getCurrentWeaponPointA(math::Vec3& out) const;
     bool getCurrentWeaponPointB(math::Vec3& out) const;
+    // The record of a handle of this list; null for a handle the list does
+    // not hold or whose record is gone.
+    WeaponInformation* getWeaponRecord(int weaponHandle);
+    // Asks the game to use the item of one of this list's weapon records
+    // with the value for the side (the flag passed as 1 or 0); the game
+    // refuses another side. False for a handle the list does not hold, a
+    // record that is gone, or a refusal.
+    bool useItem(int weaponHandle, float value, int side, bool flag);
 
 protected:
     // Lets the old records go, then one record per present weapon.

@@ -4,13 +4,16 @@
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IQVTimer.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/UnitInformation.h"
+#include "AI/Main/WeaponInformation.h"
 #include "Core/DebugMessage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,7 +21,7 @@ namespace ai {
 
 namespace {
 
-const char* const kComponents[] = {"Unit", "Mobile", "Physical", "Armament"};
+const char* const kComponents[] = {"Unit", "Mobile", "Physical"};
 
 } // namespace
 
@@ -127,9 +130,69 @@ bool LibraryBotWorld::getExtent(int handle, float& extent)
     return true;
 }
 
+ArmamentInformation* LibraryBotWorld::getArmament(int handle)
+{
+    ObjectInformation* record = getRecord(handle);
+    return record ? record->getArmament() : nullptr;
+}
+
+int LibraryBotWorld::getItemCount(int handle)
+{
+    ArmamentInformation* armament = getArmament(handle);
+    return armament ? static_cast<int>(armament->getWeaponHandles().size()) : 0;
+}
+
+bool LibraryBotWorld::getItem(int handle, int index, BotArmamentItem& item)
+{
+    ArmamentInformation* armament = getArmament(handle);
+    if (!armament)
+        return false;
+    const int weaponHandle = armament->getWeaponHandle(index);
+    WeaponInformation* weapon = armament->getWeaponRecord(weaponHandle);
+    if (!weapon)
+        return false;
+    item = BotArmamentItem();
+    item.weaponHandle = weaponHandle;
+    item.weaponType = weapon->getWeaponType();
+    item.selectInput = weapon->getActivateInput();
+    item.usable = weapon->isUsableItem();
+    // The rounds in all magazines against the capacity the template gives;
+    // the rounds of the magazine in the weapon against the magazine size.
+    // A weapon with unlimited ammunition has no magazines.
+    item.ammunition = static_cast<float>(weapon->getClipAmmoTotal());
+    item.capacity = static_cast<float>(weapon->getAmmoCapacity());
+    item.magazines = std::max(weapon->getClipCount(), 0);
+    item.loaded = static_cast<float>(weapon->getClipAmmo(0));
+    item.magazineSize = static_cast<float>(weapon->getMagazineSize());
+    return true;
+}
+
+int LibraryBotWorld::getCurrentItem(int handle)
+{
+    ArmamentInformation* armament = getArmament(handle);
+    return armament ? armament->getCurrentWeaponIndex() : -1;
+}
+
+void LibraryBotWorld::useItem(int handle, int weaponHandle, float value, int side, bool flag)
+{
+    ArmamentInformation* armament = getArmament(handle);
+    WeaponInformation* weapon = armament ? armament->getWeaponRecord(weaponHandle) : nullptr;
+    if (weapon && weapon->isUsableItem() && std::isfinite(value))
+        armament->useItem(weaponHandle, value, side, flag);
+}
+
+void LibraryBotWorld::refreshItem(int handle, int index)
+{
+    ArmamentInformation* armament = getArmament(handle);
+    if (!armament)
+        return;
+    if (WeaponInformation* weapon = armament->getWeaponRecord(armament->getWeaponHandle(index)))
+        weapon->update();
+}
+
 bool LibraryBotWorld::absent(const char* component)
 {
-    for (unsigned i = 0; i < 4; ++i) {
+    for (unsigned i = 0; i < 3; ++i) {
         if (std::strcmp(component, kComponents[i]) == 0 && !(m_reported & (1u << i))) {
             m_reported |= 1u << i;
             QV_LOG << "AI: bots cannot read an object's " << component

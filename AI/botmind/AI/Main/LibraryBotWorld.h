@@ -2,14 +2,17 @@
 // The bots' world as the library knows it: the game's timer for the clocks
 // and the object-information table for the records of the objects bots
 // control. The records' Mobile parts give velocities, their Physical parts
-// the health share and their Unit parts the equipment type; their Armament
-// does not answer the bots yet, nor do the game's collision reports: those
-// queries answer "none" (reported once), so the steps that need them do
+// the health share, their Unit parts the equipment type and their Armament
+// parts the items: the weapon slots in slot order, each read through its
+// weapon record. The game reports no per-bot collision report to the
+// library, so those queries answer "none" and the steps that need them do
 // nothing.
 
 #include "AI/Main/BotWorld.h"
 
 namespace ai {
+
+class ArmamentInformation;
 
 class LibraryBotWorld : public BotWorld {
 public:
@@ -38,15 +41,19 @@ public:
     // The record's Physical share of hit points; false without one.
     bool getHealthShare(int handle, float& share) override;
     bool getExtent(int handle, float& extent) override;
-    int getItemCount(int) override
-    {
-        absent("Armament");
-        return 0;
-    }
-    bool getItem(int, int, BotArmamentItem&) override { return false; }
-    int getCurrentItem(int) override { return -1; }
-    void useItem(int, int, float, int, bool) override {}
-    void refreshItem(int, int) override {}
+    // The record's Armament slots (8 for a game armament); 0 without an
+    // Armament part.
+    int getItemCount(int handle) override;
+    // The item of a slot as its weapon record answers; false outside the
+    // slots, for an empty slot or a record that is gone.
+    bool getItem(int handle, int index, BotArmamentItem& item) override;
+    // The game's current slot; -1 for none or without an Armament part.
+    int getCurrentItem(int handle) override;
+    // Asks the game's Armament to use one of the record's own items, only
+    // when its weapon record calls it a usable item.
+    void useItem(int handle, int weaponHandle, float value, int side, bool flag) override;
+    // The weapon record of the slot refreshes itself.
+    void refreshItem(int handle, int index) override;
 
     bool hasCollisionReport(int) override { return false; }
     bool getCollisionReport(int, BotCollisionReport&) override { return false; }
@@ -58,6 +65,7 @@ public:
     bool randomPointInArea(int id, int side, float scale, math::Vec3& point) override;
 
 private:
+    ArmamentInformation* getArmament(int handle);
     // Reports once per component that the bots cannot read it; false.
     bool absent(const char* component);
 
