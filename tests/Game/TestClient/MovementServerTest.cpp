@@ -171,11 +171,12 @@ protected:
     std::unique_ptr<JoinTestProcess> m_watcher;
 };
 
-// Open: the soldier walks some 45 to 55 m of the way along its path, then
-// stalls 5 to 15 m short of the point (beside the supply depot and the
-// rock on its line, where its throttle turns negative) until the time
-// runs out.
-TEST_F(MovementServerTest, DISABLED_ASoldierOnFootWalksItsMoveToFindingSixtyMetres)
+// The soldier on foot walks its MoveToFinding sixty metres past the supply
+// depot and the rock on its line. Its stick inputs are split along the
+// facing the bot reads from the soldier's transformation: a soldier whose
+// transformation stayed at its spawn heading while its body turned walked
+// mostly sideways, with a forward input near 0 or below, and stalled short.
+TEST_F(MovementServerTest, ASoldierOnFootWalksItsMoveToFindingSixtyMetres)
 {
     ASSERT_TRUE(startWatched());
     std::string why;

@@ -149,6 +149,41 @@ TEST_F(SoldierMovementTest, TheBodyTurnsWithTheLookAndItsTransformationFacesThat
         << "it walks the way it faces";
 }
 
+// A bot walks a soldier by splitting the way it wants to go along the
+// soldier's transformation: its forward row into the throttle, its right row
+// into the strafe, each as the signed square root the soldier squares back.
+// After the body turned, such a split walks the soldier the wanted way, for
+// ways ahead, aside and behind it.
+TEST_F(SoldierMovementTest, StickInputsSplitAlongTheTransformationWalkTheWantedWayAfterATurn)
+{
+    steps(5, soldierworld::inputRecord({}));
+    steps(30, soldierworld::inputRecord({{4, 1.0f}}));
+    ASSERT_GT(std::fabs(s->getYaw()), 45.0f) << "the body turned away from its spawn heading";
+    // A few steps ahead let the body catch up with the look.
+    steps(30, soldierworld::inputRecord({{3, 1.0f}}));
+    steps(20, soldierworld::inputRecord({}));
+    for (const float offset : {50.0f, -90.0f, 160.0f}) {
+        SCOPED_TRACE(offset);
+        const math::Mat4 facing = soldierObject->getAbsoluteTransformation();
+        const Vec3 forward = facing.getRow(2);
+        const Vec3 right = facing.getRow(0);
+        const float heading = std::atan2(forward.x, forward.z) + offset * 3.14159265f / 180.0f;
+        const Vec3 wanted(std::sin(heading), 0.0f, std::cos(heading));
+        const auto stick = [](float share) {
+            return share < 0.0f ? -std::sqrt(-share) : std::sqrt(share);
+        };
+        const float ahead = forward.x * wanted.x + forward.z * wanted.z;
+        const float aside = right.x * wanted.x + right.z * wanted.z;
+        const Vec3 start = soldierObject->getAbsolutePosition();
+        steps(40, soldierworld::inputRecord({{3, stick(ahead)}, {0, stick(aside)}}));
+        const Vec3 walked = soldierObject->getAbsolutePosition() - start;
+        const float length = std::sqrt(walked.x * walked.x + walked.z * walked.z);
+        ASSERT_GT(length, 1.0f);
+        EXPECT_GT((walked.x * wanted.x + walked.z * wanted.z) / length, 0.97f);
+        steps(20, soldierworld::inputRecord({}));
+    }
+}
+
 TEST_F(SoldierMovementTest, LyingDownTakesHalfASecondAndLiftsTheSoldier)
 {
     steps(5, soldierworld::inputRecord({}));
