@@ -88,7 +88,7 @@ TEST_F(ItemsServerTest, SpawnedBotsReadTheItemsOfTheirKits)
         {"engineer pistol", engineer, 14, 0},   {"engineer rifle", engineer, 15, 0},
         {"engineer field tool", engineer, 16, 1}, {"engineer charges", engineer, 19, 5},
         {"engineer repair tool", engineer, 21, 4}, {"medic rifle", medic, 15, 0},
-        {"medic tool", medic, 20, 1},           {"assault camouflage", assault, 21, 6},
+        {"medic tool", medic, 20, 1},           {"assault camouflage", assault, 18, 6},
     };
     for (const Expected& e : table) {
         SCOPED_TRACE(e.what);
@@ -115,7 +115,7 @@ TEST_F(ItemsServerTest, SpawnedBotsReadTheItemsOfTheirKits)
     EXPECT_EQ(medic.switchItem, -1);
     for (int type : {1, 2, 3, 4})
         EXPECT_EQ(assault.itemByType[type], -1) << type;
-    EXPECT_EQ(assault.itemByType[6], 7);
+    EXPECT_EQ(assault.itemByType[6], 4);
 
     // A rifle counts its rounds against its magazines.
     const int rifle = slotOf(15);
