@@ -11,9 +11,7 @@
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/PatternQueries.h"
-#include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
-#include "AI/Main/BotWorld.h"
 
 #include <memory>
 #include <string>
