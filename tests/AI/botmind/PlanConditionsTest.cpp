@@ -232,13 +232,14 @@ protected:
         vehicle.parts = {&driver, &passenger};
         driver.carrier = &vehicle;
         passenger.carrier = &vehicle;
+        walker.unit = &walkerUnit;
         v = record(vehicle, 0u, 1, {PITUnit});
         d = record(driver, kSoldier, 1, {PITUnit});
         p = record(passenger, kSoldier, 1);
         alone = record(walker, kSoldier, 1, {PITUnit});
     }
     ScriptedAIObject vehicle, driver, passenger, walker;
-    ScriptedUnit vehicleUnit, driverUnit;
+    ScriptedUnit vehicleUnit, driverUnit, walkerUnit;
     int v = -1, d = -1, p = -1, alone = -1;
 };
 
@@ -268,6 +269,11 @@ TEST_F(OccupancyTest, TheTestsWalkTheVehicleAndItsOccupantsWithUnits)
         EXPECT_FALSE(hasControllingPlayerInVehicle(asked, 1));
         EXPECT_FALSE(hasUncontrolledUnitInVehicle(asked, 1));
     }
+    // A soldier on foot with a player is held by him; the free-seat walk
+    // still finds no vehicle.
+    walkerUnit.occupied = true;
+    EXPECT_TRUE(hasControllingPlayerInVehicle(alone, 1));
+    EXPECT_FALSE(hasUncontrolledUnitInVehicle(alone, 1));
     vehicle.unit = nullptr;
     ScriptedAIObject bare;
     bare.parts = {&driver};

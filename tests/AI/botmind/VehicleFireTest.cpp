@@ -296,7 +296,13 @@ TEST_F(VehicleFire, TargetsWithoutAControllingPlayerScoreNothing)
     empty.unit.occupied = false;
     EXPECT_EQ(score(as(*b), empty, 0.0, weapon), 0.0f);
     PlacedObject& statue = enemy(math::Vec3(0.0f, 0.0f, 50.0f), bit(ITStructure));
+    statue.unit.occupied = false;
     EXPECT_EQ(score(as(*b), statue, 0.0, weapon), 0.0f);
+    // A soldier on foot is held by his own player: he is a target.
+    PlacedObject& soldier = enemy(math::Vec3(0.0f, 0.0f, 50.0f), bit(ITSoldier));
+    EXPECT_GT(score(as(*b), soldier, 0.0, weapon), 0.0f);
+    soldier.unit.occupied = false;
+    EXPECT_EQ(score(as(*b), soldier, 0.0, weapon), 0.0f);
 
     PlacedObject& manned = enemy(math::Vec3(0.0f, 0.0f, 50.0f));
     ASSERT_GT(score(as(*b), manned, 0.0, weapon), 0.0f);

@@ -38,7 +38,13 @@ ObjectInformation* vehicleOf(int handle, int side)
 
 bool hasControllingPlayerInVehicle(int handle, int side)
 {
-    return findUnit(handle, side, true);
+    if (findUnit(handle, side, true))
+        return true;
+    // A soldier on foot is neither a vehicle nor inside one: he is held when
+    // his own Unit has a controlling player. Without this no one would ever
+    // count a soldier in the open as an enemy worth firing at.
+    ObjectInformation* record = plan::object(handle);
+    return record && !vehicleOf(handle, side) && record->getUnit() && record->getUnit()->hasControllingPlayer();
 }
 
 bool hasUncontrolledUnitInVehicle(int handle, int side)
