@@ -1496,11 +1496,11 @@ TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
     const fs::path defaults = folder.mod() / "AI" / "AIDefaultMultiplayer.ai";
     std::ofstream(defaults, std::ios::app) << "\nvar v_a\n"
                                               "aiSettings.setVehicle Hovercraft\n"
-                                              "aiSettings.getVehicle 8 -> v_a\n"
+                                              "aiSettings.getVehicle 9 -> v_a\n"
                                               "echo v_a\n"
                                               "aiSettings.setVehicle Hovercraft\n"
                                               "aiSettings.setVehicle Jeep\n"
-                                              "aiSettings.getVehicle 9 -> v_a\n"
+                                              "aiSettings.getVehicle 10 -> v_a\n"
                                               "echo next= v_a\n"
                                               "aiSettings.getVehicle 3 -> v_a\n"
                                               "echo v_a\n"

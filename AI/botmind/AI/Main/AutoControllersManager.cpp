@@ -86,6 +86,18 @@ void AutoControllersManager::startControllers()
     m_started = true;
 }
 
+// The game seats a controller's player quietly, so no entry event tells its
+// bot, and a change of side only re-reads the object's record for the new
+// side. After the seating and after each change of side the bot takes up
+// the object and binds the behaviours of its kind here, as a bot activated
+// with its object does; else it would keep the empty behaviours it was
+// made with and never choose one.
+void AutoControllersManager::takeUpObject(Bot& bot)
+{
+    bot.handleVehicleChange(nullptr);
+    bot.bindBehavioursForVehicle();
+}
+
 bool AutoControllersManager::activate(ControllerEntry& entry)
 {
     if (entry.m_playerId == -1) {
@@ -127,6 +139,7 @@ bool AutoControllersManager::activate(ControllerEntry& entry)
     bot->setEnabled(operatesAlone);
     m_host.setPlayerEnabled(player, operatesAlone);
     bot->setTeam(team);
+    takeUpObject(*bot);
     return true;
 }
 
@@ -234,6 +247,7 @@ bool AutoControllersManager::setTeam(ControllerEntry& entry, int team)
         return false;
     player->setTeam(team);
     bot->setTeam(team);
+    takeUpObject(*bot);
     bot->requestNewPlan();
     entry.m_controller->setTeam(team);
     if (entry.m_template && entry.m_template->m_reloadOnTeamChange) {

@@ -83,6 +83,7 @@ private:
     // Removes the entry everywhere (the pending list too).
     void drop(IAIControllerObject* controller);
     bool activate(ControllerEntry& entry);
+    static void takeUpObject(Bot& bot);
     bool setTeam(ControllerEntry& entry, int team);
     bool setLinkedPlayer(ControllerEntry& entry, IAIPlayer* player);
 

@@ -181,6 +181,22 @@ void LibrarySensingWorld::findInCone(const SensingCone& cone, const TargetFilter
     for (bool units : {true, false})
         if (InformationGrid* grid = environment->getGrid(filter.side, units))
             grid->queryRectangle(m_found, minX, minZ, maxX, maxZ, nullptr);
+    // The game's objects within reach: a side learns of an enemy soldier
+    // only by sensing him, so an object the side has no record of yet gets
+    // one here, as the game's knowledge lookup makes it on demand.
+    if (auto* objects = AIInterfaceTable::get<IAIObjectEnvironment>(AIInterfaceTable::IAIObjectEnvironment)) {
+        m_nearObjects.clear();
+        objects->collectAIObjectsNear(m_nearObjects, cone.apex, cone.farDistance, nullptr);
+        for (IAIObject* object : m_nearObjects) {
+            if (!object)
+                continue;
+            int handle = object->getKnowledgeHandle(filter.side);
+            if (!recordOf(handle))
+                handle = object->getKnowledge(filter.side, true);
+            if (recordOf(handle))
+                m_found.push_back(handle);
+        }
+    }
     std::sort(m_found.begin(), m_found.end());
     m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
     SensingTarget target;

@@ -15,9 +15,11 @@
 // attack marks of the information records.
 
 #include "AI/Main/SensingWorld.h"
+#include <vector>
 
 namespace ai {
 
+class IAIObject;
 class ObjectInformation;
 
 class LibrarySensingWorld final : public SensingWorld {
@@ -45,6 +47,7 @@ private:
     static ObjectInformation* recordOf(int handle);
 
     std::vector<int> m_found;
+    std::vector<IAIObject*> m_nearObjects;
 };
 
 } // namespace ai

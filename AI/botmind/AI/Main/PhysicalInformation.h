@@ -77,7 +77,12 @@ public:
 
 class CachedPhysicalInformation final : public PhysicalInformation {
 public:
-    explicit CachedPhysicalInformation(ObjectInformation* owner) : PhysicalInformation(owner) {}
+    // A new record starts from the object's health as it is when the side
+    // first learns of it (else everything first seen would count as dead).
+    explicit CachedPhysicalInformation(ObjectInformation* owner) : PhysicalInformation(owner)
+    {
+        m_healthShare = computeHealthShare();
+    }
     // Also copies the share, wreck state, reference point and flags.
     void update(double now) override;
     float getHealthShare() const override { return m_healthShare; }
