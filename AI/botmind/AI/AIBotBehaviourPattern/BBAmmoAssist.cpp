@@ -129,27 +129,9 @@ float BBAmmoAssist::rate(Bot& bot, const std::vector<int>& candidates, const Wea
     return setChosen(bot, target, targetPlayer, urgency, 4);
 }
 
-namespace {
-
-class AmmoAssistBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBAmmoAssist(index, evaluationLevel, new BBPAmmoAssist(index, slots), curve, std::move(modifiers),
-                                slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPAmmoAssist"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeAmmoAssistBuilder()
 {
-    return std::make_unique<AmmoAssistBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBAmmoAssist, BBPAmmoAssist>>("BBPAmmoAssist");
 }
 
 } // namespace ai

@@ -347,27 +347,9 @@ bool BBBridgeRepair::findStandingPoint(int section, const math::Vec3& direction,
 
 // ---- The builder.
 
-namespace {
-
-class BridgeRepairBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBBridgeRepair(index, evaluationLevel, new BBPBridgeRepair(index, slots), curve,
-                                  std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPBridgeRepair"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeBridgeRepairBuilder()
 {
-    return std::make_unique<BridgeRepairBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBBridgeRepair, BBPBridgeRepair>>("BBPBridgeRepair");
 }
 
 } // namespace ai

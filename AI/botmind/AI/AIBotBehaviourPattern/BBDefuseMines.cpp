@@ -271,27 +271,9 @@ float BBDefuseMines::evaluateUrgency(Bot& bot, bool full, float scale)
 
 // ---- The builder.
 
-namespace {
-
-class DefuseMinesBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBDefuseMines(index, evaluationLevel, new BBPDefuseMines(index, slots), curve,
-                                 std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPDefuseMines"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeDefuseMinesBuilder()
 {
-    return std::make_unique<DefuseMinesBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBDefuseMines, BBPDefuseMines>>("BBPDefuseMines");
 }
 
 } // namespace ai

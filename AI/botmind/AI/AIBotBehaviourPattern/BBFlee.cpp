@@ -274,26 +274,9 @@ float BBFlee::evaluateUrgency(Bot& bot, bool full, float)
 
 // ---- The builder.
 
-namespace {
-
-class FleeBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBFlee(index, evaluationLevel, new BBPFlee(index, slots), curve, std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPFlee"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeFleeBuilder()
 {
-    return std::make_unique<FleeBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBFlee, BBPFlee>>("BBPFlee");
 }
 
 } // namespace ai

@@ -108,27 +108,9 @@ float BBMedicAssist::rate(Bot& bot, const std::vector<int>& candidates, const We
     return setChosen(bot, target, targetPlayer, urgency, 1);
 }
 
-namespace {
-
-class MedicAssistBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBMedicAssist(index, evaluationLevel, new BBPMedicAssist(index, slots), curve,
-                                 std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPMedicAssist"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeMedicAssistBuilder()
 {
-    return std::make_unique<MedicAssistBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBMedicAssist, BBPMedicAssist>>("BBPMedicAssist");
 }
 
 } // namespace ai

@@ -167,27 +167,9 @@ float BBRepairVehicle::rate(Bot& bot, const std::vector<int>& candidates, const 
     return stored;
 }
 
-namespace {
-
-class RepairVehicleBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBRepairVehicle(index, evaluationLevel, new BBPRepairVehicle(index, slots), curve,
-                                   std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPRepairVehicle"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeRepairVehicleBuilder()
 {
-    return std::make_unique<RepairVehicleBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBRepairVehicle, BBPRepairVehicle>>("BBPRepairVehicle");
 }
 
 } // namespace ai
