@@ -266,10 +266,7 @@ float BBFlee::evaluateUrgency(Bot& bot, bool full, float)
         return getUrgency(bot);
     }
     // 6.
-    setReplan(bot, getUrgency(bot) != 0.0f);
-    setUrgency(bot, 0.0f);
-    pattern.deactivateFor(bot);
-    return 0.0f;
+    return standDown(bot);
 }
 
 // ---- The builder.
