@@ -224,6 +224,9 @@ private:
     // has squads to withdraw gives them up.
     void withdrawFromFirst(const RatedAreas& candidates, bool attackMode);
     void fallBackIn(const std::vector<AIStrategicObject*>& list);
+    // Some area whose status for the side is (owned) or is not (!owned)
+    // Owned holds a control point the game reports.
+    bool hasLiveControlPoint(int side, bool owned) const;
     void serveHeap(std::vector<AIStrategicObject*> chosen);
     // The area lists to plan over: one per category, else all areas.
     std::vector<std::vector<AIStrategicObject*>> planningLists() const;
