@@ -1,8 +1,10 @@
 #pragma once
-// The reader the AI library's fuzz targets take their choices and values
+// The readers the AI library's fuzz targets take their choices and values
 // from: bytes from the front of the input (0 past its end) and values that
-// are mostly within a scale, now and then any finite bits or 0; and the
-// check that stops a run, naming the target and the line that failed.
+// are mostly within a scale, now and then any finite bits or 0 (ValueReader),
+// or mostly small ids and whole steps, now and then any 32-bit value
+// (IdReader); and the check that stops a run, naming the target and the
+// line that failed.
 
 #include "Core/Math/Vector.h"
 
@@ -54,6 +56,57 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_position = 0;
+};
+
+class IdReader {
+public:
+    // Small ids run from firstId over idCount values; small numbers are
+    // steps of the given size around 0.
+    IdReader(const std::uint8_t* data, std::size_t size, int idCount, int firstId, float step)
+        : m_data(data), m_size(size), m_idCount(idCount), m_firstId(firstId), m_step(step)
+    {
+    }
+
+    bool more() const { return m_position < m_size; }
+    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
+    // A kind byte: below 230 a small id, else four more bytes (lowest
+    // first) as any int.
+    int id()
+    {
+        const std::uint8_t kind = byte();
+        if (kind < 230)
+            return static_cast<int>(kind % m_idCount) + m_firstId;
+        return static_cast<int>(bits());
+    }
+    // A kind byte: below 220 a step around 0, else four more bytes (lowest
+    // first) as any float, not finite ones included.
+    float number()
+    {
+        const std::uint8_t kind = byte();
+        if (kind < 220)
+            return (static_cast<float>(kind) - 110.0f) * m_step;
+        const std::uint32_t raw = bits();
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+    math::Vec3 point() { return math::Vec3(number(), number(), number()); }
+
+private:
+    std::uint32_t bits()
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(byte()) << (8 * i);
+        return value;
+    }
+
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_position = 0;
+    int m_idCount;
+    int m_firstId;
+    float m_step;
 };
 
 // Stops the run when the condition fails, naming the target and the line
