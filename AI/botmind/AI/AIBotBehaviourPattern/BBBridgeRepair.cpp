@@ -91,32 +91,27 @@ void BBPBridgeRepair::setTarget(int section, int toolIndex, Bot& bot, bool nearO
 
 int BBPBridgeRepair::getSection(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_sections[s] : -1;
+    return slotValue(m_sections, bot, -1);
 }
 
 int BBPBridgeRepair::getToolIndex(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_toolIndexes[s] : -1;
+    return slotValue(m_toolIndexes, bot, -1);
 }
 
 bool BBPBridgeRepair::isNearOrder(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 && m_nearOrder[s] != 0;
+    return slotValue(m_nearOrder, bot, std::uint8_t{0}) != 0;
 }
 
 math::Vec3 BBPBridgeRepair::getStandingPoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_standingPoints[s] : math::Vec3();
+    return slotValue(m_standingPoints, bot, math::Vec3());
 }
 
 math::Vec3 BBPBridgeRepair::getEdgePoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_edgePoints[s] : math::Vec3();
+    return slotValue(m_edgePoints, bot, math::Vec3());
 }
 
 BAPStatement* BBPBridgeRepair::buildPlan(Bot& bot)

@@ -62,26 +62,22 @@ void BBPDefuseMines::setTarget(int mineId, int toolIndex, Bot& bot, const math::
 
 int BBPDefuseMines::getMineId(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_mineIds[s] : -1;
+    return slotValue(m_mineIds, bot, -1);
 }
 
 int BBPDefuseMines::getToolIndex(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_toolIndexes[s] : -1;
+    return slotValue(m_toolIndexes, bot, -1);
 }
 
 math::Vec3 BBPDefuseMines::getMinePoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_minePoints[s] : math::Vec3();
+    return slotValue(m_minePoints, bot, math::Vec3());
 }
 
 math::Vec3 BBPDefuseMines::getStandingPoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_standingPoints[s] : math::Vec3();
+    return slotValue(m_standingPoints, bot, math::Vec3());
 }
 
 BAPStatement* BBPDefuseMines::buildPlan(Bot& bot)

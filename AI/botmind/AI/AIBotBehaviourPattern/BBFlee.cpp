@@ -73,8 +73,7 @@ void BBPFlee::setThreatDirection(const math::Vec3& direction, Bot& bot)
 
 math::Vec3 BBPFlee::getThreatDirection(const Bot& bot) const
 {
-    const int s = botSlotIn(m_directions.size(), bot);
-    return s >= 0 ? m_directions[s] : math::Vec3();
+    return slotValue(m_directions, bot, math::Vec3());
 }
 
 bool BBPFlee::findFleePoint(const ObjectInformation& object, const math::Vec3& direction, math::Vec3& point)
