@@ -16,10 +16,10 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
 #include "Platform/DynamicLibrary.h"
+#include "SettingLinesPeer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,29 +83,6 @@ struct ConsoleWorld {
     bool ready = false;
 };
 
-// count lines, the four forms in turn, each followed by a number: 0 or 1
-// for the third (a bool), else up to 49.
-std::vector<std::string> lines(const char* const (&forms)[4], int count = kLines)
-{
-    std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        out.push_back(std::string(forms[i % 4]) + std::to_string(i % 4 == 2 ? (i / 4) % 2 : i % 50));
-    return out;
-}
-
-double runLines(ConsoleWorld& world, const std::vector<std::string>& script, int mask)
-{
-    std::string answer;
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& line : script) {
-        answer.clear();
-        world.console.handleCommand(line, answer, mask);
-        benchmark::DoNotOptimize(answer);
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // One iteration: both scripts, their time per line, and the ratio.
 void BM_AutoControllerTemplateLinesBesideSettingLines(benchmark::State& state)
 {
@@ -116,31 +93,10 @@ void BM_AutoControllerTemplateLinesBesideSettingLines(benchmark::State& state)
     }
     const char* const aiForms[] = {"AutoControllerTemplate.accuracy 0.", "AutoControllerTemplate.fov 1",
                                    "AutoControllerTemplate.operatesAlone ", "AutoControllerTemplate.reactionTime 0."};
-    const char* const svForms[] = {"sv.spawnTime 1", "sv.endDelay 1", "sv.allowNoseCam ", "sv.manDownTime 1"};
-    const std::vector<std::string> aiScript = lines(aiForms);
-    const std::vector<std::string> svScript = lines(svForms);
-    // Both kinds run with the access of the operator's own files (the AI's
-    // commands need bit 2, the settings bit 1); neither is refused.
-    constexpr int kMask = 3;
-    for (const std::string* line : {&aiScript[0], &aiScript[2], &svScript[0], &svScript[2]}) {
-        std::string check;
-        world.console.handleCommand(*line, check, kMask);
-        if (!check.empty()) {
-            state.SkipWithError(("a line is refused: " + *line + ": " + check).c_str());
-            return;
-        }
-    }
-    double aiSeconds = 0;
-    double svSeconds = 0;
-    for (auto _ : state) {
-        aiSeconds += runLines(world, aiScript, kMask);
-        svSeconds += runLines(world, svScript, kMask);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ai_ns_per_line"] = aiSeconds / iterations / kLines * 1e9;
-    state.counters["sv_ns_per_line"] = svSeconds / iterations / kLines * 1e9;
-    state.counters["ratio"] = aiSeconds / svSeconds;
-    state.SetItemsProcessed(state.iterations() * 2 * kLines);
+    const std::vector<std::string> aiScript = ai::bench::formLines(aiForms, kLines);
+    const std::vector<std::string> svScript = ai::bench::formLines(ai::bench::kSettingForms, kLines);
+    ai::bench::runBesideSettingLines(state, world.console, aiScript, svScript,
+                                     {&aiScript[0], &aiScript[2], &svScript[0], &svScript[2]}, "ai");
 }
 BENCHMARK(BM_AutoControllerTemplateLinesBesideSettingLines)->Unit(benchmark::kMillisecond);
 
@@ -152,35 +108,16 @@ void BM_AISettingsScriptBesideSettingLines(benchmark::State& state)
         state.SkipWithError("the AI library did not start");
         return;
     }
-    constexpr int kMask = 3;
     for (const char* setup : {"aiSettings.setVehicle Jeep", "aiSettings.createVehicleGroup Ground"}) {
         std::string answer;
-        world.console.handleCommand(setup, answer, kMask);
+        world.console.handleCommand(setup, answer, ai::bench::kConsoleMask);
     }
     const char* const aiForms[] = {"aiSettings.setVehicleMaterialCost Jeep Road 0.", "aiSettings.setViewDistance 1",
                                    "aiSettings.maxBotsIncludeHumans ", "aiSettings.setMaxNBots 1"};
-    const char* const svForms[] = {"sv.spawnTime 1", "sv.endDelay 1", "sv.allowNoseCam ", "sv.manDownTime 1"};
-    const std::vector<std::string> aiScript = lines(aiForms, kScriptLines);
-    const std::vector<std::string> svScript = lines(svForms, kScriptLines);
-    for (const std::string* line : {&aiScript[0], &aiScript[1], &aiScript[2], &aiScript[3], &svScript[0]}) {
-        std::string check;
-        world.console.handleCommand(*line, check, kMask);
-        if (!check.empty()) {
-            state.SkipWithError(("a line is refused: " + *line + ": " + check).c_str());
-            return;
-        }
-    }
-    double aiSeconds = 0;
-    double svSeconds = 0;
-    for (auto _ : state) {
-        aiSeconds += runLines(world, aiScript, kMask);
-        svSeconds += runLines(world, svScript, kMask);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["ai_ns_per_line"] = aiSeconds / iterations / kScriptLines * 1e9;
-    state.counters["sv_ns_per_line"] = svSeconds / iterations / kScriptLines * 1e9;
-    state.counters["ratio"] = aiSeconds / svSeconds;
-    state.SetItemsProcessed(state.iterations() * 2 * kScriptLines);
+    const std::vector<std::string> aiScript = ai::bench::formLines(aiForms, kScriptLines);
+    const std::vector<std::string> svScript = ai::bench::formLines(ai::bench::kSettingForms, kScriptLines);
+    ai::bench::runBesideSettingLines(state, world.console, aiScript, svScript,
+                                     {&aiScript[0], &aiScript[1], &aiScript[2], &aiScript[3], &svScript[0]}, "ai");
 }
 BENCHMARK(BM_AISettingsScriptBesideSettingLines)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,7 @@
 //   (the first pass's overrun plus the small cost of the other passes:
 //   p50, p99, max) beside the cost of one bot update.
 
-#include "BotManagerFixtures.h"
+#include "WorkBots.h"
 
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
@@ -27,108 +27,11 @@
 namespace {
 
 constexpr int kBots = 64;
-constexpr int kBehaviours = 4;
 constexpr double kBudget = 0.005;
 
-double steadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using ai::bench::steadySeconds;
+using ai::bench::WorkBotsLevel;
 
-// A plan step that does a fixed amount of arithmetic.
-class WorkStatement final : public ai::BAPStatement {
-public:
-    WorkStatement(int tag, int work) : ai::BAPStatement(tag), m_work(work) {}
-    bool execute(ai::Bot&, bool& ok, bool& finished) override
-    {
-        float x = 1.0f;
-        for (int i = 0; i < m_work; ++i)
-            x = std::sqrt(x * 1.0001f + static_cast<float>(i));
-        benchmark::DoNotOptimize(x);
-        ok = true;
-        finished = false;
-        return true;
-    }
-    int getType() const override { return 12; }
-    bool executesItself() const override { return true; }
-
-private:
-    int m_work;
-};
-
-class WorkPattern final : public ai::BehaviourPattern {
-public:
-    WorkPattern(int index, int slots, int work) : ai::BehaviourPattern(slots), m_index(index), m_work(work) {}
-    ai::BAPStatement* buildPlan(ai::Bot& bot) override
-    {
-        ai::BAPStatement* current = bot.getCurrentPlan();
-        if (current && current->getTag() == m_index)
-            return current;
-        delete current;
-        bot.setCurrentPlan(nullptr);
-        return new WorkStatement(m_index, m_work);
-    }
-    std::string getName() const override { return "Work"; }
-
-private:
-    int m_index;
-    int m_work;
-};
-
-// An urgency from the bot's index and its own, so that the bots choose
-// different behaviours.
-class WorkBehaviour final : public ai::Behaviour {
-public:
-    WorkBehaviour(int index, int slots, int work) : ai::Behaviour(nullptr, nullptr, slots)
-    {
-        setIdentity(index, index % 2, new WorkPattern(index, slots, work));
-    }
-    float evaluateUrgency(ai::Bot& bot, bool full, float scale) override
-    {
-        setReplan(bot, false);
-        if (!full)
-            return getUrgency(bot);
-        float u = 0.0f;
-        for (int i = 0; i < 64; ++i)
-            u += std::sin(static_cast<float>(bot.getBotIndex() * 7 + getIndex() * 13 + i));
-        const float urgency = (1.0f + std::fabs(u)) * scale;
-        setUrgency(bot, urgency);
-        getPattern()->activateFor(bot);
-        return urgency;
-    }
-    bool isAllowedFor(ai::ObjectInformation*, ai::Bot&) override { return true; }
-};
-
-struct BotsLevel {
-    explicit BotsLevel(int work) : level(kBots)
-    {
-        level.settings.setMaxNumberOfBehaviours(kBehaviours);
-        level.settings.setMaxNAutoControllers(kBots);
-        const int kind = level.settings.getVehicleTypeIndex("Infantery");
-        for (int i = 0; i < kBehaviours; ++i) {
-            behaviours.push_back(std::make_unique<WorkBehaviour>(i, kBots, work));
-            level.settings.setBehaviourEntry(kind, i, behaviours.back().get());
-        }
-        // The kind's interpreter table (the plans here execute themselves).
-        level.settings.isInterpreterFree(kind, 0);
-        level.world.clock = &steadySeconds;
-        for (int id = 0; id < kBots; ++id) {
-            level.addPlayer(id, 1 + id % 2, static_cast<float>(id), 0.0f);
-            level.world.vehicles[100 + id].equipment = kind;
-            manager.activateAutoController(id, 1 + id % 2, nullptr);
-            ai::Bot& bot = *manager.getBot(id);
-            bot.handleVehicleChange(nullptr);
-            bot.bindBehavioursForVehicle();
-            bot.decide(1.0);
-        }
-
-    }
-    ~BotsLevel() { manager.reset(); }
-
-    ai::test::BotLevel level;
-    std::vector<std::unique_ptr<WorkBehaviour>> behaviours;
-    ai::BotManager manager;
-};
 
 int calls(const ai::BotManager& manager, int ai::BotScheduleRecord::*field)
 {
@@ -140,7 +43,7 @@ int calls(const ai::BotManager& manager, int ai::BotScheduleRecord::*field)
 
 void BM_BotManagerStep(benchmark::State& state)
 {
-    BotsLevel bots(static_cast<int>(state.range(0)));
+    WorkBotsLevel bots(kBots, static_cast<int>(state.range(0)));
     bots.manager.setUnplannedDecisionMakingThreshold(0.0);
     bots.manager.setPlannedDecisionMakingThreshold(0.0);
     const int updates = calls(bots.manager, &ai::BotScheduleRecord::updateCount);
@@ -161,7 +64,7 @@ BENCHMARK(BM_BotManagerStep)->Arg(8)->Arg(400);
 // (two planned decisions a step).
 void BM_BareUpdateAndDecide(benchmark::State& state)
 {
-    BotsLevel bots(static_cast<int>(state.range(0)));
+    WorkBotsLevel bots(kBots, static_cast<int>(state.range(0)));
     std::size_t cursor = 0;
     std::size_t decider = 0;
     for (auto _ : state) {
@@ -179,7 +82,7 @@ BENCHMARK(BM_BareUpdateAndDecide)->Arg(8)->Arg(400);
 
 void BM_BotManagerOverrun(benchmark::State& state)
 {
-    BotsLevel bots(20000);
+    WorkBotsLevel bots(kBots, 20000);
     // One bot update's cost.
     std::vector<double> single;
     for (int i = 0; i < 32; ++i) {

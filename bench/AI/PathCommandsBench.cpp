@@ -22,6 +22,7 @@
 #include "IO/Console/ConsoleObjects.h"
 #include "IO/Console/OldConsole.h"
 #include "Platform/DynamicLibrary.h"
+#include "SettingLinesPeer.h"
 #include "TestHooks.h"
 
 #include <benchmark/benchmark.h>
@@ -141,27 +142,6 @@ void BM_LoadQuadTreesThroughTheConsoleBesideDirectLoads(benchmark::State& state)
 }
 BENCHMARK(BM_LoadQuadTreesThroughTheConsoleBesideDirectLoads)->Unit(benchmark::kMicrosecond);
 
-std::vector<std::string> lines(const char* const (&forms)[4])
-{
-    std::vector<std::string> out;
-    out.reserve(kLines);
-    for (int i = 0; i < kLines; ++i)
-        out.push_back(std::string(forms[i % 4]) + std::to_string(i % 4 == 2 ? (i / 4) % 2 : i % 50));
-    return out;
-}
-
-double runLines(PathConsoleWorld& world, const std::vector<std::string>& script)
-{
-    std::string answer;
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& text : script) {
-        answer.clear();
-        world.console.handleCommand(text, answer, 3);
-        benchmark::DoNotOptimize(answer);
-    }
-    return seconds(start);
-}
-
 void BM_PathFindingParameterLinesBesideSettingLines(benchmark::State& state)
 {
     PathConsoleWorld world;
@@ -171,27 +151,10 @@ void BM_PathFindingParameterLinesBesideSettingLines(benchmark::State& state)
     }
     const char* const pathForms[] = {"AIPathFinding.map.radius 0.", "AIPathFinding.map.headClearance 1",
                                      "AIPathFinding.map.maxDepthInTree ", "AIPathFinding.map.allowedHeightDiff 0."};
-    const char* const svForms[] = {"sv.spawnTime 1", "sv.endDelay 1", "sv.allowNoseCam ", "sv.manDownTime 1"};
-    const std::vector<std::string> pathScript = lines(pathForms);
-    const std::vector<std::string> svScript = lines(svForms);
-    for (const std::string* text : {&pathScript[0], &pathScript[2], &svScript[0], &svScript[2]}) {
-        const std::string answer = world.line(*text);
-        if (!answer.empty()) {
-            state.SkipWithError(("a line is refused: " + *text + ": " + answer).c_str());
-            return;
-        }
-    }
-    double pathSeconds = 0;
-    double svSeconds = 0;
-    for (auto _ : state) {
-        pathSeconds += runLines(world, pathScript);
-        svSeconds += runLines(world, svScript);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["path_ns_per_line"] = pathSeconds / iterations / kLines * 1e9;
-    state.counters["sv_ns_per_line"] = svSeconds / iterations / kLines * 1e9;
-    state.counters["ratio"] = pathSeconds / svSeconds;
-    state.SetItemsProcessed(state.iterations() * 2 * kLines);
+    const std::vector<std::string> pathScript = ai::bench::formLines(pathForms, kLines);
+    const std::vector<std::string> svScript = ai::bench::formLines(ai::bench::kSettingForms, kLines);
+    ai::bench::runBesideSettingLines(state, world.console, pathScript, svScript,
+                                     {&pathScript[0], &pathScript[2], &svScript[0], &svScript[2]}, "path");
 }
 BENCHMARK(BM_PathFindingParameterLinesBesideSettingLines)->Unit(benchmark::kMillisecond);
 

@@ -15,13 +15,8 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/AIStrategyManager.h"
 #include "AI/AIStrategicEntity/Strategy.h"
-#include "AI/Main/Bot.h"
-#include "AI/Main/BotManager.h"
-#include "AI/AIBotBehaviourPattern/Behaviour.h"
-#include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
-#include "AI/AIBotActionPlan/BAPStatement.h"
-#include "BotManagerFixtures.h"
 #include "SAIFixtures.h"
+#include "WorkBots.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +34,7 @@ constexpr int kBots = 64;
 constexpr double kStrategicSlice = 1.0 / 30.0 * 0.15 * 0.125 * 0.95 * 0.95;
 constexpr double kBotManagerBudget = 1.0 / 30.0 * 0.15 * 0.875;
 
-double steadySeconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using ai::bench::steadySeconds;
 
 // The fake world on the real monotonic clock.
 class TimedWorld final : public ai::test::FakeSAIWorld {
@@ -165,95 +157,12 @@ BENCHMARK(BM_SAICycle)->Arg(60)->Arg(150)->Repetitions(5)->ReportAggregatesOnly(
 
 // ---- The bot manager's frame (the library's test behaviours) --------------------
 
-class WorkStatement final : public ai::BAPStatement {
-public:
-    WorkStatement(int tag, int work) : ai::BAPStatement(tag), m_work(work) {}
-    bool execute(ai::Bot&, bool& ok, bool& finished) override
-    {
-        float x = 1.0f;
-        for (int i = 0; i < m_work; ++i)
-            x = std::sqrt(x * 1.0001f + static_cast<float>(i));
-        benchmark::DoNotOptimize(x);
-        ok = true;
-        finished = false;
-        return true;
-    }
-    int getType() const override { return 12; }
-    bool executesItself() const override { return true; }
-
-private:
-    int m_work;
-};
-
-class WorkPattern final : public ai::BehaviourPattern {
-public:
-    WorkPattern(int index, int slots, int work) : ai::BehaviourPattern(slots), m_index(index), m_work(work) {}
-    ai::BAPStatement* buildPlan(ai::Bot& bot) override
-    {
-        ai::BAPStatement* current = bot.getCurrentPlan();
-        if (current && current->getTag() == m_index)
-            return current;
-        delete current;
-        bot.setCurrentPlan(nullptr);
-        return new WorkStatement(m_index, m_work);
-    }
-    std::string getName() const override { return "Work"; }
-
-private:
-    int m_index;
-    int m_work;
-};
-
-class WorkBehaviour final : public ai::Behaviour {
-public:
-    WorkBehaviour(int index, int slots, int work) : ai::Behaviour(nullptr, nullptr, slots)
-    {
-        setIdentity(index, index % 2, new WorkPattern(index, slots, work));
-    }
-    float evaluateUrgency(ai::Bot& bot, bool full, float scale) override
-    {
-        setReplan(bot, false);
-        if (!full)
-            return getUrgency(bot);
-        float u = 0.0f;
-        for (int i = 0; i < 64; ++i)
-            u += std::sin(static_cast<float>(bot.getBotIndex() * 7 + getIndex() * 13 + i));
-        const float urgency = (1.0f + std::fabs(u)) * scale;
-        setUrgency(bot, urgency);
-        getPattern()->activateFor(bot);
-        return urgency;
-    }
-    bool isAllowedFor(ai::ObjectInformation*, ai::Bot&) override { return true; }
-};
-
 void BM_BotManagerFrame(benchmark::State& state)
 {
-    constexpr int kBehaviours = 4;
-    ai::test::BotLevel level(kBots);
-    level.settings.setMaxNumberOfBehaviours(kBehaviours);
-    level.settings.setMaxNAutoControllers(kBots);
-    const int kind = level.settings.getVehicleTypeIndex("Infantery");
-    std::vector<std::unique_ptr<WorkBehaviour>> behaviours;
-    for (int i = 0; i < kBehaviours; ++i) {
-        behaviours.push_back(std::make_unique<WorkBehaviour>(i, kBots, 400));
-        level.settings.setBehaviourEntry(kind, i, behaviours.back().get());
-    }
-    level.settings.isInterpreterFree(kind, 0);
-    level.world.clock = &steadySeconds;
-    ai::BotManager manager;
-    for (int id = 0; id < kBots; ++id) {
-        level.addPlayer(id, 1 + id % 2, static_cast<float>(id), 0.0f);
-        level.world.vehicles[100 + id].equipment = kind;
-        manager.activateAutoController(id, 1 + id % 2, nullptr);
-        ai::Bot& bot = *manager.getBot(id);
-        bot.handleVehicleChange(nullptr);
-        bot.bindBehavioursForVehicle();
-        bot.decide(1.0);
-    }
+    ai::bench::WorkBotsLevel bots(kBots, 400);
     for (auto _ : state)
-        manager.update(kBotManagerBudget);
+        bots.manager.update(kBotManagerBudget);
     state.counters["budget_us"] = kBotManagerBudget * 1e6;
-    manager.reset();
 }
 BENCHMARK(BM_BotManagerFrame)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -12,57 +12,23 @@
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "BotManagerFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-class Reader {
+// Ids from -1 over 12 values, numbers in steps of 0.5.
+class Reader : public fuzz::IdReader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool more() const { return m_position < m_size; }
-    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
-    // Mostly small ids, now and then any 32-bit value.
-    int id()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 230)
-            return static_cast<int>(kind % 12) - 1;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        return static_cast<int>(bits);
-    }
-    float number()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 220)
-            return (static_cast<float>(kind) - 110.0f) * 0.5f;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    math::Vec3 point() { return math::Vec3(number(), number(), number()); }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
+    Reader(const std::uint8_t* data, std::size_t size) : IdReader(data, size, 12, -1, 0.5f) {}
 };
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+#define require(condition) fuzz::requireAt((condition), "ai_event_courier", __LINE__)
 
 constexpr int kPlayers = 8;
 constexpr int kBots = 4;

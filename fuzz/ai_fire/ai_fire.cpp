@@ -10,11 +10,11 @@
 // every plan built prints, and prints no value that is not a number.
 
 #include "FireFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,38 +22,9 @@ namespace {
 
 using namespace ai;
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
-    // Mostly values within the scale; now and then any finite bits.
-    float value(float scale)
-    {
-        const std::uint8_t kind = byte();
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = bits << 8 | byte();
-        if (kind < 8) {
-            float raw;
-            std::memcpy(&raw, &bits, sizeof raw);
-            return std::isfinite(raw) ? raw : 0.0f;
-        }
-        if (kind < 24)
-            return 0.0f;
-        return (float(std::int32_t(bits)) / 2147483648.0f) * scale;
-    }
+using Reader = fuzz::ValueReader;
 
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+#define require(condition) fuzz::requireAt((condition), "ai_fire", __LINE__)
 
 constexpr int kWeapons = 5;
 constexpr int kOwnKinds = 3;

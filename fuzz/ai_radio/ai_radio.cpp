@@ -13,9 +13,9 @@
 #include "AI/Main/TeamRadioHandler.h"
 #include "BotFixtures.h"
 #include "SensingFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,14 +67,7 @@ private:
     std::size_t m_position = 0;
 };
 
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "ai_radio: check at line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
+#define require(condition) fuzz::requireAt((condition), "ai_radio", __LINE__)
 
 constexpr int kBots = 3;
 constexpr int kMaxSteps = 1000;

@@ -20,12 +20,11 @@
 #include "AI/AIBotBehaviourPattern/BBFlee.h"
 #include "AI/Main/UnitInformation.h"
 #include "SpecialFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -33,43 +32,9 @@ namespace {
 
 using namespace ai;
 
-class Reader {
-public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
-    // Mostly values within the scale; now and then any finite bits.
-    float value(float scale)
-    {
-        const std::uint8_t kind = byte();
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = bits << 8 | byte();
-        if (kind < 8) {
-            float raw;
-            std::memcpy(&raw, &bits, sizeof raw);
-            return std::isfinite(raw) ? raw : 0.0f;
-        }
-        if (kind < 24)
-            return 0.0f;
-        return (float(std::int32_t(bits)) / 2147483648.0f) * scale;
-    }
-    int integer() { return static_cast<int>(std::uint32_t(byte()) << 8 | byte()) - 1000; }
+using Reader = fuzz::ValueReader;
 
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-// A failed check names its line before the abort.
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "ai_special: check at line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
+#define require(condition) fuzz::requireAt((condition), "ai_special", __LINE__)
 
 constexpr int kOwnKinds = 3;
 constexpr int kSections = 4;

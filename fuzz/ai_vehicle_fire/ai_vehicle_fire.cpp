@@ -22,12 +22,11 @@
 #include "AI/Main/TargetRecord.h"
 #include "PatternFixtures.h"
 #include "SensingFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -35,45 +34,15 @@ namespace {
 
 using namespace ai;
 
-class Reader {
+// The shared reader's values, with kinds 24 to 31 giving -1, a value the
+// behaviours treat specially.
+class Reader : public fuzz::ValueReader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
-    // Mostly values within the scale; now and then any finite bits, 0, or
-    // one of the values the behaviours treat specially.
-    float value(float scale)
-    {
-        const std::uint8_t kind = byte();
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = bits << 8 | byte();
-        if (kind < 8) {
-            float raw;
-            std::memcpy(&raw, &bits, sizeof raw);
-            return std::isfinite(raw) ? raw : 0.0f;
-        }
-        if (kind < 24)
-            return 0.0f;
-        if (kind < 32)
-            return -1.0f;
-        return (float(std::int32_t(bits)) / 2147483648.0f) * scale;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
+    using ValueReader::ValueReader;
+    float value(float scale) { return valueOr(scale, -1.0f); }
 };
 
-// Stops the run, naming the check that failed.
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "ai_vehicle_fire: check at line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
+#define require(condition) fuzz::requireAt((condition), "ai_vehicle_fire", __LINE__)
 
 // The value as an int the game could hand over (clamped to the int range).
 int toInt(float value)

@@ -9,55 +9,22 @@
 // after its request; asset times stay finite.
 
 #include "SAIFixtures.h"
+#include "support/ValueReader.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+#define require(condition) fuzz::requireAt((condition), "commander_requests", __LINE__)
 
-class Reader {
+// Ids from -2 over 14 values, numbers in steps of 4.0.
+class Reader : public fuzz::IdReader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-    bool more() const { return m_position < m_size; }
-    std::uint8_t byte() { return m_position < m_size ? m_data[m_position++] : 0; }
-    // Mostly small ids, now and then any 32-bit value.
-    int id()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 230)
-            return static_cast<int>(kind % 14) - 2;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        return static_cast<int>(bits);
-    }
-    float number()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 220)
-            return (static_cast<float>(kind) - 110.0f) * 4.0f;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
+    Reader(const std::uint8_t* data, std::size_t size) : IdReader(data, size, 14, -2, 4.0f) {}
 };
 
 bool known(int requester)

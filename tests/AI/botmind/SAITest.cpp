@@ -543,6 +543,40 @@ TEST(SAIAssets, OwnArtilleryShellsAContestedOwnControlPoint)
     EXPECT_EQ(early.randoms.size(), 1u);
 }
 
+// A control point counts only while the game reports it: the side's own
+// for ownsLiveControlPoint, any area the side does not own against
+// noOpposingLiveControlPoint.
+TEST(SAIAreaQueries, ControlPointsCountOnlyWhileTheGameReportsThem)
+{
+    struct Case {
+        std::vector<int> live;
+        bool owns1, owns2, noOpposing1, noOpposing2;
+    };
+    const Case cases[] = {
+        {{}, false, false, true, true},
+        {{0}, true, false, true, false},
+        {{1}, false, true, false, true},
+        {{0, 1}, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        FakeSAIWorld world;
+        AreaWorld map(1, 2);
+        ASSERT_TRUE(map.areas.createArea("plain", Vec2(200, 0), Vec2(250, 50), 0, 1.0f, ""));
+        map.home().setControlPoint(0, true);
+        map.far().setControlPoint(1, true);
+        for (const int id : c.live)
+            world.points[id] = {Vec3(25, 0, 25), 10.0f};
+        // An area without a control point counts for neither side.
+        world.points[-1] = {Vec3(), 10.0f};
+        SAI sai(world, 1);
+        const std::string live = ::testing::PrintToString(c.live);
+        EXPECT_EQ(sai.ownsLiveControlPoint(1), c.owns1) << live;
+        EXPECT_EQ(sai.ownsLiveControlPoint(2), c.owns2) << live;
+        EXPECT_EQ(sai.noOpposingLiveControlPoint(1), c.noOpposing1) << live;
+        EXPECT_EQ(sai.noOpposingLiveControlPoint(2), c.noOpposing2) << live;
+    }
+}
+
 // ---- Spawn choice -------------------------------------------------------------------------
 
 struct SpawnWorld {

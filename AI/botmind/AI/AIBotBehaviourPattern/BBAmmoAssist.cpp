@@ -64,11 +64,9 @@ float BBAmmoAssist::rate(Bot& bot, const std::vector<int>& candidates, const Wea
     const int ownHandle = plan::ownHandle(bot);
     const int side = plan::sideOf(bot);
     const int index = getIndex();
-    const int itemSlot = itemIndex(bot);
-    const int current = support::currentWeaponIndex(own);
-    const float limit = current != -1 && current == itemSlot ? 0.99f : 0.6f;
+    const float limit = support::needLimit(*own, itemIndex(bot));
     BotMessaging* radio = bot.getMessaging();
-    const bool asked = radio && radio->getInbox(kRequestKind) && !radio->getInbox(kRequestKind)->empty();
+    const bool asked = support::hasRequests(radio, kRequestKind);
     const bool airborne = bot.isAirborne();
     const float range = item.getMaxRange();
     const float lowHealth = BotManager::getVehicleHealthThreshold();
@@ -98,18 +96,12 @@ float BBAmmoAssist::rate(Bot& bot, const std::vector<int>& candidates, const Wea
         const bool requested = !airborne && asked && p >= 0 && radio->hasMessage(kRequestKind, p);
         if (!((requested && share < 1.0f) || (share > 0.0f && share < limit)))
             continue;
-        if (!support::isUpright(*record) || support::hasExtraUnitFlag(*record))
-            continue;
-        const bool self = handle == ownHandle;
-        const float d2 = support::squaredDistance(own->getPosition(), record->getPosition());
-        if (!self && !support::passesRangeRule(*own, *record, range, d2))
+        float d = 0.0f;
+        if (!support::inAssistReach(*own, *record, handle == ownHandle, range, d))
             continue;
         // 4.
-        const float d = self ? 1.0f : std::sqrt(d2);
-        float temperature = record->getTemperature();
-        if (support::weightTableLists(bot, index, handle))
-            temperature *= support::urgencyWeight(bot);
-        float v = temperature / (PredefinedCurves::sampleThird(share) * d);
+        float v =
+            support::weightedTemperature(bot, index, handle, *record) / (PredefinedCurves::sampleThird(share) * d);
         if (requested)
             v *= 70.0f;
         // 5.
@@ -129,27 +121,9 @@ float BBAmmoAssist::rate(Bot& bot, const std::vector<int>& candidates, const Wea
     return setChosen(bot, target, targetPlayer, urgency, 4);
 }
 
-namespace {
-
-class AmmoAssistBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBAmmoAssist(index, evaluationLevel, new BBPAmmoAssist(index, slots), curve, std::move(modifiers),
-                                slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPAmmoAssist"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeAmmoAssistBuilder()
 {
-    return std::make_unique<AmmoAssistBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBAmmoAssist, BBPAmmoAssist>>("BBPAmmoAssist");
 }
 
 } // namespace ai

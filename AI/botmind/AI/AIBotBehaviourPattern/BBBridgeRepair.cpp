@@ -2,22 +2,18 @@
 
 #include "AI/AIBotActionPlan/BAPALookAt.h"
 #include "AI/AIBotActionPlan/BAPAMoveToDirect.h"
-#include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotActionPlan/BAPAResetControls.h"
-#include "AI/AIBotActionPlan/BAPASoldierPose.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
-#include "AI/AIBotActionPlan/BAPATriggerContinously.h"
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPOneStepCommands.h"
-#include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/AIBotActionPlan/BAPSpatialConditions.h"
-#include "AI/AIBotActionPlan/BAPWhile.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/AIBotBehaviourPattern/PatternPlanRule.h"
 #include "AI/AIBotBehaviourPattern/PatternQueries.h"
+#include "AI/AIBotBehaviourPattern/WorkToolPlans.h"
 #include "AI/AIBotBehaviourPattern/WorkToolQueries.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquad.h"
@@ -95,32 +91,27 @@ void BBPBridgeRepair::setTarget(int section, int toolIndex, Bot& bot, bool nearO
 
 int BBPBridgeRepair::getSection(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_sections[s] : -1;
+    return slotValue(m_sections, bot, -1);
 }
 
 int BBPBridgeRepair::getToolIndex(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_toolIndexes[s] : -1;
+    return slotValue(m_toolIndexes, bot, -1);
 }
 
 bool BBPBridgeRepair::isNearOrder(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 && m_nearOrder[s] != 0;
+    return slotValue(m_nearOrder, bot, std::uint8_t{0}) != 0;
 }
 
 math::Vec3 BBPBridgeRepair::getStandingPoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_standingPoints[s] : math::Vec3();
+    return slotValue(m_standingPoints, bot, math::Vec3());
 }
 
 math::Vec3 BBPBridgeRepair::getEdgePoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_edgePoints[s] : math::Vec3();
+    return slotValue(m_edgePoints, bot, math::Vec3());
 }
 
 BAPStatement* BBPBridgeRepair::buildPlan(Bot& bot)
@@ -170,26 +161,17 @@ BAPStatement* BBPBridgeRepair::buildPlan(Bot& bot)
         // edge and work on the section, crouched.
         const float speed = patterns::maxSpeed(own);
         const math::Vec3 edge = getEdgePoint(bot);
-        main->addStatement(new BAPAMoveToFinding(bot, getStandingPoint(bot), speed, speed, nullptr,
-                                                 patterns::lowWord(drive), patterns::highWord(drive), tag, 0.0f,
-                                                 0.0f));
-        const int activate = tool->getActivateInput();
-        main->addStatement(new BAPATrigger(activate, new BAPConditionTrue(), new BAPConditionFalse(),
-                                           patterns::inputMaskBit(activate), tag, 0.0, false));
+        main->addStatement(patterns::walkToStandingPoint(bot, *own, getStandingPoint(bot), tag));
+        main->addStatement(patterns::selectTool(*tool, tag));
         main->addStatement(new BAPAMoveToDirect(bot, edge, speed, speed,
                                                 BAPConditionPosition::BAPConditionPosition2d(
                                                     math::Vec2(edge.x, edge.z), 1.0f),
                                                 patterns::lowWord(drive), patterns::highWord(drive), tag));
         main->addStatement(new BAPAResetControls(true, false, false, tag));
-        BAPParallel* work = new BAPParallel(tag, -1, false);
-        work->addStatement(new BAPASoldierPose(2, tag, false, -1));
-        work->addStatement(new BAPAOverrideSensingAgent());
-        work->addStatement(new BAPALookAt(section, 0.0f, new BAPConditionFalse(), patterns::lookControls(own), tag,
-                                          nullptr, 0.0f));
-        const int fire = tool->getFireInput();
-        work->addStatement(new BAPATriggerContinously(fire, new BAPConditionTrue(), new BAPConditionFalse(),
-                                                      new BAPConditionFalse(), patterns::inputMaskBit(fire), tag, 0.0));
-        main->addStatement(BAPWhile::BAPWhileEx(new BAPConditionTrue(), work, true, tag));
+        main->addStatement(patterns::workCrouched(
+            *tool,
+            new BAPALookAt(section, 0.0f, new BAPConditionFalse(), patterns::lookControls(own), tag, nullptr, 0.0f),
+            tag));
     } else if (repairCarries(*own, ITGround)) {
         // 9. Out of the vehicle first; the next full pass finds the bot on
         // foot.
@@ -226,15 +208,6 @@ bool BBBridgeRepair::isAllowedFor(ObjectInformation*, Bot& bot)
     return !bot.isAutoController();
 }
 
-float BBBridgeRepair::fail(Bot& bot)
-{
-    setUrgency(bot, 0.0f);
-    setReplan(bot, getTarget(bot) != -1);
-    setTarget(bot, -1);
-    getPattern()->deactivateFor(bot);
-    return 0.0f;
-}
-
 float BBBridgeRepair::evaluateUrgency(Bot& bot, bool full, float scale)
 {
     BBPBridgeRepair& pattern = *static_cast<BBPBridgeRepair*>(getPattern());
@@ -244,29 +217,15 @@ float BBBridgeRepair::evaluateUrgency(Bot& bot, bool full, float scale)
         return 0.0f;
     }
     // 2. Cheap pass: the stored section while it exists.
-    if (!full) {
-        if (plan::object(getTarget(bot))) {
-            setReplan(bot, false);
-            if (!pattern.isActiveFor(bot))
-                setUrgency(bot, 0.0f);
-            return getUrgency(bot);
-        }
-        setReplan(bot, getUrgency(bot) != 0.0f);
-        setUrgency(bot, 0.0f);
-        pattern.deactivateFor(bot);
-        return 0.0f;
-    }
+    if (!full)
+        return recheckTarget(bot, plan::object(getTarget(bot)) != nullptr);
     // 3.1 On foot or in a ground vehicle only.
     const ObjectInformation* own = plan::ownObject(bot);
     if (!own || !(repairCarries(*own, ITSoldier) || repairCarries(*own, ITGround)))
-        return fail(bot);
+        return dropTarget(bot);
     // 3.2 Lying flat: nothing now, the section stays stored.
-    if (repairCarries(*own, ITSoldier) && own->getSoldierPose() == 4) {
-        setReplan(bot, true);
-        pattern.deactivateFor(bot);
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (repairCarries(*own, ITSoldier) && own->getSoldierPose() == 4)
+        return holdTarget(bot);
     const math::Vec3 position = own->getPosition();
     const int side = plan::sideOf(bot);
     // 3.3 The tool the plan works with.
@@ -282,22 +241,22 @@ float BBBridgeRepair::evaluateUrgency(Bot& bot, bool full, float scale)
         objects ? objects->findNearestTrackedObject(position, ordered, side, direction, distanceSquared) : nullptr;
     if (!site || !math::isFiniteVector(direction) || !(direction.lengthSquared() > kMinDirectionSquared) ||
         !std::isfinite(distanceSquared))
-        return fail(bot);
+        return dropTarget(bot);
     // 3.6, 3.7
     const int section = site->getKnowledgeHandle(1);
     const ObjectInformation* record = plan::object(section);
     if (!record)
-        return fail(bot);
+        return dropTarget(bot);
     math::Vec3 point = record->getPosition();
     const bool nearOrder =
         ordered && math::distanceSquared(point, squad->leaderMarker()) < kOrderNearSquared;
     // 3.8 Within 50 m, or 100 m near the work order.
     if (!(distanceSquared < (nearOrder ? kOrderedReachSquared : kReachSquared)) || section == -1)
-        return fail(bot);
+        return dropTarget(bot);
     // 3.9
     math::Vec3 edge;
     if (!findStandingPoint(section, direction, bot, position, point, edge))
-        return fail(bot);
+        return dropTarget(bot);
     // 3.10
     float urgency = scale * kUrgency;
     setReplan(bot, section != getTarget(bot));
@@ -347,27 +306,9 @@ bool BBBridgeRepair::findStandingPoint(int section, const math::Vec3& direction,
 
 // ---- The builder.
 
-namespace {
-
-class BridgeRepairBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBBridgeRepair(index, evaluationLevel, new BBPBridgeRepair(index, slots), curve,
-                                  std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPBridgeRepair"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeBridgeRepairBuilder()
 {
-    return std::make_unique<BridgeRepairBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBBridgeRepair, BBPBridgeRepair>>("BBPBridgeRepair");
 }
 
 } // namespace ai

@@ -81,8 +81,6 @@ public:
     static bool findStandingPoint(int section, const math::Vec3& direction, Bot& bot, const math::Vec3& botPosition,
                                   math::Vec3& point, math::Vec3& edge);
 
-private:
-    float fail(Bot& bot);
 };
 
 // "BBBridgeRepair": BBPBridgeRepair.

@@ -121,27 +121,9 @@ float BBCallForMedic::evaluateWithMedics(Bot& bot, const std::vector<int>& medic
     return getUrgency(bot);
 }
 
-namespace {
-
-class CallForMedicBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBCallForMedic(index, evaluationLevel, new BBPCallForMedic(index, slots), curve,
-                                  std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPCallForMedic"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeCallForMedicBuilder()
 {
-    return std::make_unique<CallForMedicBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBCallForMedic, BBPCallForMedic>>("BBPCallForMedic");
 }
 
 } // namespace ai

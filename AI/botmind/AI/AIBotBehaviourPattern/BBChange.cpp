@@ -529,26 +529,9 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
     return getUrgency(bot);
 }
 
-namespace {
-
-class ChangeBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBChange(index, evaluationLevel, new BBPChange(index, slots), curve, std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPChange"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeChangeBuilder()
 {
-    return std::make_unique<ChangeBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBChange, BBPChange>>("BBPChange");
 }
 
 } // namespace ai

@@ -1,21 +1,18 @@
 #include "AI/AIBotBehaviourPattern/BBDefuseMines.h"
 
-#include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotActionPlan/BAPAResetControls.h"
-#include "AI/AIBotActionPlan/BAPASoldierPose.h"
 #include "AI/AIBotActionPlan/BAPATrigger.h"
-#include "AI/AIBotActionPlan/BAPATriggerContinously.h"
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
 #include "AI/AIBotActionPlan/BAPDataStatements.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPOneStepCommands.h"
 #include "AI/AIBotActionPlan/BAPParallel.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
-#include "AI/AIBotActionPlan/BAPWhile.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/AIBotBehaviourPattern/PatternPlanRule.h"
 #include "AI/AIBotBehaviourPattern/PatternQueries.h"
+#include "AI/AIBotBehaviourPattern/WorkToolPlans.h"
 #include "AI/AIBotBehaviourPattern/WorkToolQueries.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/Interface/IAIGame.h"
@@ -65,26 +62,22 @@ void BBPDefuseMines::setTarget(int mineId, int toolIndex, Bot& bot, const math::
 
 int BBPDefuseMines::getMineId(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_mineIds[s] : -1;
+    return slotValue(m_mineIds, bot, -1);
 }
 
 int BBPDefuseMines::getToolIndex(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_toolIndexes[s] : -1;
+    return slotValue(m_toolIndexes, bot, -1);
 }
 
 math::Vec3 BBPDefuseMines::getMinePoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_minePoints[s] : math::Vec3();
+    return slotValue(m_minePoints, bot, math::Vec3());
 }
 
 math::Vec3 BBPDefuseMines::getStandingPoint(const Bot& bot) const
 {
-    const int s = slot(bot);
-    return s >= 0 ? m_standingPoints[s] : math::Vec3();
+    return slotValue(m_standingPoints, bot, math::Vec3());
 }
 
 BAPStatement* BBPDefuseMines::buildPlan(Bot& bot)
@@ -120,24 +113,14 @@ BAPStatement* BBPDefuseMines::buildPlan(Bot& bot)
     if ((own->getTypes() & informationTypeBit(ITSoldier)) != 0) {
         // 7. Walk to the standing point, select the tool and work on the
         // mine, crouched and looking at it.
-        const float speed = patterns::maxSpeed(own);
-        const std::uint64_t drive = patterns::driveControls(own);
         const std::uint64_t look = patterns::lookControls(own);
-        main->addStatement(new BAPAMoveToFinding(bot, getStandingPoint(bot), speed, speed, nullptr,
-                                                 patterns::lowWord(drive), patterns::highWord(drive), tag, 0.0f,
-                                                 0.0f));
-        const int activate = tool->getActivateInput();
-        main->addStatement(new BAPATrigger(activate, new BAPConditionTrue(), new BAPConditionFalse(),
-                                           patterns::inputMaskBit(activate), tag, 0.0, false));
-        BAPParallel* work = new BAPParallel(tag, -1, false);
-        work->addStatement(new BAPASoldierPose(2, tag, false, -1));
-        work->addStatement(new BAPAOverrideSensingAgent());
-        work->addStatement(new BAPALookAtPoint(getMinePoint(bot), 0.0f, new BAPConditionFalse(),
-                                               patterns::lowWord(look), patterns::highWord(look), tag));
-        const int fire = tool->getFireInput();
-        work->addStatement(new BAPATriggerContinously(fire, new BAPConditionTrue(), new BAPConditionFalse(),
-                                                      new BAPConditionFalse(), patterns::inputMaskBit(fire), tag, 0.0));
-        main->addStatement(BAPWhile::BAPWhileEx(new BAPConditionTrue(), work, true, tag));
+        main->addStatement(patterns::walkToStandingPoint(bot, *own, getStandingPoint(bot), tag));
+        main->addStatement(patterns::selectTool(*tool, tag));
+        main->addStatement(patterns::workCrouched(*tool,
+                                                  new BAPALookAtPoint(getMinePoint(bot), 0.0f, new BAPConditionFalse(),
+                                                                      patterns::lowWord(look), patterns::highWord(look),
+                                                                      tag),
+                                                  tag));
     } else {
         // 8. Out of the vehicle first.
         BAPParallel* leave = new BAPParallel(tag, -1, false);
@@ -172,12 +155,8 @@ bool BBDefuseMines::isAllowedFor(ObjectInformation*, Bot& bot)
 
 float BBDefuseMines::noMine(Bot& bot)
 {
-    setUrgency(bot, 0.0f);
-    setReplan(bot, getTarget(bot) != -1);
-    getPattern()->deactivateFor(bot);
-    setTarget(bot, -1);
     bot.setInteractionValue(-1);
-    return 0.0f;
+    return dropTarget(bot);
 }
 
 float BBDefuseMines::evaluateUrgency(Bot& bot, bool full, float scale)
@@ -189,29 +168,15 @@ float BBDefuseMines::evaluateUrgency(Bot& bot, bool full, float scale)
         return 0.0f;
     }
     // 2. Cheap pass: the stored mine.
-    if (!full) {
-        if (getTarget(bot) == -1) {
-            setReplan(bot, getUrgency(bot) != 0.0f);
-            setUrgency(bot, 0.0f);
-            pattern.deactivateFor(bot);
-        } else {
-            setReplan(bot, false);
-            if (!pattern.isActiveFor(bot))
-                setUrgency(bot, 0.0f);
-        }
-        return getUrgency(bot);
-    }
+    if (!full)
+        return recheckTarget(bot, getTarget(bot) != -1);
     m_lastAsks = 0;
     const ObjectInformation* own = plan::ownObject(bot);
     if (!own)
         return noMine(bot);
     // 3.1 Lying flat: nothing now.
-    if ((own->getTypes() & informationTypeBit(ITSoldier)) != 0 && own->getSoldierPose() == 4) {
-        setReplan(bot, true);
-        pattern.deactivateFor(bot);
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if ((own->getTypes() & informationTypeBit(ITSoldier)) != 0 && own->getSoldierPose() == 4)
+        return holdTarget(bot);
     // 3.2 A clearing plan under way keeps its urgency.
     if (bot.getInteractionValue() != -1)
         return getUrgency(bot);
@@ -271,27 +236,9 @@ float BBDefuseMines::evaluateUrgency(Bot& bot, bool full, float scale)
 
 // ---- The builder.
 
-namespace {
-
-class DefuseMinesBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBDefuseMines(index, evaluationLevel, new BBPDefuseMines(index, slots), curve,
-                                 std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPDefuseMines"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeDefuseMinesBuilder()
 {
-    return std::make_unique<DefuseMinesBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBDefuseMines, BBPDefuseMines>>("BBPDefuseMines");
 }
 
 } // namespace ai

@@ -73,8 +73,7 @@ void BBPFlee::setThreatDirection(const math::Vec3& direction, Bot& bot)
 
 math::Vec3 BBPFlee::getThreatDirection(const Bot& bot) const
 {
-    const int s = botSlotIn(m_directions.size(), bot);
-    return s >= 0 ? m_directions[s] : math::Vec3();
+    return slotValue(m_directions, bot, math::Vec3());
 }
 
 bool BBPFlee::findFleePoint(const ObjectInformation& object, const math::Vec3& direction, math::Vec3& point)
@@ -266,34 +265,14 @@ float BBFlee::evaluateUrgency(Bot& bot, bool full, float)
         return getUrgency(bot);
     }
     // 6.
-    setReplan(bot, getUrgency(bot) != 0.0f);
-    setUrgency(bot, 0.0f);
-    pattern.deactivateFor(bot);
-    return 0.0f;
+    return standDown(bot);
 }
 
 // ---- The builder.
 
-namespace {
-
-class FleeBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBFlee(index, evaluationLevel, new BBPFlee(index, slots), curve, std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPFlee"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeFleeBuilder()
 {
-    return std::make_unique<FleeBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBFlee, BBPFlee>>("BBPFlee");
 }
 
 } // namespace ai

@@ -32,8 +32,7 @@ float BBMedicAssist::rate(Bot& bot, const std::vector<int>& candidates, const We
     const int index = getIndex();
     const int itemSlot = itemIndex(bot);
     BotMessaging* radio = bot.getMessaging();
-    const bool asked = radio && radio->getInbox(BotMessaging::kKindMedic) &&
-                       !radio->getInbox(BotMessaging::kKindMedic)->empty();
+    const bool asked = support::hasRequests(radio, BotMessaging::kKindMedic);
     const bool airborne = bot.isAirborne();
     const float range = item.getMaxRange();
 
@@ -65,17 +64,12 @@ float BBMedicAssist::rate(Bot& bot, const std::vector<int>& candidates, const We
         BotMessage request;
         const bool requested = asked && !airborne && p >= 0 && radio->findMessageFrom(request, BotMessaging::kKindMedic, p);
         // 4.
-        if (!(h < limit) || !support::isUpright(*record) || support::hasExtraUnitFlag(*record))
-            continue;
-        const float d2 = support::squaredDistance(own->getPosition(), record->getPosition());
-        if (!self && !support::passesRangeRule(*own, *record, range, d2))
+        float d = 0.0f;
+        if (!(h < limit) || !support::inAssistReach(*own, *record, self, range, d))
             continue;
         // 5.
-        const float d = self ? 1.0f : std::sqrt(d2);
-        float temperature = record->getTemperature();
-        if (support::weightTableLists(bot, index, handle))
-            temperature *= support::urgencyWeight(bot);
-        float v = temperature / (PredefinedCurves::sampleFirst(1.0f - h) * d);
+        float v =
+            support::weightedTemperature(bot, index, handle, *record) / (PredefinedCurves::sampleFirst(1.0f - h) * d);
         // 6.
         if (requested && request.sender == p) {
             if (human) {
@@ -108,27 +102,9 @@ float BBMedicAssist::rate(Bot& bot, const std::vector<int>& candidates, const We
     return setChosen(bot, target, targetPlayer, urgency, 1);
 }
 
-namespace {
-
-class MedicAssistBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBMedicAssist(index, evaluationLevel, new BBPMedicAssist(index, slots), curve,
-                                 std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPMedicAssist"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeMedicAssistBuilder()
 {
-    return std::make_unique<MedicAssistBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBMedicAssist, BBPMedicAssist>>("BBPMedicAssist");
 }
 
 } // namespace ai

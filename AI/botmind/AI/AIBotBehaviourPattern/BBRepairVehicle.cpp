@@ -75,11 +75,9 @@ float BBRepairVehicle::rate(Bot& bot, const std::vector<int>& candidates, const 
     const int ownHandle = plan::ownHandle(bot);
     const int side = plan::sideOf(bot);
     const int index = getIndex();
-    const int itemSlot = itemIndex(bot);
-    const int current = support::currentWeaponIndex(own);
-    const float limit = current != -1 && current == itemSlot ? 0.99f : 0.6f;
+    const float limit = support::needLimit(*own, itemIndex(bot));
     BotMessaging* radio = bot.getMessaging();
-    const bool asked = radio && radio->getInbox(kRequestKind) && !radio->getInbox(kRequestKind)->empty();
+    const bool asked = support::hasRequests(radio, kRequestKind);
     const bool airborne = bot.isAirborne();
     const float range = item.getMaxRange();
     const BotSquadMember* member = bot.getSquadMember();
@@ -121,13 +119,10 @@ float BBRepairVehicle::rate(Bot& bot, const std::vector<int>& candidates, const 
             continue;
         }
         // 5.
-        if (!support::isUpright(*record) || support::hasExtraUnitFlag(*record))
-            continue;
-        const float d2 = support::squaredDistance(own->getPosition(), record->getPosition());
-        if (!support::passesRangeRule(*own, *record, range, d2))
+        float d = 0.0f;
+        if (!support::inAssistReach(*own, *record, false, range, d))
             continue;
         // 6. The vehicle under repair keeps its value.
-        const float d = std::sqrt(d2);
         float v;
         if (support::weightTableLists(bot, index, handle))
             v = support::urgencyWeight(bot) * record->getTemperature() / (PredefinedCurves::sampleFirst(1.0f - h) * d);
@@ -167,27 +162,9 @@ float BBRepairVehicle::rate(Bot& bot, const std::vector<int>& candidates, const 
     return stored;
 }
 
-namespace {
-
-class RepairVehicleBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBRepairVehicle(index, evaluationLevel, new BBPRepairVehicle(index, slots), curve,
-                                   std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPRepairVehicle"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeRepairVehicleBuilder()
 {
-    return std::make_unique<RepairVehicleBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBRepairVehicle, BBPRepairVehicle>>("BBPRepairVehicle");
 }
 
 } // namespace ai

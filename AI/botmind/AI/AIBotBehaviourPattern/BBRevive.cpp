@@ -263,26 +263,9 @@ float BBRevive::evaluateCandidates(Bot& bot, const std::vector<int>& candidates,
     return getUrgency(bot);
 }
 
-namespace {
-
-class ReviveBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBRevive(index, evaluationLevel, new BBPRevive(index, slots), curve, std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPRevive"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeReviveBuilder()
 {
-    return std::make_unique<ReviveBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBRevive, BBPRevive>>("BBPRevive");
 }
 
 } // namespace ai

@@ -167,27 +167,9 @@ float BBRunOverSoldier::evaluateUrgency(Bot& bot, bool full, float)
     return getUrgency(bot);
 }
 
-namespace {
-
-class RunOverSoldierBuilder final : public BehaviourBuilder {
-public:
-    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
-                     BehaviourWeights modifiers) const override
-    {
-        if (!accepts(patternTypeName))
-            return nullptr;
-        const int slots = behaviourSlotCount();
-        return new BBRunOverSoldier(index, evaluationLevel, new BBPRunOverSoldier(index, slots), curve,
-                                    std::move(modifiers), slots);
-    }
-    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == "BBPRunOverSoldier"; }
-};
-
-} // namespace
-
 std::unique_ptr<BehaviourBuilder> makeRunOverSoldierBuilder()
 {
-    return std::make_unique<RunOverSoldierBuilder>();
+    return std::make_unique<SinglePatternBuilder<BBRunOverSoldier, BBPRunOverSoldier>>("BBPRunOverSoldier");
 }
 
 } // namespace ai

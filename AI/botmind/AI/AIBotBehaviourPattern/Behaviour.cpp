@@ -145,6 +145,41 @@ BAPStatement* Behaviour::buildPlan(Bot& bot)
     return plan;
 }
 
+float Behaviour::standDown(Bot& bot)
+{
+    setReplan(bot, getUrgency(bot) != 0.0f);
+    setUrgency(bot, 0.0f);
+    m_pattern->deactivateFor(bot);
+    return 0.0f;
+}
+
+float Behaviour::holdTarget(Bot& bot)
+{
+    setReplan(bot, true);
+    m_pattern->deactivateFor(bot);
+    setUrgency(bot, 0.0f);
+    return 0.0f;
+}
+
+float Behaviour::dropTarget(Bot& bot)
+{
+    setUrgency(bot, 0.0f);
+    setReplan(bot, getTarget(bot) != -1);
+    setTarget(bot, -1);
+    m_pattern->deactivateFor(bot);
+    return 0.0f;
+}
+
+float Behaviour::recheckTarget(Bot& bot, bool targetStands)
+{
+    if (!targetStands)
+        return standDown(bot);
+    setReplan(bot, false);
+    if (!m_pattern->isActiveFor(bot))
+        setUrgency(bot, 0.0f);
+    return getUrgency(bot);
+}
+
 int Behaviour::getTarget(const Bot& bot) const
 {
     const int slot = botSlotIn(m_targets.size(), bot);

@@ -119,6 +119,20 @@ protected:
         if (slot >= 0)
             m_replanFlags[static_cast<std::size_t>(slot)] = replan ? 1 : 0;
     }
+    // The steps behaviours end an evaluation with; each answers the bot's
+    // new urgency. standDown: urgency 0, the pattern inactive, a new plan
+    // asked for when the bot had an urgency.
+    float standDown(Bot& bot);
+    // Urgency 0, the pattern inactive, the target kept, a new plan asked
+    // for (the bot cannot act on its target now).
+    float holdTarget(Bot& bot);
+    // Urgency 0, the pattern inactive, no target, a new plan asked for when
+    // the bot had a target.
+    float dropTarget(Bot& bot);
+    // The cheap pass on a stored target: while it still stands the urgency
+    // stays (0 once the pattern is inactive) and no new plan is asked for;
+    // else standDown.
+    float recheckTarget(Bot& bot, bool targetStands);
     // The bot's slot, or -1 when it lies outside the arrays.
     int slotOf(const Bot& bot) const { return botSlotIn(m_urgency.size(), bot); }
 

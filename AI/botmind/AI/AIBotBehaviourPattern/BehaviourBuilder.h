@@ -8,6 +8,7 @@
 #include "AI/Interface/IAISettings.h"
 
 #include <string>
+#include <utility>
 
 namespace ai {
 
@@ -29,5 +30,27 @@ public:
 // The number of bot slots a new behaviour's per-bot arrays start with: the
 // AI settings' bots and auto controllers (0 without settings).
 int behaviourSlotCount();
+
+// The builder of a behaviour class made around the one pattern class it
+// accepts: both get the index and behaviourSlotCount() slots.
+template <class BehaviourType, class PatternType>
+class SinglePatternBuilder final : public BehaviourBuilder {
+public:
+    explicit SinglePatternBuilder(std::string patternTypeName) : m_patternTypeName(std::move(patternTypeName)) {}
+
+    Behaviour* build(int index, const std::string& patternTypeName, int evaluationLevel, UrgencyCurve* curve,
+                     BehaviourWeights modifiers) const override
+    {
+        if (!accepts(patternTypeName))
+            return nullptr;
+        const int slots = behaviourSlotCount();
+        return new BehaviourType(index, evaluationLevel, new PatternType(index, slots), curve, std::move(modifiers),
+                                 slots);
+    }
+    bool accepts(const std::string& patternTypeName) const override { return patternTypeName == m_patternTypeName; }
+
+private:
+    std::string m_patternTypeName;
+};
 
 } // namespace ai

@@ -31,6 +31,13 @@ inline int botSlotIn(std::size_t size, const Bot& bot)
     const int slot = bot.getSlot();
     return slot >= 0 && static_cast<std::size_t>(slot) < size ? slot : -1;
 }
+// The bot's entry of a per-bot array; the fallback outside it.
+template <class T>
+T slotValue(const std::vector<T>& values, const Bot& bot, const T& fallback)
+{
+    const int slot = botSlotIn(values.size(), bot);
+    return slot >= 0 ? values[static_cast<std::size_t>(slot)] : fallback;
+}
 // The settings' maximum number of bots; 0 without settings.
 int maxBotSlots();
 

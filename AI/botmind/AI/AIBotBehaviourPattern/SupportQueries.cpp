@@ -171,4 +171,35 @@ void sendRadio(Bot& bot, int kind, int a, int b, double delay, int recipient)
         radio->send(kind, a, b, delay, recipient);
 }
 
+bool hasRequests(const BotMessaging* radio, int kind)
+{
+    return radio && radio->getInbox(kind) && !radio->getInbox(kind)->empty();
+}
+
+float needLimit(const ObjectInformation& own, int itemIndex)
+{
+    const int current = currentWeaponIndex(&own);
+    return current != -1 && current == itemIndex ? 0.99f : 0.6f;
+}
+
+bool inAssistReach(const ObjectInformation& own, const ObjectInformation& candidate, bool self, float range,
+                   float& distance)
+{
+    if (!isUpright(candidate) || hasExtraUnitFlag(candidate))
+        return false;
+    const float d2 = squaredDistance(own.getPosition(), candidate.getPosition());
+    if (!self && !passesRangeRule(own, candidate, range, d2))
+        return false;
+    distance = self ? 1.0f : std::sqrt(d2);
+    return true;
+}
+
+float weightedTemperature(const Bot& bot, int behaviourIndex, int handle, const ObjectInformation& candidate)
+{
+    float temperature = candidate.getTemperature();
+    if (weightTableLists(bot, behaviourIndex, handle))
+        temperature *= urgencyWeight(bot);
+    return temperature;
+}
+
 } // namespace ai::support

@@ -17,6 +17,7 @@
 namespace ai {
 
 class Bot;
+class BotMessaging;
 class IAIPlayer;
 class ObjectInformation;
 class WeaponInformation;
@@ -106,6 +107,21 @@ int currentWeaponIndex(const ObjectInformation* record);
 // Sends a radio message from the bot (dropped without its radio or while
 // the kind cools down).
 void sendRadio(Bot& bot, int kind, int a, int b, double delay, int recipient);
+
+// What the assistance behaviours rate their candidates with. A request of
+// the kind waits in the radio's inbox (false without a radio).
+bool hasRequests(const BotMessaging* radio, int kind);
+// The health or supply share a candidate must fall below: 0.99 while the
+// bot's object holds the item at the index, else 0.6.
+float needLimit(const ObjectInformation& own, int itemIndex);
+// The candidate is upright, without the extra Unit flag and, unless it is
+// the bot itself, passes the range rule; distance: 1 for the bot itself,
+// else the distance in metres.
+bool inAssistReach(const ObjectInformation& own, const ObjectInformation& candidate, bool self, float range,
+                   float& distance);
+// The candidate's temperature, times the bot's urgency-state weight when
+// the behaviour's weight table lists the handle.
+float weightedTemperature(const Bot& bot, int behaviourIndex, int handle, const ObjectInformation& candidate);
 
 } // namespace support
 } // namespace ai

@@ -658,20 +658,15 @@ bool SAI::ownsAnyArea(int side) const
 
 bool SAI::ownsLiveControlPoint(int side) const
 {
-    AIStrategicObjectManager* manager = areas();
-    const int count = manager ? manager->getObjectCount() : 0;
-    math::Vec3 position;
-    float radius = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        AIStrategicObject* a = manager->getArea(i);
-        if (a && a->getStatus(side) == StatusMap::Owned && a->getControlPointId() >= 0 &&
-            m_world.controlPointInfo(a->getControlPointId(), position, radius))
-            return true;
-    }
-    return false;
+    return hasLiveControlPoint(side, true);
 }
 
 bool SAI::noOpposingLiveControlPoint(int side) const
+{
+    return !hasLiveControlPoint(side, false);
+}
+
+bool SAI::hasLiveControlPoint(int side, bool owned) const
 {
     AIStrategicObjectManager* manager = areas();
     const int count = manager ? manager->getObjectCount() : 0;
@@ -679,11 +674,11 @@ bool SAI::noOpposingLiveControlPoint(int side) const
     float radius = 0.0f;
     for (int i = 0; i < count; ++i) {
         AIStrategicObject* a = manager->getArea(i);
-        if (a && a->getStatus(side) != StatusMap::Owned && a->getControlPointId() >= 0 &&
+        if (a && (a->getStatus(side) == StatusMap::Owned) == owned && a->getControlPointId() >= 0 &&
             m_world.controlPointInfo(a->getControlPointId(), position, radius))
-            return false;
+            return true;
     }
-    return true;
+    return false;
 }
 
 int SAI::withdrawSquads(int areaIndex, int side)

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ai {
@@ -211,7 +212,21 @@ private:
     void placeInArea(int playerId, BotRecord& record, AIStrategicObject& home);
     void planDefenceIn(const std::vector<AIStrategicObject*>& list, int count);
     void planAttackIn(const std::vector<AIStrategicObject*>& list, int count);
+    // Areas with their defence or attack values.
+    using RatedAreas = std::vector<std::pair<float, AIStrategicObject*>>;
+    // Sorts the areas by value, highest first, and cuts the list at the
+    // first area past the keep-th whose value falls below share of the
+    // keep-th's or that stands at limit or later; the cut areas whose attack
+    // mode is the given one give up their squads. Answers the squads
+    // withdrawn.
+    int sortAndCut(RatedAreas& candidates, std::size_t keep, float share, std::size_t limit, bool attackMode);
+    // The first area, in order, whose attack mode is the given one and that
+    // has squads to withdraw gives them up.
+    void withdrawFromFirst(const RatedAreas& candidates, bool attackMode);
     void fallBackIn(const std::vector<AIStrategicObject*>& list);
+    // Some area whose status for the side is (owned) or is not (!owned)
+    // Owned holds a control point the game reports.
+    bool hasLiveControlPoint(int side, bool owned) const;
     void serveHeap(std::vector<AIStrategicObject*> chosen);
     // The area lists to plan over: one per category, else all areas.
     std::vector<std::vector<AIStrategicObject*>> planningLists() const;

@@ -591,7 +591,7 @@ void SAI::planDefence()
 void SAI::planDefenceIn(const std::vector<AIStrategicObject*>& list, int n)
 {
     int withdrawn = 0;
-    std::vector<std::pair<float, AIStrategicObject*>> candidates;
+    RatedAreas candidates;
     for (AIStrategicObject* a : list) {
         const float value = a->getDefenceValue(m_side);
         if (value > 0.1f)
@@ -599,21 +599,7 @@ void SAI::planDefenceIn(const std::vector<AIStrategicObject*>& list, int n)
         else if (value <= 0.0f && !a->getAttackMode(m_side))
             withdrawn += withdrawSquads(a->getIndex(), m_side);
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
-    const std::size_t pivot = static_cast<std::size_t>(2 * n);
-    if (candidates.size() >= pivot && pivot > 0) {
-        const float v = candidates[pivot - 1].first;
-        for (std::size_t i = pivot; i < candidates.size(); ++i) {
-            if (candidates[i].first < 0.9f * v) {
-                for (std::size_t j = i; j < candidates.size(); ++j)
-                    if (!candidates[j].second->getAttackMode(m_side))
-                        withdrawn += withdrawSquads(candidates[j].second->getIndex(), m_side);
-                candidates.resize(i);
-                break;
-            }
-        }
-    }
+    withdrawn += sortAndCut(candidates, static_cast<std::size_t>(2 * n), 0.9f, candidates.size(), false);
     if (candidates.empty())
         return;
     if (!m_dropDefenders || m_replan || withdrawn > 0) {
@@ -625,9 +611,7 @@ void SAI::planDefenceIn(const std::vector<AIStrategicObject*>& list, int n)
         serveHeap(std::move(chosen));
         return;
     }
-    for (const auto& c : candidates)
-        if (!c.second->getAttackMode(m_side) && withdrawSquads(c.second->getIndex(), m_side) > 0)
-            break;
+    withdrawFromFirst(candidates, false);
 }
 
 void SAI::planAttack()
@@ -642,28 +626,14 @@ void SAI::planAttack()
 
 void SAI::planAttackIn(const std::vector<AIStrategicObject*>& list, int m)
 {
-    int withdrawn = 0;
-    std::vector<std::pair<float, AIStrategicObject*>> candidates;
+    RatedAreas candidates;
     for (AIStrategicObject* a : list) {
         const float value = a->getAttackValue(m_side);
         if (value > 0.001f)
             candidates.emplace_back(value, a);
     }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const auto& x, const auto& y) { return x.first > y.first; });
     const std::size_t mm = static_cast<std::size_t>(m);
-    if (candidates.size() > mm) {
-        const float v = candidates[mm - 1].first;
-        for (std::size_t i = mm; i < candidates.size(); ++i) {
-            if (i >= 2 * mm || candidates[i].first < 0.8f * v) {
-                for (std::size_t j = i; j < candidates.size(); ++j)
-                    if (candidates[j].second->getAttackMode(m_side))
-                        withdrawn += withdrawSquads(candidates[j].second->getIndex(), m_side);
-                candidates.resize(i);
-                break;
-            }
-        }
-    }
+    const int withdrawn = sortAndCut(candidates, mm, 0.8f, 2 * mm, true);
     if (candidates.empty())
         return;
     if (!m_dropAttackers || m_replan || withdrawn > 0) {
@@ -681,8 +651,33 @@ void SAI::planAttackIn(const std::vector<AIStrategicObject*>& list, int m)
         serveHeap(std::move(chosen));
         return;
     }
+    withdrawFromFirst(candidates, true);
+}
+
+int SAI::sortAndCut(RatedAreas& candidates, std::size_t keep, float share, std::size_t limit, bool attackMode)
+{
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    int withdrawn = 0;
+    if (keep == 0 || candidates.size() <= keep)
+        return withdrawn;
+    const float v = candidates[keep - 1].first;
+    for (std::size_t i = keep; i < candidates.size(); ++i) {
+        if (i >= limit || candidates[i].first < share * v) {
+            for (std::size_t j = i; j < candidates.size(); ++j)
+                if (candidates[j].second->getAttackMode(m_side) == attackMode)
+                    withdrawn += withdrawSquads(candidates[j].second->getIndex(), m_side);
+            candidates.resize(i);
+            break;
+        }
+    }
+    return withdrawn;
+}
+
+void SAI::withdrawFromFirst(const RatedAreas& candidates, bool attackMode)
+{
     for (const auto& c : candidates)
-        if (c.second->getAttackMode(m_side) && withdrawSquads(c.second->getIndex(), m_side) > 0)
+        if (c.second->getAttackMode(m_side) == attackMode && withdrawSquads(c.second->getIndex(), m_side) > 0)
             break;
 }
 
