@@ -1,5 +1,5 @@
 // Fuzz target: the special behaviours (bridge repair, mine clearing,
-// fleeing) over situations from the bytes. A bot of the AI library's
+// fleeing, explosive charges) over situations from the bytes. A bot of the AI library's
 // tests on a field of navigation mesh, on foot, driving a ground vehicle
 // or flying, with or without its repair and camouflage items and its
 // squad; up to four bridge sections marked for repair (positions, radii
@@ -11,14 +11,23 @@
 // number of at least 0; the game is asked for mines at most 100 times a
 // pass; a pass that finds no mine leaves no target, no active pattern, no
 // interaction value and no plan behind; the points a plan moves to and the
-// threat direction are finite.
+// threat direction are finite. Charges (the input's last 80 bytes): two control
+// point areas of the side's strategic AI with owners, capture values and
+// radii from the input, the charge's ammunition and a laid charge's timed
+// action (code, position and objective of any bits); the urgency is 0 or
+// 100, and a bot that lays or blows up a charge does so on an objective
+// the strategic object manager holds, with its charge weapon.
 
 #include "AI/AIBotActionPlan/BAPAMoveToDirect.h"
 #include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
+#include "AI/AIBotBehaviourPattern/BBC4.h"
 #include "AI/AIBotBehaviourPattern/BBDefuseMines.h"
 #include "AI/AIBotBehaviourPattern/BBFlee.h"
+#include "AI/Main/AIMain.h"
+#include "AI/Main/ArmamentInformation.h"
 #include "AI/Main/UnitInformation.h"
+#include "SAIFixtures.h"
 #include "SpecialFixtures.h"
 #include "support/ValueReader.h"
 
@@ -41,6 +50,17 @@ constexpr int kSections = 4;
 constexpr int kTargets = 8;
 constexpr int kLaidMines = 4;
 
+constexpr int kChargeSlot = 4;
+constexpr int kChargeAreas = 2;
+constexpr std::size_t kChargeBytes = 80;
+
+// The AI's main object whose strategic AI of side 1 is the world's.
+class ChargeMain final : public AIMain {
+public:
+    SAI* getSAI(int side) const override { return side == 1 ? sai : nullptr; }
+    SAI* sai = nullptr;
+};
+
 // The world and pools of objects whose values each input rewrites (records
 // are made once).
 struct World : test::SpecialWorld {
@@ -59,6 +79,18 @@ struct World : test::SpecialWorld {
         repair = build(*makeBridgeRepairBuilder(), "BBPBridgeRepair", 5);
         flee = build(*makeFleeBuilder(), "BBPFlee", 6);
         defuse = build(*makeDefuseMinesBuilder(), "BBPDefuseMines", 7);
+        charges = build(*makeC4Builder(), "BBPC4", 8);
+        main.sai = &sai;
+        for (int i = 0; i < kChargeAreas; ++i) {
+            const float x = 60.0f + 60.0f * i;
+            objects.createArea(i ? "cp1" : "cp0", math::Vec2(x - 20.0f, 5.0f), math::Vec2(x, 25.0f), 0.0f, 1.0f, "");
+            objects.getArea(i)->setObjectTypeFlags(std::uint32_t{1} << AIStrategicObject::ControlPoint);
+            objects.getArea(i)->setControlPoint(20 + i, false);
+        }
+        charge.weaponType = 5;
+        charge.activateInput = game::PIWeaponSelect5;
+        charge.fireInput = game::PIFire;
+        armament.weapons[kChargeSlot] = &charge;
     }
 
     test::PlacedObject* owners[kOwnKinds] = {};
@@ -67,7 +99,11 @@ struct World : test::SpecialWorld {
     BotSquadMember* member = nullptr;
     test::PlacedObject* sections[kSections] = {};
     test::PlacedObject* targets[kTargets] = {};
-    std::unique_ptr<Behaviour> repair, flee, defuse;
+    std::unique_ptr<Behaviour> repair, flee, defuse, charges;
+    ChargeMain main;
+    test::FakeSAIWorld saiWorld;
+    SAI sai{saiWorld, 1};
+    test::ScriptedWeapon charge;
 };
 
 World& theWorld()
@@ -219,6 +255,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float length = direction.lengthSquared();
     require(length == 0.0f || std::fabs(length - 1.0f) < 1e-3f);
     require(std::isfinite(BBFlee::getCamouflageAmmoShare(*w.at(own.handle))));
+
+    // Charges, read from the input's last bytes: the control points, the
+    // charge and a laid charge.
+    const std::size_t tailSize = size < kChargeBytes ? size : kChargeBytes;
+    Reader tail(data + (size - tailSize), tailSize);
+    const std::uint8_t chargeFlags = tail.byte();
+    w.me().items[5] = chargeFlags & 1;
+    w.charge.clips = {tail.integer()};
+    w.at(w.soldier->handle)->getArmament()->requestWeaponRefresh();
+    for (int i = 0; i < kChargeAreas; ++i) {
+        AIStrategicObject& area = *w.objects.getArea(i);
+        test::ScriptedGame::ControlPoint point;
+        point.position = math::Vec3(60.0f + 60.0f * i + tail.value(30.0f), 0.0f, 25.0f + tail.value(30.0f));
+        point.radius = tail.value(40.0f);
+        point.team = tail.byte() % 3;
+        point.progress = tail.value(1.0f);
+        w.world.game.controlPoints[20 + i] = point;
+        w.saiWorld.points[20 + i] = {point.position, point.radius};
+        w.saiWorld.pointValues[20 + i] = tail.value(1.0f);
+        area.setStatus(1, static_cast<StatusMap::Status>(tail.byte() % 3));
+        bool changed = false;
+        area.updateSide(1, w.sai, changed);
+    }
+    w.bot->clearTimedAction();
+    if (chargeFlags & 2) {
+        const int code = tail.byte() % 3 == 0 ? 1 : 0;
+        const float x = 100.0f + tail.value(40.0f);
+        const float y = tail.value(5.0f);
+        const float z = 25.0f + tail.value(40.0f);
+        const std::uint8_t pick = tail.byte();
+        const float objective = pick < 200 ? float(pick % 3) : tail.value(1e9f);
+        w.bot->startTimedAction(code, x, y, z, objective);
+    }
+    w.charges->resetFor(*w.bot);
+    const float charged = run(w, *w.charges, scale);
+    require(charged == 0.0f || charged == BBC4::kUrgency);
+    const BBPC4& chargePattern = static_cast<const BBPC4&>(*w.charges->getPattern());
+    if (charged > 0.0f) {
+        require(w.charges->getPattern()->isActiveFor(*w.bot));
+        require(w.objects.getObject(chargePattern.getObjective(*w.bot)) != nullptr);
+        require(chargePattern.getWeaponIndex(*w.bot) == kChargeSlot);
+        require(chargePattern.getDetonate(*w.bot) == w.bot->isTimedActionActive());
+    }
 
     for (int id : laid)
         w.mines.removeMine(id);

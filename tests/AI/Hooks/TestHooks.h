@@ -101,6 +101,9 @@ struct GroundSceneView {
 // A bot's items (ItemsHooks.h).
 struct BotItemsView;
 
+// The tracked objects and repair sites (BridgeHooks.h).
+struct TrackedObjectsView;
+
 // A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
 // what it chose.
 struct BotDecisionView {
@@ -431,6 +434,10 @@ struct BotmindTestHooks {
     int (*createKitBotPlayer)(int* team, int kit);
     bool (*botItemsView)(int playerId, BotItemsView* out);
     bool (*botUpdateEquipment)(int playerId);
+    // ---- Tracked objects and repair sites (BridgeHooks.h): what the
+    // strategic object manager tracks and marks, and the repair site nearest
+    // the point for the side; false without the manager.
+    bool (*trackedObjectsView)(float x, float y, float z, int side, TrackedObjectsView* out);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

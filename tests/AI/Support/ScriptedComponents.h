@@ -42,7 +42,7 @@ public:
     int getActivateInput() override { return activateInput; }
     int getFireInput() override { return fireInput; }
     int getZoomInput() override { return zoomInput; }
-    int getFireComponentInput() override { return 64; }
+    int getFireComponentInput() override { return fireComponentInput; }
     bool isReady() override { return ready; }
     int firearmQuery96() override { return 0; }
     float getProjectileDrag() override { return drag; }
@@ -137,6 +137,8 @@ public:
     bool indirect = false;
     int activateInput = 14;
     int fireInput = 8;
+    // The template's third input (a charge's detonator switch).
+    int fireComponentInput = 64;
     bool ready = true;
     float velocity = 300.0f;
     float maxRange = 100.0f;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -576,6 +577,83 @@ TEST(SAIAreaQueries, ControlPointsCountOnlyWhileTheGameReportsThem)
         EXPECT_EQ(sai.noOpposingLiveControlPoint(2), c.noOpposing2) << live;
     }
 }
+
+// ---- Charge objectives ---------------------------------------------------------------------
+
+// One area "cp" over (0, 0)-(100, 100) at height 7 following the game's
+// control point 5 at (50, 7, 50) with radius 20; the case sets what the
+// game says of the point and what the side's evaluation made of it.
+struct ChargeCase {
+    const char* name;
+    bool controlPointFlag;
+    int owner;            // the game's owner of the point
+    float progress;       // the game's capture value, read by the evaluation
+    float saiValue;       // the capture value the strategic AI reads
+    Vec3 position;        // where the bot stands
+    bool detonate;        // expected: an objective to blow up
+    bool near;            // expected: an objective to lay a charge on
+};
+
+class SAIChargeObjectives : public ::testing::TestWithParam<ChargeCase> {};
+
+TEST_P(SAIChargeObjectives, OwnPointsTakeChargesAndPointsBeingLostAreBlownUp)
+{
+    const ChargeCase& c = GetParam();
+    test::ScriptedWorld scripted;
+    AIStrategicObjectManager areas;
+    FakeSAIWorld world;
+    SAI sai(world, 1);
+    ASSERT_TRUE(areas.createArea("decoy", Vec2(300, 300), Vec2(310, 310), 0, 1.0f, ""));
+    ASSERT_TRUE(areas.createArea("cp", Vec2(0, 0), Vec2(50, 50), 7.0f, 1.0f, ""));
+    AIStrategicObject& cp = *areas.getArea(1);
+    if (c.controlPointFlag)
+        cp.setObjectTypeFlags(std::uint32_t{1} << AIStrategicObject::ControlPoint);
+    cp.setControlPoint(5, false);
+    test::ScriptedGame::ControlPoint point;
+    point.position = Vec3(50, 7, 50);
+    point.team = c.owner;
+    point.progress = c.progress;
+    scripted.game.controlPoints[5] = point;
+    world.points[5] = {Vec3(50, 7, 50), 20.0f};
+    world.pointValues[5] = c.saiValue;
+    cp.setStatus(1, StatusMap::Owned);
+    bool changed = false;
+    cp.updateSide(1, sai, changed);
+
+    AIStrategicObject* objective = &cp;
+    Vec3 at(-1, -1, -1);
+    world.randoms = {0.25, 0.75};
+    EXPECT_EQ(sai.findChargeObjectiveToDetonate(objective, at), c.detonate);
+    EXPECT_EQ(objective, c.detonate ? &cp : nullptr);
+    if (c.detonate) {
+        // x = 0 + 50 * 2 * 0.25, z = 0 + 50 * 2 * 0.75, at the area's height.
+        EXPECT_FLOAT_EQ(at.x, 25.0f);
+        EXPECT_FLOAT_EQ(at.y, 7.0f);
+        EXPECT_FLOAT_EQ(at.z, 75.0f);
+    }
+    objective = &cp;
+    EXPECT_EQ(sai.findChargeObjectiveNear(objective, c.position), c.near);
+    EXPECT_EQ(objective, c.near ? &cp : nullptr);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SAIChargeObjectives,
+    ::testing::Values(
+        // Held firmly: a charge goes on it from inside the radius, none is blown.
+        ChargeCase{"OwnPointHeld", true, 1, 1.0f, 1.0f, Vec3(55, 7, 50), false, true},
+        // The radius is strict: 20 m from the point is outside.
+        ChargeCase{"OnTheRadius", true, 1, 1.0f, 1.0f, Vec3(70, 7, 50), false, false},
+        ChargeCase{"NotAControlPointArea", false, 1, 1.0f, 1.0f, Vec3(55, 7, 50), false, false},
+        ChargeCase{"EnemyPoint", true, 2, 1.0f, 1.0f, Vec3(55, 7, 50), false, false},
+        ChargeCase{"PositionNotFinite", true, 1, 1.0f, 1.0f, Vec3(kNaN, 7, 50), false, false},
+        // Being taken (below 0.9 for the area, below 0.75 for the game): blow
+        // it up; the area no longer counts as the side's own.
+        ChargeCase{"BeingTaken", true, 1, 0.5f, 0.5f, Vec3(55, 7, 50), true, false},
+        // Contested but the capture value is still 0.75: nothing to blow up yet.
+        ChargeCase{"ContestedAtTheBound", true, 1, 0.8f, 0.75f, Vec3(55, 7, 50), false, false}),
+    [](const ::testing::TestParamInfo<ChargeCase>& info) { return std::string(info.param.name); });
 
 // ---- Spawn choice -------------------------------------------------------------------------
 

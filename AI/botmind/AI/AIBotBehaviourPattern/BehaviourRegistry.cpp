@@ -3,6 +3,7 @@
 #include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
 #include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
+#include "AI/AIBotBehaviourPattern/BBC4.h"
 #include "AI/AIBotBehaviourPattern/BBCallForMedic.h"
 #include "AI/AIBotBehaviourPattern/BBChange.h"
 #include "AI/AIBotBehaviourPattern/BBChangeLandingCraft.h"
@@ -94,6 +95,7 @@ BehaviourRegistry::BehaviourRegistry()
     addBuilder("BBChangeLandingCraft", makeChangeLandingCraftBuilder());
     addBuilder("BBCallForMedic", makeCallForMedicBuilder());
     addBuilder("BBRevive", makeReviveBuilder());
+    addBuilder("BBC4", makeC4Builder());
     addBuilder("BBRunOverSoldier", makeRunOverSoldierBuilder());
     addBuilder("BBBridgeRepair", makeBridgeRepairBuilder());
     addBuilder("BBDefuseMines", makeDefuseMinesBuilder());

@@ -767,10 +767,24 @@ IAIObject* AIStrategicObjectManager::findNearestTrackedObject(const math::Vec3& 
     return best->object;
 }
 
+bool AIStrategicObjectManager::isTracked(IAIObject* object) const
+{
+    for (const TrackedObject& entry : m_trackedObjects)
+        if (entry.object == object)
+            return true;
+    return false;
+}
+
 void AIStrategicObjectManager::updateTrackedObjects()
 {
-    for (TrackedObject& entry : m_trackedObjects) {
+    for (TrackedObject& entry : m_trackedObjects)
         entry.mark = false;
+    refreshTrackedDirections();
+}
+
+void AIStrategicObjectManager::refreshTrackedDirections()
+{
+    for (TrackedObject& entry : m_trackedObjects) {
         math::Vec3 position;
         math::Vec3 forward;
         float radius = 0.0f;

@@ -136,6 +136,10 @@ public:
     // Marks cleared; each entry's direction towards the first entry close
     // to it, else its object's forward axis.
     void updateTrackedObjects();
+    // The directions of updateTrackedObjects alone, the marks kept (an
+    // object tracked while the game runs gets its direction at once).
+    void refreshTrackedDirections();
+    bool isTracked(IAIObject* object) const;
     void setTrackedObjectGeometry(ITrackedObjectGeometry* geometry) { m_trackedGeometry = geometry; }
     // Of the entries marked since the last update that count (all with
     // includeAll; otherwise those no human of the side holds: the marking

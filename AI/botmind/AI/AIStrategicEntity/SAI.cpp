@@ -644,6 +644,27 @@ bool SAI::findOwnControlPointArea(const math::Vec3& point, AIStrategicObject*& f
     return dx * dx + dy * dy + dz * dz < radius * radius;
 }
 
+bool SAI::findChargeObjectiveToDetonate(AIStrategicObject*& objective, math::Vec3& point)
+{
+    AIStrategicObject* area = nullptr;
+    float x = 0.0f;
+    float z = 0.0f;
+    objective = nullptr;
+    if (!findArtilleryTarget(area, x, z) || !area)
+        return false;
+    objective = area;
+    point = math::Vec3(x, area->getHeight(), z);
+    return true;
+}
+
+bool SAI::findChargeObjectiveNear(AIStrategicObject*& objective, const math::Vec3& position)
+{
+    AIStrategicObject* area = nullptr;
+    const bool found = math::isFiniteVector(position) && findOwnControlPointArea(position, area);
+    objective = found ? area : nullptr;
+    return found;
+}
+
 // ---- Area queries -------------------------------------------------------------
 
 bool SAI::ownsAnyArea(int side) const

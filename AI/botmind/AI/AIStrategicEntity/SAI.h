@@ -120,6 +120,14 @@ public:
     virtual void planArtillery();
     virtual bool findArtilleryTarget(AIStrategicObject*& area, float& x, float& z);
     virtual bool findOwnControlPointArea(const math::Vec3& point, AIStrategicObject*& area);
+    // Charge objectives. To blow up: the control-point area the side is
+    // losing that artillery would shell (its capture value below 0.75),
+    // with a random point of its rectangle at the area's height.
+    virtual bool findChargeObjectiveToDetonate(AIStrategicObject*& objective, math::Vec3& point);
+    // To lay a charge on: the side's own control-point area that is most
+    // attractive at the position, the position strictly within the game's
+    // radius of its control point; null otherwise.
+    virtual bool findChargeObjectiveNear(AIStrategicObject*& objective, const math::Vec3& position);
     virtual bool ownsAnyArea(int side) const;
     virtual bool ownsLiveControlPoint(int side) const;
     virtual bool noOpposingLiveControlPoint(int side) const;

@@ -33,6 +33,7 @@
 #include "AI/Main/LibraryMineServices.h"
 #include "AI/Main/LibraryPathFindingServices.h"
 #include "AI/Main/LibraryStrategicNavigation.h"
+#include "AI/Main/LibraryTrackedGeometry.h"
 #include "AI/AIStrategicEntity/StrategicNavigation.h"
 #include "AI/Main/LibraryRadioWorld.h"
 #include "AI/Main/LibrarySensingWorld.h"
@@ -154,7 +155,7 @@ bool AI::init(bool limited, bool singlePlayer)
     if (!LandingZoneManager::getInstance())
         new LandingZoneManager();
     if (!limited && !AIStrategicObjectManager::getInstance())
-        new AIStrategicObjectManager();
+        (new AIStrategicObjectManager())->setTrackedObjectGeometry(&LibraryTrackedGeometry::instance());
     if (!limited && !AIStrategyManager::getInstance())
         new AIStrategyManager();
     if (!limited && !TeamRadioHandler::getInstance()) {

@@ -372,8 +372,9 @@ void AIEventCourier::onPathObstacleRemoved(int id, IAIObject* object)
 {
     if (id >= 0 && botPeers().hasPathFinding())
         botPeers().restoreObstacle(id);
+    // The object goes with its obstacle: it is no longer tracked.
     if (object)
-        botPeers().updateStrategicObject(object);
+        botPeers().removeStrategicObject(object);
 }
 
 void* AIEventCourier::findStrategicObject(IAIObject* key, int value)

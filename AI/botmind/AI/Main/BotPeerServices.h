@@ -47,6 +47,8 @@ public:
     virtual bool hasStrategicObjects() { return false; }
     virtual bool validateStrategicObjects() { return true; }
     virtual void updateStrategicObject(IAIObject* /*object*/) {}
+    // The game no longer keeps the object.
+    virtual void removeStrategicObject(IAIObject* /*object*/) {}
     virtual void rebuildStrategicTables() {}
     virtual void* findStrategicObject(IAIObject* /*key*/, int /*value*/) { return nullptr; }
     virtual void* findStrategicObjectByKey(IAIObject* /*key*/) { return nullptr; }

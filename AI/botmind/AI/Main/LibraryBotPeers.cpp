@@ -216,6 +216,52 @@ bool LibraryBotPeers::hasStrategicObjects()
     return areas && areas->getObjectCount() > 0;
 }
 
+namespace {
+
+// The manager's entry of the object; null when it is not tracked.
+void* trackedEntry(AIStrategicObjectManager& manager, IAIObject* object)
+{
+    for (const AIStrategicObjectManager::TrackedObject& entry : manager.getTrackedObjects())
+        if (entry.object == object)
+            return const_cast<AIStrategicObjectManager::TrackedObject*>(&entry);
+    return nullptr;
+}
+
+} // namespace
+
+void LibraryBotPeers::updateStrategicObject(IAIObject* object)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    if (!manager || !object || manager->isTracked(object))
+        return;
+    manager->addTrackedObject(object);
+    manager->refreshTrackedDirections();
+}
+
+void LibraryBotPeers::removeStrategicObject(IAIObject* object)
+{
+    if (AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance())
+        manager->removeTrackedObject(object);
+}
+
+void* LibraryBotPeers::findStrategicObject(IAIObject* key, int value)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    if (!manager || !key)
+        return nullptr;
+    manager->setTrackedObjectMark(key, value);
+    return trackedEntry(*manager, key);
+}
+
+void* LibraryBotPeers::findStrategicObjectByKey(IAIObject* key)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    if (!manager || !key)
+        return nullptr;
+    manager->clearTrackedObjectMark(key);
+    return trackedEntry(*manager, key);
+}
+
 SAI* LibraryBotPeers::createSAI(int side, int, int, const math::Vec2&, const math::Vec2&)
 {
     return new SAI(LibrarySAIWorld::instance(), side);

@@ -41,6 +41,15 @@ public:
 
     // The strategic object manager holds at least one area.
     bool hasStrategicObjects() override;
+    // The game's destroyable obstacles as the manager's tracked objects: an
+    // object handed over is tracked (once; the directions are refreshed, the
+    // marks kept), a destroyed one marked with its attacker's player index,
+    // a restored one unmarked, a removed one forgotten. The lookups answer
+    // the object's tracked entry, null when it is not tracked.
+    void updateStrategicObject(IAIObject* object) override;
+    void removeStrategicObject(IAIObject* object) override;
+    void* findStrategicObject(IAIObject* key, int value) override;
+    void* findStrategicObjectByKey(IAIObject* key) override;
 
     // ---- The strategic AI of each side (made on the library's world).
     SAI* createSAI(int side, int xDimension, int yDimension, const math::Vec2& lower,
