@@ -7,6 +7,7 @@
 // aircraft band) and riding a transport (arrival), and the plans as the
 // plan dump prints them.
 
+#include "AI/AIBotBehaviourPattern/AssistPatterns.h"
 #include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
 #include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
@@ -687,6 +688,22 @@ TEST_F(SupportBehaviours, LosingTheItemOrAnotherMedicComingNearestAsksForANewPla
         caller.evaluateWithMedics(*bot, step.medics);
         EXPECT_EQ(call->needsReplan(*bot), step.replan) << step.medics.size();
     }
+}
+
+// A repair pattern made for as many slots as the settings hold (the
+// running server's case: no slot grows later) builds its plan for a bot of
+// one of them; its watched weapon holders are there from the start.
+TEST_F(SupportBehaviours, ARepairPatternMadeForItsSlotsBuildsThePlanOfEverySlot)
+{
+    medicBot({1, 3, 4});
+    PlacedObject& jeep = unit(bit(ITGround), Vec3(10.0f, 0.0f, 0.0f));
+    jeep.physical.hitPoints = 30.0f;
+    BBPRepairVehicle pattern(kIndex, bot->getSlot() + 1);
+    pattern.setTarget(jeep.handle, 2, -1, *bot);
+    BAPStatement* built = pattern.buildPlan(*bot);
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(text(built).find("StartCondition:  Weapon active"), std::string::npos) << text(built);
+    delete built;
 }
 
 // ---- The builders and the plans.
