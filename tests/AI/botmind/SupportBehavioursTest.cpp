@@ -30,6 +30,8 @@
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/PredefinedCurves.h"
+#include "AI/Main/TargetRecord.h"
+#include "AI/Main/SensingAgent.h"
 #include "SquadFixtures.h"
 #include "SupportFixtures.h"
 
@@ -704,6 +706,59 @@ TEST_F(SupportBehaviours, ARepairPatternMadeForItsSlotsBuildsThePlanOfEverySlot)
     ASSERT_NE(built, nullptr);
     EXPECT_NE(text(built).find("StartCondition:  Weapon active"), std::string::npos) << text(built);
     delete built;
+}
+
+// An object without a Mobile part (a gun emplacement) adds its weapons'
+// strength only against what the bot senses: without sensed targets it is
+// worth nothing. The change behaviour takes such an object only within
+// 0.707 x 75 m (d2 at most half of 75 squared).
+TEST_F(SupportBehaviours, AnImmobileObjectCountsOnlyAgainstSensedTargetsAndOnlyWithinItsRange)
+{
+    PlacedObject& me = placeOwn(bit(ITSoldier), Vec3());
+    InformationEnvironment::instance()->addObject(1, true, me.handle);
+    me.object.handles[1] = me.handle;
+    player.vehicle = &me.object;
+    test::ScriptedSensingWorld sensing;
+    sensing.gameTime = world.timer.gameTime;
+    SensingAgent agent(*bot, sensing);
+    bot->setSensingAgent(&agent);
+    // The emplacement: a ground unit with a seat and a gun, no Mobile part.
+    PlacedObject gun;
+    gun.object.physical = &gun.physical;
+    gun.object.unit = &gun.unit;
+    gun.object.controlInfo = &gun.control;
+    gun.unit.equipment = 3;
+    gun.physical.radius = 1.0f;
+    gun.object.objectId = 900;
+    gun.seat.carrier = &gun.object;
+    gun.object.parts.push_back(&gun.seat);
+    gun.handle = record(gun.object, bit(ITGround), 1, {PITUnit, PITPhysical, PITControlInfo});
+    ASSERT_EQ(at(gun.handle)->getMobile(), nullptr);
+    ScriptedWeapon& weapon = arm(gun, {0});
+    for (float& strength : weapon.strengths)
+        strength = 1.0f;
+    auto b = make(makeChangeBuilder(), "BBPChange");
+    auto& change = static_cast<BBChange&>(*b);
+
+    gun.object.place(50.0f, 0.0f, 0.0f);
+    EXPECT_EQ(weaponValue(*bot, *at(gun.handle), 1), 0.0f) << "nothing sensed";
+    EXPECT_EQ(change.evaluateAmong(*bot, {gun.handle}, 1.0f), 0.0f);
+    // An enemy soldier in sight.
+    PlacedObject& enemy = soldier(Vec3(0.0f, 0.0f, 30.0f), -1, false, 1.0f, 2);
+    TargetRecord* seen = agent.insertTarget(enemy.handle, Vec3(0.0f, 0.0f, 30.0f), 0, true, true, 2);
+    ASSERT_NE(seen, nullptr);
+    seen->flags = TFVisible | TFHadSide;
+    EXPECT_GT(weaponValue(*bot, *at(gun.handle), 1), 0.0f);
+    const struct {
+        float x;
+        bool taken;
+    } cases[] = {{50.0f, true}, {53.0f, true}, {53.1f, false}, {70.0f, false}};
+    for (const auto& c : cases) {
+        gun.object.place(c.x, 0.0f, 0.0f);
+        EXPECT_EQ(change.evaluateAmong(*bot, {gun.handle}, 1.0f) > 0.0f, c.taken) << c.x;
+        EXPECT_EQ(b->getTarget(*bot) == gun.handle, c.taken) << c.x;
+    }
+    bot->setSensingAgent(nullptr);
 }
 
 // ---- The builders and the plans.
