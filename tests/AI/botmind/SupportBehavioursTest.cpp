@@ -7,21 +7,31 @@
 // aircraft band) and riding a transport (arrival), and the plans as the
 // plan dump prints them.
 
+#include "AI/AIBotBehaviourPattern/AssistPatterns.h"
 #include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
+#include "AI/AIBotBehaviourPattern/BBAvoid.h"
+#include "AI/AIBotBehaviourPattern/BBBridgeRepair.h"
 #include "AI/AIBotBehaviourPattern/BBCallForMedic.h"
 #include "AI/AIBotBehaviourPattern/BBChange.h"
 #include "AI/AIBotBehaviourPattern/BBChangeLandingCraft.h"
+#include "AI/AIBotBehaviourPattern/BBDefuseMines.h"
+#include "AI/AIBotBehaviourPattern/BBFire.h"
+#include "AI/AIBotBehaviourPattern/BBFlee.h"
 #include "AI/AIBotBehaviourPattern/BBMedicAssist.h"
 #include "AI/AIBotBehaviourPattern/BBRepairVehicle.h"
 #include "AI/AIBotBehaviourPattern/BBRevive.h"
+#include "AI/AIBotBehaviourPattern/BBRunOverSoldier.h"
 #include "AI/AIBotBehaviourPattern/BehaviourRegistry.h"
 #include "AI/AIBotBehaviourPattern/ChangePatterns.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
+#include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/AIBotActionPlan/VehicleScoring.h"
 #include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/PredefinedCurves.h"
+#include "AI/Main/TargetRecord.h"
+#include "AI/Main/SensingAgent.h"
 #include "SquadFixtures.h"
 #include "SupportFixtures.h"
 
@@ -540,6 +550,215 @@ TEST_F(SupportBehaviours, PassengersLeaveATransportThatHasArrived)
     player.vehicle = nullptr;
     EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 0.0f);
     EXPECT_FALSE(b->getPattern()->isActiveFor(*bot));
+}
+
+// ---- Asking for a new plan.
+
+// Binding resets a behaviour for the bot, which leaves its replan flag set.
+// A behaviour with nothing to do (no item, unhurt, no soldier to run over,
+// a controller told to fire simply) clears it at its first evaluation;
+// left set, the bot would decide again at every pass and the urgency band
+// would never hold.
+TEST_F(SupportBehaviours, ABehaviourWithNothingToDoClearsTheReplanFlagItsBindingSet)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<BehaviourBuilder> (*builder)();
+        const char* pattern;
+        bool autoController;
+    } cases[] = {
+        {"medic, no item", makeMedicAssistBuilder, "BBPMedicAssist", false},
+        {"ammunition, no item", makeAmmoAssistBuilder, "BBPAmmoAssist", false},
+        {"repair, no item", makeRepairVehicleBuilder, "BBPRepairVehicle", false},
+        {"revive, no item", makeReviveBuilder, "BBPRevive", false},
+        {"bridge repair, no item", makeBridgeRepairBuilder, "BBPBridgeRepair", false},
+        {"mines, no item", makeDefuseMinesBuilder, "BBPDefuseMines", false},
+        {"flee, no item", makeFleeBuilder, "BBPFlee", false},
+        {"call for a medic, unhurt", makeCallForMedicBuilder, "BBPCallForMedic", false},
+        {"run over, standing still", makeRunOverSoldierBuilder, "BBPRunOverSoldier", false},
+        {"fire, simple fire plan", makeFireInfanteryBuilder, "BBPFireInfantery", true},
+    };
+    placeOwn(bit(ITSoldier), Vec3());
+    AutoControllerTemplate simple;
+    simple.m_simpleFirePlan = true;
+    bot->setAutoControllerTemplate(&simple);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bot->setAutoController(c.autoController);
+        auto b = make(c.builder(), c.pattern);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->needsReplan(*bot)) << "a reset asks for a new plan";
+        b->evaluateUrgency(*bot, true, 1.0f);
+        EXPECT_FALSE(b->needsReplan(*bot));
+        b->evaluateUrgency(*bot, false, 1.0f);
+        EXPECT_FALSE(b->needsReplan(*bot));
+    }
+    bot->setAutoController(false);
+    bot->setAutoControllerTemplate(nullptr);
+    // A bot whose object has no Mobile part has nothing to avoid.
+    test::ScriptedAIObject still;
+    own(record(still, bit(ITSoldier), 1, {PITUnit, PITPhysical}));
+    auto avoid = make(makeAvoidBuilder(), "BBPAvoidCollisionInfantery");
+    EXPECT_EQ(avoid->evaluateUrgency(*bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(avoid->needsReplan(*bot));
+}
+
+// A behaviour asks for a new plan when it finds its target and again when
+// the target changes, not at every pass while it keeps the same one.
+TEST_F(SupportBehaviours, KeepingTheSameTargetDoesNotAskForANewPlanAgain)
+{
+    PlacedObject& me = medicBot({1, 3, 4});
+    me.object.handles[1] = me.handle;
+    player.vehicle = &me.object;
+    PlacedObject& patient = soldier(Vec3(10.0f, 0.0f, 0.0f), 20, true, 0.5f);
+    PlacedObject& down = soldier(Vec3(5.0f, 0.0f, 0.0f), 21, true, 0.0f);
+    down.physical.manDownTimeLeft = 10.0f;
+    PlacedObject& jeep = jeepAt(*this, 20.0f);
+    jeep.physical.hitPoints = 30.0f;
+    PlacedObject& other = jeepAt(*this, 15.0f);
+    other.physical.hitPoints = 30.0f;
+    struct Case {
+        const char* name;
+        std::unique_ptr<BehaviourBuilder> (*builder)();
+        const char* pattern;
+        std::vector<int> first, second;
+    } cases[] = {
+        {"medic", makeMedicAssistBuilder, "BBPMedicAssist", {patient.handle}, {}},
+        {"repair", makeRepairVehicleBuilder, "BBPRepairVehicle", {jeep.handle}, {other.handle}},
+        {"revive", makeReviveBuilder, "BBPRevive", {down.handle}, {}},
+        {"change", makeChangeBuilder, "BBPChange", {jeep.handle}, {other.handle}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto b = make(c.builder(), c.pattern);
+        auto evaluate = [&](const std::vector<int>& candidates) {
+            if (auto* assist = dynamic_cast<AssistBehaviour*>(b.get()))
+                return assist->evaluateCandidates(*bot, candidates, 1.0f);
+            if (auto* revive = dynamic_cast<BBRevive*>(b.get()))
+                return revive->evaluateCandidates(*bot, candidates, 1);
+            return static_cast<BBChange&>(*b).evaluateAmong(*bot, candidates, 1.0f);
+        };
+        ASSERT_GT(evaluate(c.first), 0.0f);
+        EXPECT_TRUE(b->needsReplan(*bot)) << "a target found";
+        const int target = b->getTarget(*bot);
+        for (int pass = 0; pass < 3; ++pass) {
+            EXPECT_GT(evaluate(c.first), 0.0f);
+            EXPECT_FALSE(b->needsReplan(*bot)) << "the same target, pass " << pass;
+        }
+        evaluate(c.second);
+        EXPECT_NE(b->getTarget(*bot), target);
+        EXPECT_TRUE(b->needsReplan(*bot)) << "the target changed or was lost";
+    }
+}
+
+// The medic that loses its item while it has a patient asks once for a
+// new plan and gives him up; the call for a medic asks when the nearest
+// medic changes, not while he stays the same.
+TEST_F(SupportBehaviours, LosingTheItemOrAnotherMedicComingNearestAsksForANewPlanOnce)
+{
+    medicBot({1});
+    auto b = make(makeMedicAssistBuilder(), "BBPMedicAssist");
+    PlacedObject& patient = soldier(Vec3(10.0f, 0.0f, 0.0f), 20, true, 0.5f);
+    EXPECT_GT(b->evaluateUrgency(*bot, true, 1.0f), 0.0f);
+    EXPECT_TRUE(b->needsReplan(*bot)) << "a patient found";
+    placeOwn(bit(ITSoldier), Vec3());
+    bot->refreshItemIndexes();
+    ASSERT_FALSE(bot->hasItemType1());
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 0.0f);
+    EXPECT_TRUE(b->needsReplan(*bot)) << "its work lost";
+    EXPECT_FALSE(b->getPattern()->isActiveFor(*bot));
+    EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 0.0f);
+    EXPECT_FALSE(b->needsReplan(*bot));
+    (void)patient;
+
+    PlacedObject& me = placeOwn(bit(ITSoldier), Vec3());
+    me.physical.hitPoints = 50.0f;
+    auto call = make(makeCallForMedicBuilder(), "BBPCallForMedic");
+    auto& caller = static_cast<BBCallForMedic&>(*call);
+    PlacedObject& far = soldier(Vec3(30.0f, 0.0f, 0.0f), 40, false);
+    PlacedObject& near = soldier(Vec3(10.0f, 0.0f, 0.0f), 41, false);
+    for (PlacedObject* medic : {&far, &near}) {
+        medic->mobile.topSpeed = 5.0f;
+        arm(*medic, {1});
+    }
+    const struct {
+        std::vector<int> medics;
+        bool replan;
+    } steps[] = {{{}, false}, {{far.handle}, true}, {{far.handle}, false}, {{far.handle, near.handle}, true},
+                 {{far.handle, near.handle}, false}, {{}, true}};
+    for (const auto& step : steps) {
+        caller.evaluateWithMedics(*bot, step.medics);
+        EXPECT_EQ(call->needsReplan(*bot), step.replan) << step.medics.size();
+    }
+}
+
+// A repair pattern made for as many slots as the settings hold (the
+// running server's case: no slot grows later) builds its plan for a bot of
+// one of them; its watched weapon holders are there from the start.
+TEST_F(SupportBehaviours, ARepairPatternMadeForItsSlotsBuildsThePlanOfEverySlot)
+{
+    medicBot({1, 3, 4});
+    PlacedObject& jeep = unit(bit(ITGround), Vec3(10.0f, 0.0f, 0.0f));
+    jeep.physical.hitPoints = 30.0f;
+    BBPRepairVehicle pattern(kIndex, bot->getSlot() + 1);
+    pattern.setTarget(jeep.handle, 2, -1, *bot);
+    BAPStatement* built = pattern.buildPlan(*bot);
+    ASSERT_NE(built, nullptr);
+    EXPECT_NE(text(built).find("StartCondition:  Weapon active"), std::string::npos) << text(built);
+    delete built;
+}
+
+// An object without a Mobile part (a gun emplacement) adds its weapons'
+// strength only against what the bot senses: without sensed targets it is
+// worth nothing. The change behaviour takes such an object only within
+// 0.707 x 75 m (d2 at most half of 75 squared).
+TEST_F(SupportBehaviours, AnImmobileObjectCountsOnlyAgainstSensedTargetsAndOnlyWithinItsRange)
+{
+    PlacedObject& me = placeOwn(bit(ITSoldier), Vec3());
+    InformationEnvironment::instance()->addObject(1, true, me.handle);
+    me.object.handles[1] = me.handle;
+    player.vehicle = &me.object;
+    test::ScriptedSensingWorld sensing;
+    sensing.gameTime = world.timer.gameTime;
+    SensingAgent agent(*bot, sensing);
+    bot->setSensingAgent(&agent);
+    // The emplacement: a ground unit with a seat and a gun, no Mobile part.
+    PlacedObject gun;
+    gun.object.physical = &gun.physical;
+    gun.object.unit = &gun.unit;
+    gun.object.controlInfo = &gun.control;
+    gun.unit.equipment = 3;
+    gun.physical.radius = 1.0f;
+    gun.object.objectId = 900;
+    gun.seat.carrier = &gun.object;
+    gun.object.parts.push_back(&gun.seat);
+    gun.handle = record(gun.object, bit(ITGround), 1, {PITUnit, PITPhysical, PITControlInfo});
+    ASSERT_EQ(at(gun.handle)->getMobile(), nullptr);
+    ScriptedWeapon& weapon = arm(gun, {0});
+    for (float& strength : weapon.strengths)
+        strength = 1.0f;
+    auto b = make(makeChangeBuilder(), "BBPChange");
+    auto& change = static_cast<BBChange&>(*b);
+
+    gun.object.place(50.0f, 0.0f, 0.0f);
+    EXPECT_EQ(weaponValue(*bot, *at(gun.handle), 1), 0.0f) << "nothing sensed";
+    EXPECT_EQ(change.evaluateAmong(*bot, {gun.handle}, 1.0f), 0.0f);
+    // An enemy soldier in sight.
+    PlacedObject& enemy = soldier(Vec3(0.0f, 0.0f, 30.0f), -1, false, 1.0f, 2);
+    TargetRecord* seen = agent.insertTarget(enemy.handle, Vec3(0.0f, 0.0f, 30.0f), 0, true, true, 2);
+    ASSERT_NE(seen, nullptr);
+    seen->flags = TFVisible | TFHadSide;
+    EXPECT_GT(weaponValue(*bot, *at(gun.handle), 1), 0.0f);
+    const struct {
+        float x;
+        bool taken;
+    } cases[] = {{50.0f, true}, {53.0f, true}, {53.1f, false}, {70.0f, false}};
+    for (const auto& c : cases) {
+        gun.object.place(c.x, 0.0f, 0.0f);
+        EXPECT_EQ(change.evaluateAmong(*bot, {gun.handle}, 1.0f) > 0.0f, c.taken) << c.x;
+        EXPECT_EQ(b->getTarget(*bot) == gun.handle, c.taken) << c.x;
+    }
+    bot->setSensingAgent(nullptr);
 }
 
 // ---- The builders and the plans.

@@ -170,11 +170,10 @@ TEST_F(BehaviourDecisionServerTest, FourSpawnedBotsBindTheContentsBehavioursChoo
 
     // The band: Idle's weight brought to 0.95 of the move's urgency leaves
     // its committed value far behind, so the bot decides again (and keeps
-    // moving); at 1.20 of that it leaves the band again and outbids MoveTo,
-    // so it is chosen. (Inside the band nothing is decided only while no
-    // other behaviour asks for a new plan; the content's support
-    // behaviours evaluate beside these and do, so that step is shown by the
-    // library's own decision tests.)
+    // moving); raised by 1.10 more, Idle outbids MoveTo but stays within
+    // 1.15 of what it committed, so nothing is decided, although the
+    // content's fire and support behaviours evaluate beside these; at 1.20
+    // it is chosen.
     const float baseIdle = v.slot[idle].weight;
     const float near = 0.95f * moveUrgency;
     std::vector<float> factors(static_cast<std::size_t>(v.slots), 1.0f);
@@ -182,7 +181,7 @@ TEST_F(BehaviourDecisionServerTest, FourSpawnedBotsBindTheContentsBehavioursChoo
         float urgency;
         int chosen;
         float committedIdle;
-    } steps[] = {{near, move, near}, {1.20f * near, idle, 1.20f * near}};
+    } steps[] = {{near, move, near}, {1.10f * near, move, near}, {1.20f * near, idle, 1.20f * near}};
     for (const auto& step : steps) {
         SCOPED_TRACE("Idle at " + std::to_string(step.urgency));
         factors[static_cast<std::size_t>(idle)] = step.urgency / baseIdle;

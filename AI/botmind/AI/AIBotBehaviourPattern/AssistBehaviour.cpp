@@ -28,10 +28,8 @@ bool AssistBehaviour::keepsStoredTarget(const ObjectInformation& target) const
 
 float AssistBehaviour::evaluateUrgency(Bot& bot, bool full, float scale)
 {
-    if (!hasItem(bot)) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!hasItem(bot))
+        return dropWork(bot);
     if (!full) {
         const ObjectInformation* stored = plan::object(getTarget(bot));
         if (stored && keepsStoredTarget(*stored)) {
@@ -59,10 +57,8 @@ float AssistBehaviour::evaluateUrgency(Bot& bot, bool full, float scale)
 
 float AssistBehaviour::evaluateCandidates(Bot& bot, const std::vector<int>& candidates, float scale)
 {
-    if (!hasItem(bot)) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!hasItem(bot))
+        return dropWork(bot);
     const WeaponInformation* item = support::weaponAt(plan::ownObject(bot), itemIndex(bot));
     if (!item) {
         setUrgency(bot, 0.0f);
@@ -73,8 +69,8 @@ float AssistBehaviour::evaluateCandidates(Bot& bot, const std::vector<int>& cand
 
 float AssistBehaviour::setChosen(Bot& bot, int target, int requester, float urgency, int orderKind)
 {
-    if (target != getTarget(bot))
-        setReplan(bot, true);
+    // A new plan only when the target changed, not at every pass.
+    setReplan(bot, target != getTarget(bot));
     setTarget(bot, target);
     assistPattern().setTarget(target, itemIndex(bot), requester, bot);
     setUrgency(bot, urgency * squadOrderUrgency(bot, target, orderKind));

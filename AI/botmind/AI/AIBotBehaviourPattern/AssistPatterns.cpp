@@ -208,7 +208,8 @@ BAPStatement* BBPRepairVehicle::buildApproach(Bot& bot, int target, int item, fl
     const int fire = weapon ? weapon->getFireInput() : support_plans::kNoInput;
     // The holder the WeaponActive condition reads.
     const int s = slot(bot);
-    WeaponVariable* holder = s >= 0 ? m_itemWeapons[static_cast<std::size_t>(s)].get() : nullptr;
+    WeaponVariable* holder =
+        s >= 0 && static_cast<std::size_t>(s) < m_itemWeapons.size() ? m_itemWeapons[static_cast<std::size_t>(s)].get() : nullptr;
     if (holder)
         holder->set(weapon);
 

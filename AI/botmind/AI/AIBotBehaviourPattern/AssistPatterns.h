@@ -74,7 +74,12 @@ public:
 
 class BBPRepairVehicle final : public AssistPattern {
 public:
-    BBPRepairVehicle(int tag, int slotCount) : AssistPattern(tag, slotCount, 4, 2) {}
+    // The base's constructor sizes only its own arrays: the watched
+    // weapons are sized here for every slot the pattern starts with.
+    BBPRepairVehicle(int tag, int slotCount) : AssistPattern(tag, slotCount, 4, 2)
+    {
+        BBPRepairVehicle::growArrays(static_cast<std::size_t>(getSlotCount()));
+    }
     std::string getName() const override { return "RepairVehicle"; }
 
 protected:

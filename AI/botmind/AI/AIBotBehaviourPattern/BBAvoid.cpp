@@ -124,10 +124,8 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
     const int ownHandle = plan::ownHandle(bot);
     const ObjectInformation* own = plan::ownObject(bot);
     const MobileInformation* ownMobile = own ? own->getMobile() : nullptr;
-    if (!ownMobile) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!ownMobile)
+        return dropWork(bot);
     const int ownVehicle = own->isVehicle() ? ownHandle : own->getVehicleHandle(side);
 
     // 3. Own values.

@@ -212,10 +212,8 @@ float BBBridgeRepair::evaluateUrgency(Bot& bot, bool full, float scale)
 {
     BBPBridgeRepair& pattern = *static_cast<BBPBridgeRepair*>(getPattern());
     // 1. Only a bot with a repair item.
-    if (!bot.hasItemType4()) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!bot.hasItemType4())
+        return dropWork(bot);
     // 2. Cheap pass: the stored section while it exists.
     if (!full)
         return recheckTarget(bot, plan::object(getTarget(bot)) != nullptr);

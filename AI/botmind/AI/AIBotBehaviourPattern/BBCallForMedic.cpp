@@ -65,8 +65,11 @@ float BBCallForMedic::evaluateUrgency(Bot& bot, bool full, float)
 {
     // 1. The cheap pass.
     if (!full) {
-        if (getPattern()->isActiveFor(bot) && plan::object(getTarget(bot)))
+        if (getPattern()->isActiveFor(bot) && plan::object(getTarget(bot))) {
+            setReplan(bot, false);
             return getUrgency(bot);
+        }
+        setReplan(bot, getUrgency(bot) != 0.0f);
         getPattern()->deactivateFor(bot);
         setUrgency(bot, 0.0f);
         return 0.0f;
@@ -88,6 +91,7 @@ float BBCallForMedic::evaluateWithMedics(Bot& bot, const std::vector<int>& medic
     // 2. Unhurt (or no object): nothing to call for.
     const float hp = own && own->getPhysical() ? support::healthOf(own) : 1.0f;
     if (hp >= 1.0f) {
+        setReplan(bot, false);
         setUrgency(bot, 0.0f);
         return 0.0f;
     }
@@ -105,6 +109,8 @@ float BBCallForMedic::evaluateWithMedics(Bot& bot, const std::vector<int>& medic
             nearest = handle;
         }
     }
+    // A new plan is asked for only when the nearest medic changed.
+    setReplan(bot, nearest != getTarget(bot));
     setTarget(bot, nearest);
     // 4. The pattern is active whether or not a medic is near.
     getPattern()->activateFor(bot);

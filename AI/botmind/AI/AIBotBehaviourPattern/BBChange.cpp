@@ -509,8 +509,8 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
         return setNone(bot);
     }
     // 6.
-    if (bestHandle != stored)
-        setReplan(bot, true);
+    // A new plan only when the target changed, not at every pass.
+    setReplan(bot, bestHandle != stored);
     setTarget(bot, bestHandle);
     if (onFoot && lastRequester != -1 && !isTargetOfRequest(bestHandle, lastRequester, side))
         declineRequest(bot, lastRequester);

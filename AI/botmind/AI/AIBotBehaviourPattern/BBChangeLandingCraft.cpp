@@ -191,8 +191,8 @@ float BBChangeLandingCraft::evaluateUrgency(Bot& bot, bool full, float)
         setTarget(bot, -1);
         return finish(bot, 0.0f);
     }
-    if (bestHandle != getTarget(bot))
-        setReplan(bot, true);
+    // A new plan only when the seat changed, not at every pass.
+    setReplan(bot, bestHandle != getTarget(bot));
     setTarget(bot, bestHandle);
     handOver(bot, bestHandle, true, *vehicle);
     float urgency = 4.0f * PredefinedCurves::sampleFirst(ownValue > 0.0f ? 0.5f * best / ownValue : 0.5f * best);

@@ -163,10 +163,8 @@ float BBDefuseMines::evaluateUrgency(Bot& bot, bool full, float scale)
 {
     BBPDefuseMines& pattern = *static_cast<BBPDefuseMines*>(getPattern());
     // 1. Only a bot with a repair item.
-    if (!bot.hasItemType4()) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!bot.hasItemType4())
+        return dropWork(bot);
     // 2. Cheap pass: the stored mine.
     if (!full)
         return recheckTarget(bot, getTarget(bot) != -1);

@@ -125,10 +125,8 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
 {
     // 1. A damaged vehicle, or a controller told to fire simply.
     const AutoControllerTemplate* controller = bot.isAutoController() ? bot.getAutoControllerTemplate() : nullptr;
-    if (bot.isVehicleDamaged() || (controller && controller->m_simpleFirePlan)) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (bot.isVehicleDamaged() || (controller && controller->m_simpleFirePlan))
+        return dropWork(bot);
     ObjectInformation* own = plan::ownObject(bot);
     // 2. A kind-3 weapon in its held state keeps its target harder.
     float keepBand = kKeepBand;

@@ -246,10 +246,8 @@ float BBFlee::evaluateUrgency(Bot& bot, bool full, float)
 {
     BBPFlee& pattern = *static_cast<BBPFlee*>(getPattern());
     // 1. Only a bot with a camouflage item.
-    if (!bot.hasItemType6()) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!bot.hasItemType6())
+        return dropWork(bot);
     // 2.
     if (!full)
         return getUrgency(bot);

@@ -159,10 +159,8 @@ float BBRevive::setNone(Bot& bot)
 float BBRevive::evaluateUrgency(Bot& bot, bool full, float)
 {
     // 1.
-    if (!bot.hasItemType3()) {
-        setUrgency(bot, 0.0f);
-        return 0.0f;
-    }
+    if (!bot.hasItemType3())
+        return dropWork(bot);
     // 2. The cheap pass.
     if (!full) {
         if (plan::object(getTarget(bot))) {
@@ -255,8 +253,8 @@ float BBRevive::evaluateCandidates(Bot& bot, const std::vector<int>& candidates,
     if (target == -1)
         return setNone(bot);
     // 5.
-    if (target != getTarget(bot))
-        setReplan(bot, true);
+    // A new plan only when the target changed, not at every pass.
+    setReplan(bot, target != getTarget(bot));
     setTarget(bot, target);
     revivePattern().setTarget(target, weaponIndex, bot);
     setUrgency(bot, kUrgency * squadOrderUrgency(bot, target, 1));

@@ -141,10 +141,14 @@ bool BBRunOverSoldier::qualifies(const Bot& bot, const ObjectInformation& own, i
 float BBRunOverSoldier::evaluateUrgency(Bot& bot, bool full, float)
 {
     // 1.
-    if (!full)
+    if (!full) {
+        setReplan(bot, false);
         return getUrgency(bot);
-    // 2. Fast enough to hurt.
+    }
+    // 2. Fast enough to hurt. A new plan is asked for only when another
+    // soldier is chosen.
     setUrgency(bot, 0.0f);
+    setReplan(bot, false);
     const ObjectInformation* own = plan::ownObject(bot);
     const MobileInformation* mobile = own ? own->getMobile() : nullptr;
     if (!mobile || !(mobile->getSpeed() >= kMinSpeed))
@@ -156,6 +160,7 @@ float BBRunOverSoldier::evaluateUrgency(Bot& bot, bool full, float)
             if (!record.has(TFVisible) || !record.has(TFHadSide) || record.has(TFOutOfSight))
                 continue;
             if (qualifies(bot, *own, record.handle)) {
+                setReplan(bot, record.handle != getTarget(bot));
                 setTarget(bot, record.handle);
                 setUrgency(bot, kUrgency);
                 break;

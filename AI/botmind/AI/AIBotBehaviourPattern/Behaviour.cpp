@@ -97,6 +97,16 @@ bool Behaviour::hasUrgencyChanged(const Bot& bot, float low, float high) const
     return ratio < low || ratio > high;
 }
 
+float Behaviour::dropWork(Bot& bot)
+{
+    const bool hadWork = m_pattern && m_pattern->isActiveFor(bot);
+    setReplan(bot, hadWork);
+    if (m_pattern)
+        m_pattern->deactivateFor(bot);
+    setUrgency(bot, 0.0f);
+    return 0.0f;
+}
+
 bool Behaviour::needsReplanAndChanged(const Bot& bot, float low, float high) const
 {
     return needsReplan(bot) && hasUrgencyChanged(bot, low, high);

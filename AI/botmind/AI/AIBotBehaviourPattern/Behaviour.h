@@ -135,6 +135,12 @@ protected:
     float recheckTarget(Bot& bot, bool targetStands);
     // The bot's slot, or -1 when it lies outside the arrays.
     int slotOf(const Bot& bot) const { return botSlotIn(m_urgency.size(), bot); }
+    // A bot without what the behaviour needs (its item) has no work: urgency
+    // 0, the pattern deactivated, and a new plan asked for only when the
+    // pattern had work until now; answers 0. (A reset leaves the replan flag
+    // set; a behaviour that returned early without clearing it would have
+    // its bot decide again at every pass.)
+    float dropWork(Bot& bot);
 
 private:
     std::uint8_t m_index = 0;
