@@ -8,6 +8,7 @@
 #include "SquadHooks.h"
 #include "DecisionHooks.h"
 #include "ItemsHooks.h"
+#include "FollowerDetourHooks.h"
 
 #include <limits>
 
@@ -878,7 +879,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning,
                                            // The bots' items.
                                            &ai::test::createKitBotPlayer, &ai::test::botItemsView,
-                                           &ai::test::botUpdateEquipment};
+                                           &ai::test::botUpdateEquipment,
+                                           // Path following round blockers.
+                                           &ai::test::botFollowerUpkeep, &ai::test::botSteeringPoint};
 
 } // namespace
 

@@ -431,6 +431,14 @@ struct BotmindTestHooks {
     int (*createKitBotPlayer)(int* team, int kit);
     bool (*botItemsView)(int playerId, BotItemsView* out);
     bool (*botUpdateEquipment)(int playerId);
+    // ---- Path following round blockers (FollowerDetourHooks.h): the
+    // follower's upkeep as the bot manager runs it each frame (answers the
+    // nearby-object count, -1 without a follower); its steering point
+    // (3 floats), remaining length and the object its detour goes round,
+    // answering 1 while steering, 2 once arrived, 3 without a path, 0
+    // before a point, -1 without a follower. Writes no inputs.
+    int (*botFollowerUpkeep)(int playerId);
+    int (*botSteeringPoint)(int playerId, float* point, float* remaining, int* detourObject);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

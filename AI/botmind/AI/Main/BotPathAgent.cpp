@@ -9,6 +9,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,22 @@ bool BotPathAgent::isEngagedWithEnemy()
         return false;
     const int side = botWorld().getSide(m_bot.getSelectedObject());
     return side != -1 && side != m_bot.getTeam();
+}
+
+int BotPathAgent::getReportedBlocker()
+{
+    return m_bot.getReportedBlocker();
+}
+
+bool BotPathAgent::getObjectCircle(int handle, math::Vec3& centre, float& radius)
+{
+    ObjectInformation* object = botWorld().getRecord(handle);
+    PhysicalInformation* physical = object ? object->getPhysical() : nullptr;
+    if (!physical)
+        return false;
+    centre = object->getPosition();
+    radius = std::max(std::fabs(physical->getCollisionRadius()), std::fabs(physical->getBoundsRadius()));
+    return true;
 }
 
 } // namespace ai

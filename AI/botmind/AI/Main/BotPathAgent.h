@@ -35,6 +35,10 @@ public:
                               bool units) override;
     bool isObjectAt(int handle, const math::Vec3& point) override;
     bool isEngagedWithEnemy() override;
+    int getReportedBlocker() override;
+    // The record's position and the larger of its collision and bounds
+    // radii.
+    bool getObjectCircle(int handle, math::Vec3& centre, float& radius) override;
 
 private:
     ObjectInformation* record();

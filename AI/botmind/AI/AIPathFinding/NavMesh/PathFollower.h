@@ -27,6 +27,9 @@ struct PathWaypoint {
     math::Vec3 b;     // portal end B
     math::Vec3 point; // where the bot is steered, on A-B
     std::int32_t polygon = -1;
+    // Set on a point beside an object that stands in the way: the bot
+    // steers round it before going on.
+    bool detour = false;
 };
 
 class PathFollower {
@@ -41,6 +44,8 @@ public:
     static constexpr int kAvoidedMaterial = 5;
     // The material at which a vehicle engaged with an enemy holds.
     static constexpr int kHoldMaterial = 4;
+    // What a body keeps between itself and an object it goes round.
+    static constexpr float kDetourMargin = 1.5f;
 
     PathFollower(PathFollowerAgent* agent, IPathFinding* manager);
     ~PathFollower();
@@ -95,6 +100,8 @@ public:
     const NavPath& getClusterPath() const { return m_clusterPath; }
     const std::set<std::uint16_t>& getSegmentClusters() const { return m_segmentClusters; }
     int getGoalPolygon() const { return m_goalPolygon; }
+    // The object the current detour goes round (-1 none).
+    int getDetourObject() const { return m_detourObject; }
 
 private:
     bool isVehicle() const { return m_vehicleMode; }
@@ -112,6 +119,10 @@ private:
     void pushTest();
     void computeRemainingLength();
     bool walk(const math::Vec3& target, int stepLimit, float clearance, int avoided, bool stepUp);
+    // A waypoint beside the object the ground steering reports in the way
+    // of the current waypoint (PathFollowerDetour.cpp).
+    void avoidReportedBlocker();
+    bool isDetourPassed(const PathWaypoint& detour, const math::Vec3& bot) const;
 
     PathFollowerAgent* m_agent;
     IPathFinding* m_manager;
@@ -168,6 +179,7 @@ private:
     std::int32_t m_segmentStartPolygon = -1;
     std::int32_t m_segmentGoalPolygon = -1;
     bool m_segmentEndsAtGoal = false;
+    std::int32_t m_detourObject = -1;
 };
 
 } // namespace ai
