@@ -335,5 +335,57 @@ TEST(PathFollower, ABodyGoesRoundTheReportedBlockerAndArrives)
     EXPECT_LE((f.body.position - math::Vec3(105, 0, 25)).length(), 2.0f);
 }
 
+// The next point toward a goal without changing the plan: the goal over
+// open ground within 200 m; nothing beyond, round a wall, off the mesh or
+// on another map; the current waypoint once the follower holds a ready
+// path to that goal.
+TEST(PathFollower, TheWayTowardAGoalIsAnsweredWithoutChangingThePlan)
+{
+    struct Case {
+        const char* name;
+        bool wall;
+        math::Vec3 goal;
+        int map;
+        bool found;
+    } cases[] = {
+        {"open ground", false, {185, 0, 25}, 0, true},
+        {"just within 200 m", false, {199, 0, 45}, 0, true},
+        {"round the wall", true, {105, 0, 25}, 0, false},
+        {"off the mesh", false, {105, 0, 60}, 0, false},
+        {"another map", false, {105, 0, 25}, 1, false},
+        {"not a place", false, {NAN, 0, 25}, 0, false},
+    };
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(c.wall), 10.0f));
+        f.body.position = math::Vec3(5, 0, 25);
+        math::Vec3 next(-1, -1, -1);
+        EXPECT_EQ(f.follower.findWayToward(c.goal, c.map, next), c.found) << c.name;
+        if (c.found)
+            EXPECT_EQ(next, c.goal) << c.name;
+        EXPECT_FALSE(f.follower.isActive()) << c.name;
+        EXPECT_EQ(f.follower.getRequestState(), 0) << c.name;
+    }
+    // 200 m and more away there is no straight answer.
+    FollowerFixture far(squares(field(false), 10.0f));
+    far.body.position = math::Vec3(0.5f, 0, 25);
+    math::Vec3 next;
+    EXPECT_FALSE(far.follower.findWayToward(math::Vec3(199.5f, 0, 45), 0, next));
+
+    // Round the wall the follower's own plan answers once it is ready.
+    FollowerFixture f(squares(field(true), 10.0f));
+    f.body.position = math::Vec3(5, 0, 25);
+    const math::Vec3 goal(105, 0, 25);
+    ASSERT_TRUE(f.follower.setDestinationPoint(goal, 2.0f, 2.0f));
+    for (int i = 0; i < 50 && f.follower.getRequestState() != 2; ++i)
+        f.frame(0.0f);
+    ASSERT_EQ(f.follower.getRequestState(), 2);
+    ASSERT_TRUE(f.follower.findWayToward(goal, 0, next));
+    const auto& waypoints = f.follower.getWaypoints();
+    EXPECT_EQ(next, waypoints[static_cast<std::size_t>(f.follower.getCurrent())].point);
+    EXPECT_NE(next, goal);
+    // Another goal is not answered from that plan.
+    EXPECT_FALSE(f.follower.findWayToward(math::Vec3(105, 0, 35), 0, next));
+}
+
 } // namespace
 } // namespace ai

@@ -680,6 +680,37 @@ bool PathFollower::getNextWaypointPoint(math::Vec3& point) const
     return true;
 }
 
+bool PathFollower::findWayToward(const math::Vec3& goal, int map, math::Vec3& next)
+{
+    if (!m_manager)
+        m_manager = pathFinding();
+    if (!m_agent || !m_agent->hasObject() || !m_manager || !isFinitePoint(goal) || map != m_agent->getMap())
+        return false;
+    const int count = static_cast<int>(m_waypoints.size());
+    if (m_active && !m_failed && m_requestState == 2 && map == m_map && !differs(goal, m_goalPosition) &&
+        m_current >= 0 && m_current < count) {
+        next = m_waypoints[static_cast<std::size_t>(m_current)].point;
+        return true;
+    }
+    const MobilePathRecord own = m_agent->getPathRecord(map);
+    if (own.idA < 0 || own.idB < 0 || !isFinitePoint(own.position))
+        return false;
+    const math::Vec3 d = goal - own.position;
+    if (!(math::Vec3::dot(d, d) < kDirectPathSquared))
+        return false;
+    const int kind = m_agent->getVehicleKind();
+    int goalPolygon = -1, goalIsland = -1;
+    if (!m_manager->findPolygon(goal, map, goalPolygon, goalIsland, kind) || goalIsland != own.idA)
+        return false;
+    int start = own.idB, island = own.idA, last = -1, material = 0;
+    math::Vec3 reached;
+    if (!m_manager->walkLine(start, island, map, own.position, goal, reached, last, kind, -1, 0.0f, kAvoidedMaterial,
+                             material, true))
+        return false;
+    next = goal;
+    return true;
+}
+
 const PathWaypoint& PathFollower::getLookAheadPoint(const math::Vec3& from, float distance, PathWaypoint& out) const
 {
     out = PathWaypoint();

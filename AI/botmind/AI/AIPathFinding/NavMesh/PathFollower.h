@@ -78,6 +78,12 @@ public:
     bool setDestinationPoint(const math::Vec3& point, float arrivalRadius, float slowDownRadius);
     bool getSteeringPoint(math::Vec3& point, bool& arrived, bool& noPath);
     bool getNextWaypointPoint(math::Vec3& point) const;
+    // The next point of a way to the goal on the map, without changing the
+    // plan: the current waypoint while the follower holds a ready path to
+    // that goal, else the goal itself when the straight walk to it over
+    // open ground reaches it (within 200 m); false otherwise, and for
+    // another map than the bot's own.
+    bool findWayToward(const math::Vec3& goal, int map, math::Vec3& next);
     const PathWaypoint& getLookAheadPoint(const math::Vec3& from, float distance, PathWaypoint& out) const;
     bool getCurvature(float& angle, float factor);
     // The target's current position and polygon become the last waypoint
