@@ -297,4 +297,36 @@ TEST_F(GroundSteeringTankCourseTest, TheTankLeavesTheObstacleOnItsLineWhereItSto
     runCourse(true);
 }
 
+// A second carrier parked on the tank's point: steering along its path
+// follower the tank goes round the first, then brakes short of the second
+// (direction 666: the blocker stands within its own radius of the point)
+// and stays there, leaving it where it stood.
+TEST_F(GroundSteeringTankCourseTest, TheTankBrakesAtASecondObstacleParkedOnItsPoint)
+{
+    ASSERT_TRUE(startCoopLayout());
+    std::string why;
+    ai::test::BotDriver* driver = seated("sample_tank", why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    world::IObject* tank = driver->player->getVehicle();
+    const math::Vec3 target = ahead(tank, 80.0f);
+    ASSERT_NE(place("sample_carrier", ahead(tank, 30.0f) + math::Vec3(0.0f, 1.0f, 0.0f)), nullptr);
+    world::IObject* second = place("sample_carrier", target + math::Vec3(0.0f, 1.0f, 0.0f));
+    ASSERT_NE(second, nullptr);
+    run([] { return false; }, 2.0);
+    const math::Vec3 secondAt = second->getAbsolutePosition();
+    Course course;
+    // The point itself cannot be reached: the drive runs its time.
+    EXPECT_FALSE(driveTo(*driver, kTank, target, 0.5f, 60.0, course, second, true));
+    EXPECT_TRUE(course.followed);
+    EXPECT_GT(course.stopped, 0) << describe(tank, target, course, *driver);
+    EXPECT_EQ(course.lastResult[0], 666.0f) << describe(tank, target, course, *driver);
+    EXPECT_EQ(course.insideObstacle, 0);
+    EXPECT_LT(flatDistance(second->getAbsolutePosition(), secondAt), 1.0f)
+        << "the tank pushed the carrier on its point; it came within " << course.closestToObstacle << " m of it";
+    EXPECT_LT(flatDistance(tank->getAbsolutePosition(), target), 15.0f) << describe(tank, target, course, *driver);
+}
+
 } // namespace
+
