@@ -4,6 +4,8 @@
 #include "HookBots.h"
 
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
+#include "AI/Interface/IAIMineManager.h"
+#include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/Bot.h"
 
 namespace ai::test {
@@ -44,6 +46,35 @@ int botSteeringPoint(int playerId, float* point, float* remaining, int* detourOb
     if (noPath)
         return 3;
     return steer ? 1 : 0;
+}
+
+int botFollowerStep(int playerId, int* waypoints)
+{
+    Bot* bot = botOf(playerId);
+    PathFollower* follower = bot ? bot->getPathFollower() : nullptr;
+    if (!follower)
+        return -1;
+    bool busy = false, slotUnavailable = false;
+    bot->pathFollowerStep(busy, slotUnavailable);
+    if (waypoints)
+        *waypoints = static_cast<int>(follower->getWaypoints().size());
+    return follower->getRequestState();
+}
+
+int reportMine(int kind, int mineId, float x, float y, float z, float size, int* polygon)
+{
+    auto* mines = AIInterfaceTable::get<IAIMineManager>(AIInterfaceTable::IAIMineManager);
+    if (!mines)
+        return -2;
+    math::Mat4 transform;
+    transform.setTranslation(math::Vec3(x, y, z));
+    mines->addMine(kind, mineId, transform, size);
+    mines->update();
+    int area = -1, at = -1;
+    mines->getMineLocation(mineId, area, at);
+    if (polygon)
+        *polygon = at;
+    return area;
 }
 
 } // namespace ai::test

@@ -881,7 +881,8 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::createKitBotPlayer, &ai::test::botItemsView,
                                            &ai::test::botUpdateEquipment,
                                            // Path following round blockers.
-                                           &ai::test::botFollowerUpkeep, &ai::test::botSteeringPoint};
+                                           &ai::test::botFollowerUpkeep, &ai::test::botSteeringPoint,
+                                           &ai::test::botFollowerStep, &ai::test::reportMine};
 
 } // namespace
 

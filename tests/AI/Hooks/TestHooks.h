@@ -439,6 +439,14 @@ struct BotmindTestHooks {
     // before a point, -1 without a follower. Writes no inputs.
     int (*botFollowerUpkeep)(int playerId);
     int (*botSteeringPoint)(int playerId, float* point, float* remaining, int* detourObject);
+    // The follower's request step as the bot steps it (answers its request
+    // state, its waypoint count in the out value; -1 without a follower);
+    // a mine of the kind reported to the AI's mine manager at the point, as
+    // the game's collision forwarder reports one, and the manager updated:
+    // answers the island it was placed on with its polygon (-1 while
+    // pending), -2 without a mine manager.
+    int (*botFollowerStep)(int playerId, int* waypoints);
+    int (*reportMine)(int kind, int mineId, float x, float y, float z, float size, int* polygon);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -50,6 +51,14 @@ struct Course {
     // Steps the vehicle's centre stood inside the obstacle's box (seen
     // from above, in the obstacle's own frame).
     int insideObstacle = 0;
+    // A point to keep away from (a mine) and the closest the vehicle came;
+    // the most waypoints the follower held.
+    bool watchPoint = false;
+    math::Vec3 point;
+    float closestToPoint = 1e9f;
+    int mostWaypoints = 0;
+    // The follower's steering points as they changed.
+    std::vector<math::Vec3> aims;
 };
 
 // Whether the point lies inside the object's box seen from above.
@@ -107,11 +116,20 @@ protected:
                 return false;
         }
         driver.onStep = [&, kind, follow](ai::test::BotDriverStep& step) {
-            if (follow)
+            if (follow) {
+                // The bot's request step, the searches, the upkeep.
+                int waypoints = 0;
+                step.hooks.botFollowerStep(step.playerId, &waypoints);
+                step.hooks.updatePathFinding(0.005);
+                step.hooks.botFollowerStep(step.playerId, &waypoints);
+                course.mostWaypoints = std::max(course.mostWaypoints, waypoints);
                 course.mostNearby = std::max(course.mostNearby, step.hooks.botFollowerUpkeep(step.playerId));
-            else
+            } else {
                 course.mostNearby = std::max(course.mostNearby, step.hooks.groundCollectNearby(step.playerId));
+            }
             const math::Vec3 p = step.vehicle->getAbsolutePosition();
+            if (course.watchPoint)
+                course.closestToPoint = std::min(course.closestToPoint, flatDistance(p, course.point));
             if (obstacle) {
                 const float gap = flatDistance(p, obstacle->getAbsolutePosition());
                 course.insideObstacle += insideFromAbove(obstacle, p);
@@ -143,6 +161,8 @@ protected:
                     return;
                 }
                 aim = math::Vec3(point[0], point[1], point[2]);
+                if (course.aims.empty() || flatDistance(course.aims.back(), aim) > 1.0f)
+                    course.aims.push_back(aim);
                 if (std::isfinite(remaining) && remaining < 1e6f)
                     distance = remaining;
             }
@@ -186,6 +206,9 @@ protected:
             text << "; follower states none/steering/arrived/no path " << course.followerStates[0] << "/"
                  << course.followerStates[1] << "/" << course.followerStates[2] << "/" << course.followerStates[3]
                  << ", detour round " << course.detourObject;
+        text << "; steering points";
+        for (std::size_t i = 0; i < course.aims.size() && i < 24; ++i)
+            text << " (" << course.aims[i].x << ", " << course.aims[i].z << ")";
         return text.str();
     }
 
@@ -326,6 +349,45 @@ TEST_F(GroundSteeringTankCourseTest, TheTankBrakesAtASecondObstacleParkedOnItsPo
     EXPECT_LT(flatDistance(second->getAbsolutePosition(), secondAt), 1.0f)
         << "the tank pushed the carrier on its point; it came within " << course.closestToObstacle << " m of it";
     EXPECT_LT(flatDistance(tank->getAbsolutePosition(), target), 15.0f) << describe(tank, target, course, *driver);
+}
+
+// A vehicle mine known to the AI 30 m out on the tank's straight line:
+// its danger zone marks the polygons it covers on the vehicle map, the
+// follower's straight walk no longer holds, it plans round them, and the
+// tank steered along its points keeps out of the mine's circle and
+// arrives.
+// Open: the mine is placed and the follower plans round it (five
+// waypoints), but the marked polygons of the level's vehicle map are
+// large and the way round leads some 60 m south-west first; there the
+// tank circles its waypoint (a vehicle reaches a waypoint within 0.5 m)
+// and does not arrive in 90 s. It keeps out of the mine's circle.
+TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTanksPathKeepsOutOfAKnownMine)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    std::string why;
+    ai::test::BotDriver* driver = seated("sample_tank", why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    // The search slots the AI's main loop would make.
+    ASSERT_GE(h->startPathFinding(), 1);
+    world::IObject* tank = driver->player->getVehicle();
+    const math::Vec3 target = ahead(tank, 80.0f);
+    const math::Vec3 mine = ahead(tank, 30.0f);
+    int island = -1, polygon = -1;
+    ASSERT_TRUE(run([&] {
+        island = h->reportMine(1, 900001, mine.x, mine.y, mine.z, 9.0f, &polygon);
+        return island >= 0;
+    }, 5.0)) << "the mine was not placed: " << island;
+    Course course;
+    course.watchPoint = true;
+    course.point = mine;
+    EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 90.0, course, nullptr, true))
+        << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
+    EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
+    EXPECT_GT(course.closestToPoint, 9.0f) << describe(tank, target, course, *driver);
 }
 
 } // namespace
