@@ -143,7 +143,12 @@ bool BotPathAgent::isEngagedWithEnemy()
 
 int BotPathAgent::getReportedBlocker()
 {
-    return m_bot.getReportedBlocker();
+    // Read once: the ground analysis reports again each frame it runs, and
+    // a report it stopped renewing (the bot left the vehicle, its plan
+    // ended) must not send the follower round an object later.
+    const int handle = m_bot.getReportedBlocker();
+    m_bot.reportBlocker(-1);
+    return handle;
 }
 
 bool BotPathAgent::getObjectCircle(int handle, math::Vec3& centre, float& radius)
