@@ -3,7 +3,8 @@
 // material costs) and the body's kind; the rest, a few bytes a frame, set
 // destinations (on and off the mesh, far and near, not finite), move the
 // body by itself, drop obstacles on polygons, lay and lift mines on them,
-// and call the follower's queries. Every steering point must be finite and
+// report objects in the body's way (which it goes round), and call the
+// follower's queries. Every steering point must be finite and
 // either on the mesh or the destination; the follower must never hold a
 // search slot once it is inactive, nor any once it is gone.
 //
@@ -172,6 +173,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 8:
             f.body.input = 0.0f; // the bot stops pressing
             break;
+        case 9: { // the ground steering reports an object in the way
+            const float radius = (op & 16) ? (op & 32 ? INFINITY : std::nanf("")) : coordinate(in, 30.0f);
+            f.body.nearby = {{9, math::Vec3(coordinate(in, 200.0f), 0.0f, coordinate(in, 50.0f)),
+                              (op & 64) ? radius : coordinate(in, 12.0f), false}};
+            f.body.reportedBlocker = (op & 128) ? 9 : 4;
+            break;
+        }
+        case 10:
+            f.body.reportedBlocker = -1;
+            break;
+        case 11: { // the next point toward a goal, the plan unchanged
+            const math::Vec3 goal(coordinate(in, 260.0f) - 30.0f, 0.0f, coordinate(in, 80.0f) - 15.0f);
+            const int state = f.follower.getRequestState();
+            const std::size_t waypoints = f.follower.getWaypoints().size();
+            math::Vec3 next;
+            if (f.follower.findWayToward(goal, op >> 7, next))
+                check(std::isfinite(next.x) && std::isfinite(next.y) && std::isfinite(next.z));
+            check(state == f.follower.getRequestState() && waypoints == f.follower.getWaypoints().size());
+            break;
+        }
         default:
             break;
         }

@@ -9,6 +9,7 @@
 #include "DecisionHooks.h"
 #include "ItemsHooks.h"
 #include "BridgeHooks.h"
+#include "FollowerDetourHooks.h"
 
 #include <limits>
 
@@ -881,7 +882,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::createKitBotPlayer, &ai::test::botItemsView,
                                            &ai::test::botUpdateEquipment,
                                            // Tracked objects and repair sites.
-                                           &ai::test::trackedObjectsView};
+                                           &ai::test::trackedObjectsView,
+                                           // Path following round blockers.
+                                           &ai::test::botFollowerUpkeep, &ai::test::botSteeringPoint,
+                                           &ai::test::botFollowerStep, &ai::test::reportMine};
 
 } // namespace
 

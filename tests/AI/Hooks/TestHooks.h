@@ -438,6 +438,22 @@ struct BotmindTestHooks {
     // strategic object manager tracks and marks, and the repair site nearest
     // the point for the side; false without the manager.
     bool (*trackedObjectsView)(float x, float y, float z, int side, TrackedObjectsView* out);
+    // ---- Path following round blockers (FollowerDetourHooks.h): the
+    // follower's upkeep as the bot manager runs it each frame (answers the
+    // nearby-object count, -1 without a follower); its steering point
+    // (3 floats), remaining length and the object its detour goes round,
+    // answering 1 while steering, 2 once arrived, 3 without a path, 0
+    // before a point, -1 without a follower. Writes no inputs.
+    int (*botFollowerUpkeep)(int playerId);
+    int (*botSteeringPoint)(int playerId, float* point, float* remaining, int* detourObject);
+    // The follower's request step as the bot steps it (answers its request
+    // state, its waypoint count in the out value; -1 without a follower);
+    // a mine of the kind reported to the AI's mine manager at the point, as
+    // the game's collision forwarder reports one, and the manager updated:
+    // answers the island it was placed on with its polygon (-1 while
+    // pending), -2 without a mine manager.
+    int (*botFollowerStep)(int playerId, int* waypoints);
+    int (*reportMine)(int kind, int mineId, float x, float y, float z, float size, int* polygon);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

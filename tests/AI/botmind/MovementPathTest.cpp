@@ -170,5 +170,65 @@ TEST_F(MovementPathTest, PointBesideTheTargetTakesTheFirstFreeSide)
     EXPECT_NEAR(near.getDestination().z, 48.0f, 1e-4f);
 }
 
+// The bot's path between two areas: the goal over open ground on the map
+// of its own class, kept as its next path point; nothing for another
+// class's map or a goal off the mesh, and the point forgotten.
+TEST_F(MovementPathTest, ABotAnswersItsWayBetweenAreasFromItsOwnMap)
+{
+    put(m_self, soldier, 15.0f, 25.0f);
+    struct Case {
+        const char* name;
+        int vehicleClass;
+        math::Vec3 goal;
+        bool found;
+    } cases[] = {
+        {"open ground", 0, {105, 0, 25}, true},
+        {"another class's map", 1, {105, 0, 25}, false},
+        {"off the mesh", 0, {105, 0, 80}, false},
+    };
+    for (const Case& c : cases) {
+        math::Vec3 next(-1, -1, -1), kept;
+        EXPECT_EQ(bot->findAreaPath(3, 4, c.vehicleClass, c.goal, next), c.found) << c.name;
+        EXPECT_EQ(bot->getAreaPathPoint(kept), c.found) << c.name;
+        if (c.found) {
+            EXPECT_EQ(next, c.goal) << c.name;
+            EXPECT_EQ(kept, c.goal) << c.name;
+        }
+        // Asking plans nothing.
+        EXPECT_FALSE(bot->getPathFollower()->isActive()) << c.name;
+    }
+    bot->clearAreaPath();
+    math::Vec3 kept;
+    EXPECT_FALSE(bot->getAreaPathPoint(kept));
+}
+
+// The blocker the ground analysis reports reaches the bot's follower once:
+// a waypoint beside the target vehicle standing on the way, and the report
+// taken.
+TEST_F(MovementPathTest, TheFollowerTakesTheBotsReportedBlockerOnce)
+{
+    put(m_self, soldier, 15.0f, 25.0f);
+    put(tank, target, 55.0f, 25.0f);
+    PathFollower& follower = *bot->getPathFollower();
+    ASSERT_TRUE(follower.setDestinationPoint(math::Vec3(105.0f, 0.0f, 25.0f), 2.0f, 2.0f));
+    ASSERT_EQ(follower.getWaypoints().size(), 1u);
+    bot->reportBlocker(target);
+    follower.monitor();
+    EXPECT_EQ(bot->getReportedBlocker(), -1);
+    ASSERT_EQ(follower.getWaypoints().size(), 2u);
+    EXPECT_TRUE(follower.getWaypoints()[0].detour);
+    EXPECT_EQ(follower.getDetourObject(), target);
+    const math::Vec3 beside = follower.getWaypoints()[0].point;
+    // The target's radius 2, the soldier's 0 and the margin.
+    EXPECT_NEAR(std::hypot(beside.x - 55.0f, beside.z - 25.0f), 2.0f + PathFollower::kDetourMargin, 1e-4f);
+    // The report taken, the same way planned again gets no detour.
+    follower.clearPath();
+    ASSERT_TRUE(follower.setDestinationPoint(math::Vec3(105.0f, 0.0f, 25.0f), 2.0f, 2.0f));
+    ASSERT_EQ(follower.getWaypoints().size(), 1u);
+    follower.monitor();
+    EXPECT_EQ(follower.getWaypoints().size(), 1u);
+}
+
 } // namespace movement_path_test
 } // namespace ai
+

@@ -65,6 +65,17 @@ public:
                 return (object.position - point).length() <= object.radius;
         return false;
     }
+    int getReportedBlocker() override { return reportedBlocker; }
+    bool getObjectCircle(int handle, math::Vec3& centre, float& within) override
+    {
+        for (const Nearby& object : nearby)
+            if (object.handle == handle) {
+                centre = object.position;
+                within = object.radius;
+                return true;
+            }
+        return false;
+    }
 
     void moveToward(const math::Vec3& target, float metres)
     {
@@ -86,6 +97,8 @@ public:
     math::Vec3 forward{0.0f, 0.0f, 1.0f};
     std::vector<Nearby> nearby;
     bool engaged = false;
+    // What the ground steering reports as blocking the body (-1 none).
+    int reportedBlocker = -1;
 
 private:
     PathFindingManager& m_manager;

@@ -250,5 +250,142 @@ TEST(PathFollower, AnEngagedVehicleHoldsAtMaterialFour)
     }
 }
 
+// An object the ground steering reports on the line to the current
+// waypoint gets a waypoint beside it: on the side away from its centre
+// when the mesh holds that, else on the other; nothing for an object
+// beside the way, behind the bot or holding the goal itself.
+TEST(PathFollower, AReportedBlockerOnTheWayGetsAWaypointBesideIt)
+{
+    struct Case {
+        const char* name;
+        math::Vec3 start, goal, blocker;
+        float radius;
+        bool detour;
+        math::Vec3 beside;
+    } cases[] = {
+        // Keep 3 + 2 + 1.5 from the centre, away from it (it stands 2 m
+        // north of the line).
+        {"north of the line", {5, 0, 25}, {105, 0, 25}, {45, 0, 27}, 3.0f, true, {45, 0, 20.5f}},
+        {"south of the line", {5, 0, 25}, {105, 0, 25}, {45, 0, 23}, 3.0f, true, {45, 0, 29.5f}},
+        // The near side would be off the mesh (z below 0): the other side.
+        {"near side off the mesh", {5, 0, 5}, {105, 0, 5}, {45, 0, 5.5f}, 3.0f, true, {45, 0, 12}},
+        {"beside the way", {5, 0, 25}, {105, 0, 25}, {50, 0, 32}, 3.0f, false, {}},
+        {"behind the bot", {5, 0, 25}, {105, 0, 25}, {2, 0, 25}, 1.0f, false, {}},
+        {"beyond the goal", {5, 0, 25}, {105, 0, 25}, {115, 0, 25}, 3.0f, false, {}},
+        {"holding the goal", {5, 0, 25}, {105, 0, 25}, {104, 0, 25}, 3.0f, false, {}},
+        // Both sides off the mesh (it is 50 m wide).
+        {"no room either side", {5, 0, 25}, {105, 0, 25}, {45, 0, 25}, 22.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(false), 10.0f));
+        ASSERT_TRUE(f.built);
+        f.body.vehicle = true;
+        f.body.kind = test::kInfantry;
+        f.body.radius = 2.0f;
+        f.body.position = c.start;
+        f.body.nearby = {{9, c.blocker, c.radius, false}};
+        ASSERT_TRUE(f.follower.setDestinationPoint(c.goal, 2.0f, 2.0f)) << c.name;
+        ASSERT_EQ(f.follower.getWaypoints().size(), 1u) << c.name;
+        f.body.reportedBlocker = 9;
+        f.follower.monitor();
+        const auto& waypoints = f.follower.getWaypoints();
+        if (!c.detour) {
+            EXPECT_EQ(waypoints.size(), 1u) << c.name;
+            EXPECT_EQ(f.follower.getDetourObject(), -1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(waypoints.size(), 2u) << c.name;
+        EXPECT_TRUE(waypoints[0].detour) << c.name;
+        EXPECT_NEAR(waypoints[0].point.x, c.beside.x, 1e-4f) << c.name;
+        EXPECT_NEAR(waypoints[0].point.z, c.beside.z, 1e-4f) << c.name;
+        EXPECT_EQ(waypoints[1].point, c.goal) << c.name;
+        EXPECT_EQ(f.follower.getDetourObject(), 9) << c.name;
+        // Reported again, the same object adds nothing more.
+        f.follower.monitor();
+        EXPECT_EQ(f.follower.getWaypoints().size(), 2u) << c.name;
+    }
+}
+
+// Driven round: the body goes by the waypoint beside the object (the skip
+// test, which walks the mesh alone, does not pass over it), keeps clear of
+// the object and arrives; an unknown handle changes nothing.
+TEST(PathFollower, ABodyGoesRoundTheReportedBlockerAndArrives)
+{
+    FollowerFixture f(squares(field(false), 10.0f));
+    f.body.radius = 2.0f;
+    f.body.position = math::Vec3(5, 0, 25);
+    const math::Vec3 centre(45, 0, 25);
+    f.body.nearby = {{9, centre, 3.0f, false}};
+    ASSERT_TRUE(f.follower.setDestinationPoint(math::Vec3(105, 0, 25), 2.0f, 2.0f));
+    f.body.reportedBlocker = 77;
+    f.follower.monitor();
+    EXPECT_EQ(f.follower.getWaypoints().size(), 1u);
+    f.body.reportedBlocker = 9;
+    float closest = 1e9f;
+    bool arrived = false, wentRound = false;
+    for (int i = 0; i < 300 && !arrived && !f.follower.isFailed(); ++i) {
+        arrived = f.frame(1.0f);
+        closest = std::min(closest, (f.body.position - centre).length());
+        wentRound = wentRound || f.follower.getDetourObject() == 9;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_TRUE(wentRound);
+    EXPECT_GT(closest, 3.0f + 2.0f);
+    // Within the arrival radius of 2.
+    EXPECT_LE((f.body.position - math::Vec3(105, 0, 25)).length(), 2.0f);
+}
+
+// The next point toward a goal without changing the plan: the goal over
+// open ground within 200 m; nothing beyond, round a wall, off the mesh or
+// on another map; the current waypoint once the follower holds a ready
+// path to that goal.
+TEST(PathFollower, TheWayTowardAGoalIsAnsweredWithoutChangingThePlan)
+{
+    struct Case {
+        const char* name;
+        bool wall;
+        math::Vec3 goal;
+        int map;
+        bool found;
+    } cases[] = {
+        {"open ground", false, {185, 0, 25}, 0, true},
+        {"just within 200 m", false, {199, 0, 45}, 0, true},
+        {"round the wall", true, {105, 0, 25}, 0, false},
+        {"off the mesh", false, {105, 0, 60}, 0, false},
+        {"another map", false, {105, 0, 25}, 1, false},
+        {"not a place", false, {NAN, 0, 25}, 0, false},
+    };
+    for (const Case& c : cases) {
+        FollowerFixture f(squares(field(c.wall), 10.0f));
+        f.body.position = math::Vec3(5, 0, 25);
+        math::Vec3 next(-1, -1, -1);
+        EXPECT_EQ(f.follower.findWayToward(c.goal, c.map, next), c.found) << c.name;
+        if (c.found)
+            EXPECT_EQ(next, c.goal) << c.name;
+        EXPECT_FALSE(f.follower.isActive()) << c.name;
+        EXPECT_EQ(f.follower.getRequestState(), 0) << c.name;
+    }
+    // 200 m and more away there is no straight answer.
+    FollowerFixture far(squares(field(false), 10.0f));
+    far.body.position = math::Vec3(0.5f, 0, 25);
+    math::Vec3 next;
+    EXPECT_FALSE(far.follower.findWayToward(math::Vec3(199.5f, 0, 45), 0, next));
+
+    // Round the wall the follower's own plan answers once it is ready.
+    FollowerFixture f(squares(field(true), 10.0f));
+    f.body.position = math::Vec3(5, 0, 25);
+    const math::Vec3 goal(105, 0, 25);
+    ASSERT_TRUE(f.follower.setDestinationPoint(goal, 2.0f, 2.0f));
+    for (int i = 0; i < 50 && f.follower.getRequestState() != 2; ++i)
+        f.frame(0.0f);
+    ASSERT_EQ(f.follower.getRequestState(), 2);
+    ASSERT_TRUE(f.follower.findWayToward(goal, 0, next));
+    const auto& waypoints = f.follower.getWaypoints();
+    EXPECT_EQ(next, waypoints[static_cast<std::size_t>(f.follower.getCurrent())].point);
+    EXPECT_NE(next, goal);
+    // Another goal is not answered from that plan.
+    EXPECT_FALSE(f.follower.findWayToward(math::Vec3(105, 0, 35), 0, next));
+}
+
 } // namespace
 } // namespace ai

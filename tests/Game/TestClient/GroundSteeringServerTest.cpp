@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -41,7 +42,38 @@ struct Course {
     int blocker = -1;
     int blockerSide = 0;
     bool blockerConfirmed = false;
+    // Driven along the path follower: whether it had a path, the object
+    // its detour went round, and the closest the vehicle's centre came to
+    // the obstacle's box.
+    bool followed = false;
+    int detourObject = -1;
+    int followerStates[4] = {};
+    // Steps the vehicle's centre stood inside the obstacle's box (seen
+    // from above, in the obstacle's own frame).
+    int insideObstacle = 0;
+    // A point to keep away from (a mine) and the closest the vehicle came;
+    // the most waypoints the follower held.
+    bool watchPoint = false;
+    math::Vec3 point;
+    float closestToPoint = 1e9f;
+    int mostWaypoints = 0;
+    // The follower's steering points as they changed.
+    std::vector<math::Vec3> aims;
 };
+
+// Whether the point lies inside the object's box seen from above.
+bool insideFromAbove(world::IObject* object, const math::Vec3& point)
+{
+    const world::BoundingBox* box = object->getBoundingBox(false);
+    if (!box || !box->valid)
+        return false;
+    const math::Mat4& t = object->getAbsoluteTransformation();
+    const math::Vec3 d = point - t.getRow(3);
+    const math::Vec3 right = t.getRow(0), forward = t.getRow(2);
+    const float x = d.x * right.x + d.y * right.y + d.z * right.z;
+    const float z = d.x * forward.x + d.y * forward.y + d.z * forward.z;
+    return x > box->min.x && x < box->max.x && z > box->min.z && z < box->max.z;
+}
 
 class GroundSteeringServerTest : public ai::test::BotDriverTest {
 protected:
@@ -69,16 +101,38 @@ protected:
     // Drives the bot's vehicle with the kind's analysis and steer towards
     // the target every step, filling the nearby-object list first as the
     // path follower does; true once within the radius of the target.
+    // With follow set, the bot's path follower is given the target and the
+    // vehicle steers to its steering point, the follower kept as the bot
+    // manager keeps it (its nearby objects and monitoring every step).
     bool driveTo(ai::test::BotDriver& driver, int kind, const math::Vec3& target, float radius, double seconds,
-                 Course& course, world::IObject* obstacle = nullptr)
+                 Course& course, world::IObject* obstacle = nullptr, bool follow = false)
     {
         world::IObject* vehicle = driver.player->getVehicle();
         const float targetPoint[3] = {target.x, target.y, target.z};
-        driver.onStep = [&, kind](ai::test::BotDriverStep& step) {
-            course.mostNearby = std::max(course.mostNearby, step.hooks.groundCollectNearby(step.playerId));
+        if (follow) {
+            const ai::test::BotmindTestHooks* h = hooks();
+            course.followed = h && h->botSetDestination(driver.playerId, target.x, target.y, target.z);
+            if (!course.followed)
+                return false;
+        }
+        driver.onStep = [&, kind, follow](ai::test::BotDriverStep& step) {
+            if (follow) {
+                // The bot's request step, the searches, the upkeep.
+                int waypoints = 0;
+                step.hooks.botFollowerStep(step.playerId, &waypoints);
+                step.hooks.updatePathFinding(0.005);
+                step.hooks.botFollowerStep(step.playerId, &waypoints);
+                course.mostWaypoints = std::max(course.mostWaypoints, waypoints);
+                course.mostNearby = std::max(course.mostNearby, step.hooks.botFollowerUpkeep(step.playerId));
+            } else {
+                course.mostNearby = std::max(course.mostNearby, step.hooks.groundCollectNearby(step.playerId));
+            }
             const math::Vec3 p = step.vehicle->getAbsolutePosition();
+            if (course.watchPoint)
+                course.closestToPoint = std::min(course.closestToPoint, flatDistance(p, course.point));
             if (obstacle) {
                 const float gap = flatDistance(p, obstacle->getAbsolutePosition());
+                course.insideObstacle += insideFromAbove(obstacle, p);
                 course.closestToObstacle = std::min(course.closestToObstacle, gap);
                 if (gap < 15.0f && !course.obstacleNear) {
                     course.obstacleNear = true;
@@ -92,9 +146,29 @@ protected:
                 course.blockerSide = scene.avoidSide;
                 course.blockerConfirmed = scene.blockerConfirmed;
             }
-            const float distance = flatDistance(p, target);
-            const float wx = (target.x - p.x) / std::max(distance, 0.001f);
-            const float wz = (target.z - p.z) / std::max(distance, 0.001f);
+            float distance = flatDistance(p, target);
+            math::Vec3 aim = target;
+            if (follow) {
+                float point[3] = {}, remaining = 0.0f;
+                int detour = -1;
+                const int state = step.hooks.botSteeringPoint(step.playerId, point, &remaining, &detour);
+                ++course.followerStates[std::clamp(state, 0, 3)];
+                if (detour != -1)
+                    course.detourObject = detour;
+                if (state != 1) {
+                    step.inputs.values[game::PIThrottle] = 0.0f;
+                    step.inputs.values[game::PIYaw] = 0.0f;
+                    return;
+                }
+                aim = math::Vec3(point[0], point[1], point[2]);
+                if (course.aims.empty() || flatDistance(course.aims.back(), aim) > 1.0f)
+                    course.aims.push_back(aim);
+                if (std::isfinite(remaining) && remaining < 1e6f)
+                    distance = remaining;
+            }
+            const float toAim = flatDistance(p, aim);
+            const float wx = (aim.x - p.x) / std::max(toAim, 0.001f);
+            const float wz = (aim.z - p.z) / std::max(toAim, 0.001f);
             float result[4] = {};
             if (!step.hooks.groundAnalysePath(step.playerId, kind, wx, wz, distance, targetPoint, result))
                 return;
@@ -128,6 +202,13 @@ protected:
              << " stopped, at most " << course.mostNearby << " nearby); at (" << p.x << ", " << p.z << "), point ("
              << target.x << ", " << target.z << "); last direction " << course.lastResult[0] << ", angle "
              << course.lastResult[1] << ", limit " << course.lastResult[3];
+        if (course.followed)
+            text << "; follower states none/steering/arrived/no path " << course.followerStates[0] << "/"
+                 << course.followerStates[1] << "/" << course.followerStates[2] << "/" << course.followerStates[3]
+                 << ", detour round " << course.detourObject;
+        text << "; steering points";
+        for (std::size_t i = 0; i < course.aims.size() && i < 24; ++i)
+            text << " (" << course.aims[i].x << ", " << course.aims[i].z << ")";
         return text.str();
     }
 
@@ -199,7 +280,9 @@ protected:
         ASSERT_NE(obstacle, nullptr);
         run([] { return false; }, 2.0);
         Course course;
-        EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 90.0, course, obstacle))
+        // Going round is the path follower's: that course steers to its
+        // points.
+        EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 90.0, course, obstacle, obstacleMustStay))
             << describe(tank, target, course, *driver);
         EXPECT_GT(course.steered, 10);
         // The obstacle came into the nearby list as the path follower fills it.
@@ -211,9 +294,13 @@ protected:
         EXPECT_NE(course.blocker, -1);
         EXPECT_NE(course.blockerSide, 0);
         EXPECT_TRUE(course.blockerConfirmed);
-        if (obstacleMustStay)
+        if (obstacleMustStay) {
+            EXPECT_TRUE(course.followed);
+            EXPECT_NE(course.detourObject, -1) << "the follower never went round the reported blocker";
+            EXPECT_EQ(course.insideObstacle, 0);
             EXPECT_LT(flatDistance(obstacle->getAbsolutePosition(), course.obstacleWhenNear), 1.0f)
                 << "the tank pushed the obstacle; it came within " << course.closestToObstacle << " m of it";
+        }
     }
 };
 
@@ -222,16 +309,86 @@ TEST_F(GroundSteeringTankCourseTest, TheTankDrivesPastAnObstacleOnItsLineToAPoin
     runCourse(false);
 }
 
-// Open: the tank shoves the parked carrier along its line. A blocker with
-// a Mobile part is confirmed as soon as its side is chosen, and a confirmed
-// blocker sends the passing states back to driving on: the steering leaves
-// the way round a vehicle to the path follower, which reads the reported
-// blocker (not yet built). Going round by the steering alone is for an
-// obstacle without a Mobile part (an obstacle-type record), which no sample
-// object has yet.
-TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTankLeavesTheObstacleOnItsLineWhereItStood)
+// Steered straight at its point the tank shoves the parked carrier: a
+// blocker with a Mobile part is confirmed as soon as its side is chosen,
+// and a confirmed blocker sends the passing states back to driving on. The
+// way round a vehicle is the path follower's, from the blocker the
+// analysis reports: steering to the follower's points the tank goes round
+// and leaves the carrier where it stood.
+TEST_F(GroundSteeringTankCourseTest, TheTankLeavesTheObstacleOnItsLineWhereItStood)
 {
     runCourse(true);
 }
 
+// A second carrier parked on the tank's point: steering along its path
+// follower the tank goes round the first, then brakes short of the second
+// (direction 666: the blocker stands within its own radius of the point)
+// and stays there, leaving it where it stood.
+TEST_F(GroundSteeringTankCourseTest, TheTankBrakesAtASecondObstacleParkedOnItsPoint)
+{
+    ASSERT_TRUE(startCoopLayout());
+    std::string why;
+    ai::test::BotDriver* driver = seated("sample_tank", why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    world::IObject* tank = driver->player->getVehicle();
+    const math::Vec3 target = ahead(tank, 80.0f);
+    ASSERT_NE(place("sample_carrier", ahead(tank, 30.0f) + math::Vec3(0.0f, 1.0f, 0.0f)), nullptr);
+    world::IObject* second = place("sample_carrier", target + math::Vec3(0.0f, 1.0f, 0.0f));
+    ASSERT_NE(second, nullptr);
+    run([] { return false; }, 2.0);
+    const math::Vec3 secondAt = second->getAbsolutePosition();
+    Course course;
+    // The point itself cannot be reached: the drive runs its time.
+    EXPECT_FALSE(driveTo(*driver, kTank, target, 0.5f, 60.0, course, second, true));
+    EXPECT_TRUE(course.followed);
+    EXPECT_GT(course.stopped, 0) << describe(tank, target, course, *driver);
+    EXPECT_EQ(course.lastResult[0], 666.0f) << describe(tank, target, course, *driver);
+    EXPECT_EQ(course.insideObstacle, 0);
+    EXPECT_LT(flatDistance(second->getAbsolutePosition(), secondAt), 1.0f)
+        << "the tank pushed the carrier on its point; it came within " << course.closestToObstacle << " m of it";
+    EXPECT_LT(flatDistance(tank->getAbsolutePosition(), target), 15.0f) << describe(tank, target, course, *driver);
+}
+
+// A vehicle mine known to the AI 30 m out on the tank's straight line:
+// its danger zone marks the polygons it covers on the vehicle map, the
+// follower's straight walk no longer holds, it plans round them, and the
+// tank steered along its points keeps out of the mine's circle and
+// arrives.
+// Open: the mine is placed and the follower plans round it (five
+// waypoints), but the marked polygons of the level's vehicle map are
+// large and the way round leads some 60 m south-west first; there the
+// tank circles its waypoint (a vehicle reaches a waypoint within 0.5 m)
+// and does not arrive in 90 s. It keeps out of the mine's circle.
+TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTanksPathKeepsOutOfAKnownMine)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    std::string why;
+    ai::test::BotDriver* driver = seated("sample_tank", why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    // The search slots the AI's main loop would make.
+    ASSERT_GE(h->startPathFinding(), 1);
+    world::IObject* tank = driver->player->getVehicle();
+    const math::Vec3 target = ahead(tank, 80.0f);
+    const math::Vec3 mine = ahead(tank, 30.0f);
+    int island = -1, polygon = -1;
+    ASSERT_TRUE(run([&] {
+        island = h->reportMine(1, 900001, mine.x, mine.y, mine.z, 9.0f, &polygon);
+        return island >= 0;
+    }, 5.0)) << "the mine was not placed: " << island;
+    Course course;
+    course.watchPoint = true;
+    course.point = mine;
+    EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 90.0, course, nullptr, true))
+        << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
+    EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
+    EXPECT_GT(course.closestToPoint, 9.0f) << describe(tank, target, course, *driver);
+}
+
 } // namespace
+

@@ -455,12 +455,17 @@ bool Bot::pathFollowerStep(bool& busy, bool& slotUnavailable)
     return m_pathFollower && m_pathFollower->step(busy, slotUnavailable);
 }
 
-bool Bot::findAreaPath(int fromArea, int toArea, int, math::Vec3&)
+bool Bot::findAreaPath(int fromArea, int toArea, int vehicleClass, const math::Vec3& goal, math::Vec3& nextPoint)
 {
     m_areaPathFrom = fromArea;
     m_areaPathTo = toArea;
     m_hasAreaPathPoint = false;
-    return false;
+    math::Vec3 next;
+    if (!m_pathFollower || !m_pathFollower->findWayToward(goal, vehicleClass, next))
+        return false;
+    nextPoint = next;
+    setAreaPathPoint(next);
+    return true;
 }
 
 void Bot::setAreaPathPoint(const math::Vec3& point)

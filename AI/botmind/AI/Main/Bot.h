@@ -214,12 +214,16 @@ public:
     // Clears the path follower's path (when the bot has one).
     void clearFollowerPath();
     // ---- The path between two strategic areas (by index) on the map of a
-    // vehicle class. The bot records the areas and is asked for its next
-    // path point. It answers none (false) for now: its path follower plans
-    // toward one point on its own vehicle's map and, beyond open ground,
-    // over several frames, while the move target asks once per order; the
-    // route order then walks the link's waypoints instead.
-    virtual bool findAreaPath(int fromArea, int toArea, int vehicleClass, math::Vec3& nextPoint);
+    // vehicle class toward a goal point in the second. The bot records the
+    // areas and answers its next path point when it has one at once: its
+    // path follower's current waypoint while it already follows a ready
+    // path to that goal, else the goal when the straight walk over open
+    // ground reaches it. A way that needs a search (several frames) is not
+    // started, as the move target asks once per order and the order's own
+    // movement re-aims the follower: the route order then walks the link's
+    // waypoints. None for another map than the bot's vehicle's.
+    virtual bool findAreaPath(int fromArea, int toArea, int vehicleClass, const math::Vec3& goal,
+                              math::Vec3& nextPoint);
     // The next point the bot's path between areas leads to.
     virtual void setAreaPathPoint(const math::Vec3& point);
     virtual bool getAreaPathPoint(math::Vec3& point) const;

@@ -39,7 +39,8 @@ bool BotMoveTarget::isPathPositionValid()
 bool BotMoveTarget::findAreaPath(const AIStrategicObject& from, const AIStrategicObject& to, int vehicleClass,
                                  math::Vec3& nextPoint)
 {
-    return m_bot.findAreaPath(from.getIndex(), to.getIndex(), vehicleClass, nextPoint);
+    return m_bot.findAreaPath(from.getIndex(), to.getIndex(), vehicleClass, to.getOrderPosition(vehicleClass),
+                              nextPoint);
 }
 
 void BotMoveTarget::setNextPathPoint(const math::Vec3& point)

@@ -9,6 +9,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/PhysicalInformation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +139,27 @@ bool BotPathAgent::isEngagedWithEnemy()
         return false;
     const int side = botWorld().getSide(m_bot.getSelectedObject());
     return side != -1 && side != m_bot.getTeam();
+}
+
+int BotPathAgent::getReportedBlocker()
+{
+    // Read once: the ground analysis reports again each frame it runs, and
+    // a report it stopped renewing (the bot left the vehicle, its plan
+    // ended) must not send the follower round an object later.
+    const int handle = m_bot.getReportedBlocker();
+    m_bot.reportBlocker(-1);
+    return handle;
+}
+
+bool BotPathAgent::getObjectCircle(int handle, math::Vec3& centre, float& radius)
+{
+    ObjectInformation* object = botWorld().getRecord(handle);
+    PhysicalInformation* physical = object ? object->getPhysical() : nullptr;
+    if (!physical)
+        return false;
+    centre = object->getPosition();
+    radius = std::max(std::fabs(physical->getCollisionRadius()), std::fabs(physical->getBoundsRadius()));
+    return true;
 }
 
 } // namespace ai

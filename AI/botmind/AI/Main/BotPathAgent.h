@@ -35,6 +35,12 @@ public:
                               bool units) override;
     bool isObjectAt(int handle, const math::Vec3& point) override;
     bool isEngagedWithEnemy() override;
+    // The blocker the ground analysis reported since the last read; the
+    // report is taken.
+    int getReportedBlocker() override;
+    // The record's position and the larger of its collision and bounds
+    // radii.
+    bool getObjectCircle(int handle, math::Vec3& centre, float& radius) override;
 
 private:
     ObjectInformation* record();

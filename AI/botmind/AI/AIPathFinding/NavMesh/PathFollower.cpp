@@ -75,6 +75,7 @@ void PathFollower::clearPath()
     m_rejoin = false;
     m_active = false;
     m_replanPending = false;
+    m_detourObject = -1;
     if (m_agent && m_agent->hasObject())
         m_map = m_agent->getMap();
     readPathRecords();
@@ -521,6 +522,9 @@ void PathFollower::skipReachableWaypoints()
         (m_waypoints[m_current].point - bot).length() < (vehicle ? 10.0f : 20.0f)) {
         const int most = vehicle ? 1 : 4;
         for (int skipped = 0; skipped < most && m_current + 1 < static_cast<int>(m_waypoints.size()); ++skipped) {
+            // The mesh does not know the object a detour goes round.
+            if (m_waypoints[m_current].detour)
+                break;
             if (!walk(m_waypoints[m_current + 1].point, vehicle ? 8 : 30, clearance, kAvoidedMaterial, true))
                 break;
             ++m_current;
@@ -536,6 +540,8 @@ bool PathFollower::isWaypointReached(int index) const
     const PathWaypoint& w = m_waypoints[static_cast<std::size_t>(index)];
     const math::Vec3 bot = m_agent->getPosition();
     const bool vehicle = isVehicle();
+    if (w.detour)
+        return isDetourPassed(w, bot);
     if (std::fabs(w.point.y - bot.y) > (vehicle ? 3.0f : 5.0f))
         return false;
     float radius = vehicle ? 0.5f : std::max(1.0f, m_arrivalRadius);
@@ -549,6 +555,8 @@ void PathFollower::resynchronise()
     const int polygon = m_ownRecord.idB;
     const int count = static_cast<int>(m_waypoints.size());
     if (count <= 1 || polygon < 0)
+        return;
+    if (m_current < count && m_waypoints[m_current].detour)
         return;
     for (int i = 0; i <= std::min(m_current, count - 1); ++i)
         if (m_waypoints[i].polygon == polygon)
@@ -672,6 +680,37 @@ bool PathFollower::getNextWaypointPoint(math::Vec3& point) const
     return true;
 }
 
+bool PathFollower::findWayToward(const math::Vec3& goal, int map, math::Vec3& next)
+{
+    if (!m_manager)
+        m_manager = pathFinding();
+    if (!m_agent || !m_agent->hasObject() || !m_manager || !isFinitePoint(goal) || map != m_agent->getMap())
+        return false;
+    const int count = static_cast<int>(m_waypoints.size());
+    if (m_active && !m_failed && m_requestState == 2 && map == m_map && !differs(goal, m_goalPosition) &&
+        m_current >= 0 && m_current < count) {
+        next = m_waypoints[static_cast<std::size_t>(m_current)].point;
+        return true;
+    }
+    const MobilePathRecord own = m_agent->getPathRecord(map);
+    if (own.idA < 0 || own.idB < 0 || !isFinitePoint(own.position))
+        return false;
+    const math::Vec3 d = goal - own.position;
+    if (!(math::Vec3::dot(d, d) < kDirectPathSquared))
+        return false;
+    const int kind = m_agent->getVehicleKind();
+    int goalPolygon = -1, goalIsland = -1;
+    if (!m_manager->findPolygon(goal, map, goalPolygon, goalIsland, kind) || goalIsland != own.idA)
+        return false;
+    int start = own.idB, island = own.idA, last = -1, material = 0;
+    math::Vec3 reached;
+    if (!m_manager->walkLine(start, island, map, own.position, goal, reached, last, kind, -1, 0.0f, kAvoidedMaterial,
+                             material, true))
+        return false;
+    next = goal;
+    return true;
+}
+
 const PathWaypoint& PathFollower::getLookAheadPoint(const math::Vec3& from, float distance, PathWaypoint& out) const
 {
     out = PathWaypoint();
@@ -744,6 +783,7 @@ void PathFollower::monitor()
     if (!m_agent || !m_agent->hasObject() || !m_manager)
         return;
     skipReachableWaypoints();
+    avoidReportedBlocker();
     computeRemainingLength();
     if (m_requestState == 2) {
         bool blocked = false;

@@ -27,6 +27,9 @@ struct PathWaypoint {
     math::Vec3 b;     // portal end B
     math::Vec3 point; // where the bot is steered, on A-B
     std::int32_t polygon = -1;
+    // Set on a point beside an object that stands in the way: the bot
+    // steers round it before going on.
+    bool detour = false;
 };
 
 class PathFollower {
@@ -41,6 +44,8 @@ public:
     static constexpr int kAvoidedMaterial = 5;
     // The material at which a vehicle engaged with an enemy holds.
     static constexpr int kHoldMaterial = 4;
+    // What a body keeps between itself and an object it goes round.
+    static constexpr float kDetourMargin = 1.5f;
 
     PathFollower(PathFollowerAgent* agent, IPathFinding* manager);
     ~PathFollower();
@@ -73,6 +78,12 @@ public:
     bool setDestinationPoint(const math::Vec3& point, float arrivalRadius, float slowDownRadius);
     bool getSteeringPoint(math::Vec3& point, bool& arrived, bool& noPath);
     bool getNextWaypointPoint(math::Vec3& point) const;
+    // The next point of a way to the goal on the map, without changing the
+    // plan: the current waypoint while the follower holds a ready path to
+    // that goal, else the goal itself when the straight walk to it over
+    // open ground reaches it (within 200 m); false otherwise, and for
+    // another map than the bot's own.
+    bool findWayToward(const math::Vec3& goal, int map, math::Vec3& next);
     const PathWaypoint& getLookAheadPoint(const math::Vec3& from, float distance, PathWaypoint& out) const;
     bool getCurvature(float& angle, float factor);
     // The target's current position and polygon become the last waypoint
@@ -95,6 +106,8 @@ public:
     const NavPath& getClusterPath() const { return m_clusterPath; }
     const std::set<std::uint16_t>& getSegmentClusters() const { return m_segmentClusters; }
     int getGoalPolygon() const { return m_goalPolygon; }
+    // The object the current detour goes round (-1 none).
+    int getDetourObject() const { return m_detourObject; }
 
 private:
     bool isVehicle() const { return m_vehicleMode; }
@@ -112,6 +125,10 @@ private:
     void pushTest();
     void computeRemainingLength();
     bool walk(const math::Vec3& target, int stepLimit, float clearance, int avoided, bool stepUp);
+    // A waypoint beside the object the ground steering reports in the way
+    // of the current waypoint (PathFollowerDetour.cpp).
+    void avoidReportedBlocker();
+    bool isDetourPassed(const PathWaypoint& detour, const math::Vec3& bot) const;
 
     PathFollowerAgent* m_agent;
     IPathFinding* m_manager;
@@ -168,6 +185,7 @@ private:
     std::int32_t m_segmentStartPolygon = -1;
     std::int32_t m_segmentGoalPolygon = -1;
     bool m_segmentEndsAtGoal = false;
+    std::int32_t m_detourObject = -1;
 };
 
 } // namespace ai

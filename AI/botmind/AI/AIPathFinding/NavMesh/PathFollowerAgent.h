@@ -52,6 +52,12 @@ public:
     // Whether the handle's object is still known, is not a soldier, has a
     // Physical part and the point lies within its radius of it.
     virtual bool isObjectAt(int /*handle*/, const math::Vec3& /*point*/) { return false; }
+    // The object the bot's ground steering found blocking its way this
+    // frame (-1 none), asked once a frame. None by default.
+    virtual int getReportedBlocker() { return -1; }
+    // Where the handle's object stands and the radius a body keeps clear of
+    // it; false when it is no longer known.
+    virtual bool getObjectCircle(int /*handle*/, math::Vec3& /*centre*/, float& /*radius*/) { return false; }
 };
 
 } // namespace ai
