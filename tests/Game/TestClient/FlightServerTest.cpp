@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -215,12 +216,15 @@ TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndStaysNearItsPoint)
     EXPECT_LT(farthestAfter, 40.0f) << "it strayed " << farthestAfter << " m from the point";
 }
 
-// The sample plane, standing west of the ridge, runs up on the ground under
-// its steering: the bot keeps a take-off point 500 m ahead of it and 200 m
-// up, and the plane rolls toward it at full throttle. (Its content gives it
-// a few metres a second on the ground, far below the half of its top speed
-// the airborne flag asks for, so it does not take off.)
-TEST_F(FlightServerTest, ThePlaneRollsTowardTheTakeoffPointItsBotKeeps)
+// The sample plane, standing west of the ridge, flies under its steering to
+// a target 150 m up beyond the ridge: on its first update the bot keeps a
+// take-off point 500 m ahead of it and 200 m up and the plane runs up toward
+// it on its wheels, leaves the ground and climbs; the bot's airborne flag is
+// set; it reaches the target (passes within 150 m of it), flies on away from
+// it to more than 500 m (inside the combat area a target close beside or
+// behind it is flown away from), turns and comes back within 150 m of it. Once
+// it has climbed 10 m it never comes within 5 m of the ground again.
+TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
 {
     std::string why;
     ai::test::BotDriver* pilot = startFlightRange(why);
@@ -232,25 +236,86 @@ TEST_F(FlightServerTest, ThePlaneRollsTowardTheTakeoffPointItsBotKeeps)
     ASSERT_NE(plane, nullptr);
     const ai::test::BotmindTestHooks* h = hooks();
     const math::Vec3 start = plane->getAbsolutePosition();
-    const math::Vec3 ahead = plane->getTransformation().getRow(2);
-    const float target[3] = {start.x, 150.0f, start.z + 800.0f};
-    bool flew = true;
-    float throttle = 0.0f;
-    pilot->onStep = [&](ai::test::BotDriverStep& step) {
-        flew = h->planeFlyTo(step.view.bot, target, 1.0f, 30.0f) && flew;
-        throttle = step.inputs.values[game::PIThrottle];
+    // Its facing along the ground (it stands a little nose up on its wheels).
+    math::Vec3 ahead = plane->getTransformation().getRow(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    ASSERT_LT(start.x, -200.0f) << "the plane stands west of the ridge";
+    const math::Vec3 point(start.x + 300.0f, h->aerialGround(start.x + 300.0f, start.z + 600.0f) + 150.0f,
+                           start.z + 600.0f);
+    const float target[3] = {point.x, point.y, point.z};
+    auto across = [&](const math::Vec3& at) {
+        return std::sqrt((at.x - point.x) * (at.x - point.x) + (at.z - point.z) * (at.z - point.z));
     };
-    auto rolled = [&] { return math::Vec3::dot(plane->getAbsolutePosition() - start, ahead); };
-    EXPECT_TRUE(drive([&] { return rolled() > 15.0f; }, 40.0)) << "rolled " << rolled() << " m";
-    EXPECT_TRUE(flew);
-    EXPECT_EQ(throttle, 1.0f);
+
+    bool flew = true;
     float takeoff[3] = {0.0f, 0.0f, 0.0f};
-    EXPECT_EQ(h->botFlightState(pilot->view.bot, takeoff), 0) << "still on the ground";
-    const math::Vec3 point(takeoff[0], takeoff[1], takeoff[2]);
+    bool pointKept = false;
+    double liftedAt = -1.0;
+    double airborneAt = -1.0;
+    float lowestAfterClimb = 1e9f;
+    float highest = -1e9f;
+    float fastest = 0.0f;
+    float closestFirst = 1e9f;
+    double reachedAt = -1.0;
+    float farthestAway = 0.0f;
+    double awayAt = -1.0;
+    float closestBack = 1e9f;
+    double backAt = -1.0;
+    double begin = -1.0;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        if (begin < 0.0)
+            begin = step.gameTime;
+        const double t = step.gameTime - begin;
+        flew = h->planeFlyTo(step.view.bot, target, 1.0f, 30.0f) && flew;
+        if (!pointKept && h->botFlightState(step.view.bot, takeoff) == 0)
+            pointKept = takeoff[0] != 0.0f || takeoff[1] != 0.0f || takeoff[2] != 0.0f;
+        if (airborneAt < 0.0 && h->botFlightState(step.view.bot, nullptr) == 1)
+            airborneAt = t;
+        const math::Vec3 at = step.vehicle->getAbsolutePosition();
+        const float height = at.y - h->aerialGround(at.x, at.z);
+        fastest = std::max(fastest, velocityOf(step.vehicle).length());
+        highest = std::max(highest, height);
+        if (liftedAt < 0.0 && height > 10.0f)
+            liftedAt = t;
+        if (liftedAt >= 0.0)
+            lowestAfterClimb = std::min(lowestAfterClimb, height);
+        const float distance = across(at);
+        if (reachedAt < 0.0) {
+            closestFirst = std::min(closestFirst, distance);
+            if (airborneAt >= 0.0 && distance < 150.0f)
+                reachedAt = t;
+        } else if (awayAt < 0.0) {
+            farthestAway = std::max(farthestAway, distance);
+            if (distance > 500.0f)
+                awayAt = t;
+        } else if (backAt < 0.0) {
+            farthestAway = std::max(farthestAway, distance);
+            closestBack = std::min(closestBack, distance);
+            if (distance < 150.0f)
+                backAt = t;
+        }
+    };
+    const bool back = drive([&] { return backAt >= 0.0; }, 300.0);
+    std::printf("plane: lifted 10 m at %.1f s, airborne flag at %.1f s, fastest %.1f m/s, highest %.0f m, "
+                "closest %.0f m at %.1f s, away %.0f m at %.1f s, back within %.0f m at %.1f s, lowest after "
+                "the climb %.1f m\n",
+                liftedAt, airborneAt, fastest, highest, closestFirst, reachedAt, farthestAway, awayAt, closestBack,
+                backAt, lowestAfterClimb);
+    EXPECT_TRUE(flew);
+    EXPECT_TRUE(pointKept) << "no take-off point while on the ground";
+    const math::Vec3 kept(takeoff[0], takeoff[1], takeoff[2]);
     const math::Vec3 expected = start + ahead * 500.0f + math::Vec3(0.0f, 200.0f, 0.0f);
-    EXPECT_LT((point - expected).length(), 2.0f)
-        << "take-off point " << point.x << " " << point.y << " " << point.z;
+    EXPECT_LT((kept - expected).length(), 2.0f) << "take-off point " << kept.x << " " << kept.y << " " << kept.z;
+    EXPECT_GE(liftedAt, 0.0) << "the plane never left the ground";
+    EXPECT_GE(airborneAt, 0.0) << "the bot's airborne flag was never set";
+    EXPECT_GE(reachedAt, 0.0) << "it came no closer than " << closestFirst << " m to its target";
+    EXPECT_GE(awayAt, 0.0) << "after the target it flew no farther than " << farthestAway << " m from it";
+    EXPECT_TRUE(back) << "it came back no closer than " << closestBack << " m";
+    EXPECT_GT(lowestAfterClimb, 5.0f) << "after its climb it came within " << lowestAfterClimb
+                                      << " m of the ground";
 }
 
 } // namespace
+
 
