@@ -169,10 +169,9 @@ TEST_F(FlightServerTest, TheHelicopterFliesOverTheRidgeToItsPointAndHoversThere)
 // The sample air transport, standing on the ground south of the ridge,
 // flies under its steering over the ridge to a point 300 m away and 40 m
 // above the ground there: it never comes within 5 m of the ground over the
-// ridge, passes within 10 m of the point and then keeps within 40 m of it
-// for 30 s. (Its steering's hover works the tilt inputs at full deflection,
-// so it circles the point rather than settling on it.)
-TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndStaysNearItsPoint)
+// ridge, and then hovers within 5 m of the point for 10 s (its rotor holds
+// it against the drift at hover speeds, so its steering's hover settles).
+TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndHoversAtItsPoint)
 {
     std::string why;
     ai::test::BotDriver* pilot = startFlightRange(why);
@@ -191,29 +190,41 @@ TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndStaysNearItsPoint)
     Acceleration acceleration;
     bool flew = true;
     float lowestOverRidge = 1e9f;
-    double reached = -1.0;
-    float farthestAfter = 0.0f;
-    double now = 0.0;
+    float closest = 1e9f;
+    double hoverSince = -1.0;
+    double hovered = 0.0;
+    double begin = -1.0;
+    double settledAt = -1.0;
     pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        if (begin < 0.0)
+            begin = step.gameTime;
         const math::Vec3 a = acceleration.next(velocityOf(step.vehicle), step.gameTime);
         const float av[3] = {a.x, a.y, a.z};
         flew = h->airTransportFlyTo(step.view.bot, target, 20.0f, av) && flew;
-        now = step.gameTime;
         const math::Vec3 at = step.vehicle->getAbsolutePosition();
         if (std::fabs(at.z) < 60.0f)
             lowestOverRidge = std::min(lowestOverRidge, at.y - h->aerialGround(at.x, at.z));
         const float away = (at - point).length();
-        if (reached < 0.0 && away < 10.0f)
-            reached = step.gameTime;
-        if (reached >= 0.0)
-            farthestAfter = std::max(farthestAfter, away);
+        closest = std::min(closest, away);
+        if (away < 5.0f) {
+            if (hoverSince < 0.0)
+                hoverSince = step.gameTime;
+            hovered = step.gameTime - hoverSince;
+            if (settledAt < 0.0 && hovered >= 10.0)
+                settledAt = hoverSince - begin;
+        } else {
+            hoverSince = -1.0;
+        }
     };
-    EXPECT_TRUE(drive([&] { return reached >= 0.0 && now - reached >= 30.0; }, 120.0))
-        << "never within 10 m of the point";
+    const bool held = drive([&] { return hovered >= 10.0; }, 240.0);
+    const math::Vec3 end = transport->getAbsolutePosition();
+    std::printf("air transport: lowest over the ridge %.1f m, within 5 m of its point from %.1f s\n",
+                lowestOverRidge, settledAt);
+    EXPECT_TRUE(held) << "ended at " << end.x << " " << end.y << " " << end.z << ", " << (end - point).length()
+                      << " m from the point (closest " << closest << " m)";
     EXPECT_TRUE(flew);
     EXPECT_LT(lowestOverRidge, 1e8f) << "the air transport never crossed the ridge";
     EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
-    EXPECT_LT(farthestAfter, 40.0f) << "it strayed " << farthestAfter << " m from the point";
 }
 
 // The sample plane, standing west of the ridge, flies under its steering to
