@@ -10,6 +10,8 @@
 
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
+#include "Scene/Object/WorldServices.h"
+#include "ServerJoinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -73,6 +78,46 @@ protected:
         return addDriver(why);
     }
 
+    // A test client over UDP on 127.0.0.1 that loads the range and watches
+    // the aircraft; false when it does not load the level.
+    bool startWatcher()
+    {
+        m_watcherOut = std::filesystem::absolute("flight_watcher.txt");
+        m_watcher = std::make_unique<JoinTestProcess>(
+            std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(port), "--seconds", "600", "--mod",
+                                     std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher",
+                                     "--level"},
+            m_watcherOut, false);
+        return m_watcher->pid() > 0 &&
+               run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 90.0);
+    }
+
+    // Where the watching client last placed its copy of the object ("copy"
+    // lines); false when it made no copy of it.
+    bool lastCopy(world::IObject* object, math::Vec3& at)
+    {
+        world::IWorldGame* game = world::getWorldGame();
+        if (!m_watcher || !game || !object->getNetworkable())
+            return false;
+        run([] { return false; }, 1.0);
+        const std::string format =
+            "copy " + std::to_string(game->getNetworkId(object->getNetworkable())) + " at %f %f %f";
+        std::istringstream lines(game::test::readFile(m_watcherOut));
+        bool seen = false;
+        for (std::string line; std::getline(lines, line);) {
+            math::Vec3 p;
+            if (std::sscanf(line.c_str(), format.c_str(), &p.x, &p.y, &p.z) == 3) {
+                at = p;
+                seen = true;
+            }
+        }
+        return seen;
+    }
+
+    std::filesystem::path m_watcherOut;
+    std::unique_ptr<JoinTestProcess> m_watcher;
+
     static math::Vec3 velocityOf(world::IObject* object)
     {
         physics::IPhysicsNode* node = object ? physics::getPhysicsNode(object) : nullptr;
@@ -127,6 +172,7 @@ TEST_F(FlightServerTest, TheHelicopterFliesOverTheRidgeToItsPointAndHoversThere)
     ASSERT_TRUE(seatBot(*pilot, "sample_helicopter", 0, why)) << why;
     world::IObject* helicopter = pilot->player->getVehicle();
     ASSERT_NE(helicopter, nullptr);
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
     const ai::test::BotmindTestHooks* h = hooks();
     const math::Vec3 start = helicopter->getAbsolutePosition();
     ASSERT_LT(start.z, -100.0f) << "the helicopter stands south of the ridge";
@@ -164,6 +210,10 @@ TEST_F(FlightServerTest, TheHelicopterFliesOverTheRidgeToItsPointAndHoversThere)
     EXPECT_TRUE(airborne) << "the bot's airborne flag was never set";
     EXPECT_LT(lowestOverRidge, 1e8f) << "the helicopter never crossed the ridge";
     EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
+    // The watching client's copy hovers there too.
+    math::Vec3 seen;
+    ASSERT_TRUE(lastCopy(helicopter, seen)) << "the watching client made no copy of the helicopter";
+    EXPECT_LT((seen - point).length(), 6.0f) << "copy at " << seen.x << " " << seen.y << " " << seen.z;
 }
 
 // The sample air transport, standing on the ground south of the ridge,
@@ -181,6 +231,7 @@ TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndHoversAtItsPoint)
     ASSERT_TRUE(seatBot(*pilot, "sample_air_transport", 0, why)) << why;
     world::IObject* transport = pilot->player->getVehicle();
     ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
     const ai::test::BotmindTestHooks* h = hooks();
     const math::Vec3 start = transport->getAbsolutePosition();
     ASSERT_LT(start.z, -100.0f) << "the air transport stands south of the ridge";
@@ -225,6 +276,9 @@ TEST_F(FlightServerTest, TheAirTransportFliesOverTheRidgeAndHoversAtItsPoint)
     EXPECT_TRUE(flew);
     EXPECT_LT(lowestOverRidge, 1e8f) << "the air transport never crossed the ridge";
     EXPECT_GT(lowestOverRidge, 5.0f) << "it came within " << lowestOverRidge << " m of the ridge";
+    math::Vec3 seen;
+    ASSERT_TRUE(lastCopy(transport, seen)) << "the watching client made no copy of the air transport";
+    EXPECT_LT((seen - point).length(), 6.0f) << "copy at " << seen.x << " " << seen.y << " " << seen.z;
 }
 
 // The sample plane, standing west of the ridge, flies under its steering to
@@ -245,6 +299,7 @@ TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
     ASSERT_TRUE(seatBot(*pilot, "sample_plane", 0, why)) << why;
     world::IObject* plane = pilot->player->getVehicle();
     ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
     const ai::test::BotmindTestHooks* h = hooks();
     const math::Vec3 start = plane->getAbsolutePosition();
     // Its facing along the ground (it stands a little nose up on its wheels).
@@ -325,6 +380,14 @@ TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
     EXPECT_TRUE(back) << "it came back no closer than " << closestBack << " m";
     EXPECT_GT(lowestAfterClimb, 5.0f) << "after its climb it came within " << lowestAfterClimb
                                       << " m of the ground";
+    // The watching client's copy flies back with it (at 70 m/s a copy
+    // trails its plane by a few steps).
+    math::Vec3 seen;
+    ASSERT_TRUE(lastCopy(plane, seen)) << "the watching client made no copy of the plane";
+    const math::Vec3 now = plane->getAbsolutePosition();
+    EXPECT_LT((seen - now).length(), 60.0f) << "copy at " << seen.x << " " << seen.y << " " << seen.z << ", plane at "
+                                            << now.x << " " << now.y << " " << now.z;
+    EXPECT_GT(seen.y - h->aerialGround(seen.x, seen.z), 50.0f) << "the copy is not up in the air";
 }
 
 } // namespace
