@@ -390,6 +390,75 @@ TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
     EXPECT_GT(seen.y - h->aerialGround(seen.x, seen.z), 50.0f) << "the copy is not up in the air";
 }
 
+// Once the sample plane is up (its bot's steering flies it toward a target
+// far ahead, airborne flag set), each of its control inputs held at +0.5
+// for 0.4 s turns it as the plane steering counts on: the pitch input noses
+// it down, the roll input lowers its right side, the turn input turns it to
+// the right. Between the pulses the steering flies it level again.
+TEST_F(FlightServerTest, ThePlanesControlInputsTurnItTheWayItsSteeringCountsOn)
+{
+    std::string why;
+    ai::test::BotDriver* pilot = startFlightRange(why);
+    if (!pilot && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(pilot, nullptr) << why;
+    ASSERT_TRUE(seatBot(*pilot, "sample_plane", 0, why)) << why;
+    world::IObject* plane = pilot->player->getVehicle();
+    ASSERT_NE(plane, nullptr);
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 start = plane->getAbsolutePosition();
+    const float target[3] = {start.x, 150.0f, start.z + 2000.0f};
+
+    struct Pulse {
+        int input;
+        const char* name;
+        math::Mat4 before;
+        math::Mat4 after;
+        bool started = false;
+        bool done = false;
+    } pulses[] = {{game::PIPitch, "pitch", {}, {}}, {game::PIRoll, "roll", {}, {}}, {game::PIYaw, "turn", {}, {}}};
+    constexpr double kPulse = 0.4;
+    constexpr double kBetween = 3.0;
+    double upAt = -1.0;
+    pilot->onStep = [&](ai::test::BotDriverStep& step) {
+        const math::Vec3 at = step.vehicle->getAbsolutePosition();
+        if (upAt < 0.0) {
+            h->planeFlyTo(step.view.bot, target, 1.0f, 30.0f);
+            if (h->botFlightState(step.view.bot, nullptr) == 1 && at.y - h->aerialGround(at.x, at.z) > 80.0f)
+                upAt = step.gameTime;
+            return;
+        }
+        const double t = step.gameTime - upAt;
+        for (int i = 0; i < 3; ++i) {
+            Pulse& pulse = pulses[i];
+            const double from = kBetween * (i + 1);
+            if (t < from || pulse.done)
+                continue;
+            if (t < from + kPulse) {
+                if (!pulse.started) {
+                    pulse.before = step.vehicle->getTransformation();
+                    pulse.started = true;
+                }
+                for (int input : {game::PIPitch, game::PIRoll, game::PIYaw})
+                    step.inputs.values[input] = input == pulse.input ? 0.5f : 0.0f;
+                step.inputs.values[game::PIThrottle] = 1.0f;
+                return;
+            }
+            pulse.after = step.vehicle->getTransformation();
+            pulse.done = true;
+        }
+        h->planeFlyTo(step.view.bot, target, 1.0f, 30.0f);
+    };
+    ASSERT_TRUE(drive([&] { return pulses[2].done; }, 150.0))
+        << (upAt < 0.0 ? "the plane never got 80 m up with its airborne flag set" : "the pulses did not end");
+    const Pulse& pitch = pulses[0];
+    const Pulse& roll = pulses[1];
+    const Pulse& turn = pulses[2];
+    EXPECT_LT(pitch.after.getRow(2).y - pitch.before.getRow(2).y, -0.05f) << "the nose did not go down";
+    EXPECT_LT(roll.after.getRow(0).y - roll.before.getRow(0).y, -0.05f) << "the right side did not go down";
+    EXPECT_GT(math::Vec3::dot(turn.after.getRow(2), turn.before.getRow(0)), 0.02f) << "it did not turn right";
+}
+
 } // namespace
 
 
