@@ -4,7 +4,8 @@
 // server step, with the acceleration estimated from the last two steps'
 // velocities, and the real game flies the aircraft from the inputs it
 // leaves. The heights are measured against the level's aerial height map,
-// which each case builds at its start.
+// which each case builds at its start; a test client that loaded the range
+// over UDP watches the flights through its copies of the aircraft.
 
 #include "tests/AI/Support/BotDriver.h"
 
@@ -460,5 +461,3 @@ TEST_F(FlightServerTest, ThePlanesControlInputsTurnItTheWayItsSteeringCountsOn)
 }
 
 } // namespace
-
-
