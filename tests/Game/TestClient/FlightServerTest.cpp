@@ -353,6 +353,7 @@ TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
             if (airborneAt >= 0.0 && distance < 150.0f)
                 reachedAt = t;
         } else if (awayAt < 0.0) {
+            closestFirst = std::min(closestFirst, distance);
             farthestAway = std::max(farthestAway, distance);
             if (distance > 500.0f)
                 awayAt = t;
@@ -365,9 +366,9 @@ TEST_F(FlightServerTest, ThePlaneTakesOffReachesItsTargetTurnsAwayAndComesBack)
     };
     const bool back = drive([&] { return backAt >= 0.0; }, 300.0);
     std::printf("plane: lifted 10 m at %.1f s, airborne flag at %.1f s, fastest %.1f m/s, highest %.0f m, "
-                "closest %.0f m at %.1f s, away %.0f m at %.1f s, back within %.0f m at %.1f s, lowest after "
-                "the climb %.1f m\n",
-                liftedAt, airborneAt, fastest, highest, closestFirst, reachedAt, farthestAway, awayAt, closestBack,
+                "within 150 m of its target at %.1f s (closest %.0f m), beyond 500 m at %.1f s (farthest %.0f m), "
+                "back within %.0f m at %.1f s, lowest after the climb %.1f m\n",
+                liftedAt, airborneAt, fastest, highest, reachedAt, closestFirst, awayAt, farthestAway, closestBack,
                 backAt, lowestAfterClimb);
     EXPECT_TRUE(flew);
     EXPECT_TRUE(pointKept) << "no take-off point while on the ground";
