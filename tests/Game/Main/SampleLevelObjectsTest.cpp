@@ -927,12 +927,13 @@ TEST_F(SampleLevelObjects, TheCarrierRestsOnItsWheelsAndDrivesUnderItsDriversThr
 
 namespace {
 
-// The boat, the helicopter and the plane stand on their hulls. With the
-// flats flooded 1.5 m deep the boat rises to its waterline (its floating
-// hull in the water, its floor above it) and comes to rest there.
+// The boat and the helicopter stand on their hulls, the plane on its
+// wheels. With the flats flooded 1.5 m deep the boat rises to its waterline
+// (its floating hull in the water, its floor above it) and comes to rest
+// there.
 TEST_F(SampleLevelObjects, TheCraftStandOnTheirHullsAndTheBoatFloatsAtItsWaterline)
 {
-    const char* names[] = {"sample_boat", "sample_helicopter", "sample_plane"};
+    const char* names[] = {"sample_boat", "sample_helicopter"};
     for (int frame = 0; frame < 90; ++frame)
         ASSERT_TRUE(app->frame());
     for (const char* name : names) {
@@ -942,6 +943,14 @@ TEST_F(SampleLevelObjects, TheCraftStandOnTheirHullsAndTheBoatFloatsAtItsWaterli
         // The hull's floor, 0.3 below the position, on the ground.
         EXPECT_NEAR(craft->getAbsolutePosition().y, 0.3f, 0.05f) << name;
     }
+    // The plane's wheels (0.2 below its position, 0.7 high) carry it on
+    // their springs: its hull's floor, 0.2 above the position, stays clear
+    // of the ground.
+    world::IObject* plane = levelObject("sample_plane");
+    ASSERT_NE(plane, nullptr);
+    const float planeY = plane->getAbsolutePosition().y;
+    EXPECT_GT(planeY, 0.2f);
+    EXPECT_LT(planeY, 0.55f);
 
     world::IObject* boat = levelObject("sample_boat");
     world::IObject* hull = nullptr;

@@ -311,11 +311,12 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
         int wings;
         int gears;
         int engines;
-    } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0, 1},
-                    {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0, 4},
-                    {"sample_plane.con", "sample_plane", 1, 0, 0, 2, 1, 1},
-                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0, 4},
-                    {"sample_tank.con", "sample_tank", 6, 0, 0, 0, 0, 1}};
+        int wheels; // carried by the hull itself
+    } vehicles[] = {{"sample_boat.con", "sample_boat", 9, 1, 0, 0, 0, 1, 0},
+                    {"sample_helicopter.con", "sample_helicopter", 33, 0, 1, 0, 0, 4, 0},
+                    {"sample_plane.con", "sample_plane", 1, 0, 0, 6, 1, 1, 3},
+                    {"sample_air_transport.con", "sample_air_transport", 33, 0, 1, 0, 0, 4, 0},
+                    {"sample_tank.con", "sample_tank", 6, 0, 0, 0, 0, 1, 0}};
     for (const auto& v : vehicles) {
         const std::string script = sampleVehicleScript(v.file);
         ASSERT_FALSE(script.empty()) << v.file;
@@ -323,7 +324,7 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
         PlayerControlObject* vehicle = make(v.root);
         ASSERT_NE(vehicle, nullptr) << v.root;
         game::EngineBase* engine = nullptr;
-        int hulls = 0, rotors = 0, wings = 0, gears = 0, engines = 0;
+        int hulls = 0, rotors = 0, wings = 0, gears = 0, engines = 0, wheels = 0;
         // The first engine drives the vehicle; the helicopter's others only
         // turn its body.
         for (world::IObject* c = vehicle->getFirstChild(); c; c = c->getNextSibling()) {
@@ -335,6 +336,7 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
             hulls += dynamic_cast<game::FloatingBundleObject*>(c) != nullptr;
             wings += dynamic_cast<game::WingObject*>(c) != nullptr;
             gears += dynamic_cast<game::LandingGearObject*>(c) != nullptr;
+            wheels += dynamic_cast<game::SpringObject*>(c) != nullptr;
             if (auto* rotor = dynamic_cast<game::RotorObject*>(c)) {
                 ++rotors;
                 EXPECT_EQ(rotor->getEngine(), engine) << v.root;
@@ -347,6 +349,7 @@ TEST_F(SampleVehicleTest, BoatHelicopterAndPlaneCarryTheirParts)
         EXPECT_EQ(wings, v.wings) << v.root;
         EXPECT_EQ(gears, v.gears) << v.root;
         EXPECT_EQ(engines, v.engines) << v.root;
+        EXPECT_EQ(wheels, v.wheels) << v.root;
     }
 }
 
