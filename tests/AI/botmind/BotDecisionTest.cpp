@@ -217,6 +217,34 @@ TEST(BotDecisionTest, AChangeWithinTheBandKeepsTheChoice)
     EXPECT_EQ(ScriptedStatement::alive, 1);
 }
 
+// A behaviour the bot weighs 0 is never evaluated, so the replan flag its
+// binding set is never cleared: it must not keep the bot deciding inside
+// the band.
+TEST(BotDecisionTest, ABehaviourWeighedZeroDoesNotBreakTheBand)
+{
+    BotWorldFixture f;
+    f.addBehaviour(0, 0, 1.0f);
+    f.addBehaviour(1, 0, 0.9f);
+    ScriptedBehaviour& unweighed = f.addBehaviour(2, 0, 5.0f);
+    Bot& bot = f.makeBot();
+    auto table = std::make_unique<BehaviourWeightTable>();
+    table->weights.assign(behaviourCount(), 1.0f);
+    table->weights[2] = 0.0f;
+    bot.setWeightTableEnabled(true);
+    ASSERT_TRUE(bot.setWeightTableWithIds(std::move(table), {}));
+    bot.bindBehavioursForVehicle();
+    ASSERT_EQ(bot.getBehaviourWeight(2), 0.0f);
+    bot.decide(1.0);
+    ASSERT_EQ(f.selector->getBest(), f.behaviours[0].get());
+    EXPECT_EQ(unweighed.fullEvaluations, 0);
+    ASSERT_TRUE(unweighed.needsReplan(bot));
+    BAPStatement* plan = bot.getCurrentPlan();
+    f.behaviours[1]->raw = 0.9f * 1.14f;
+    bot.decide(1.0);
+    EXPECT_EQ(f.selector->getBest(), f.behaviours[0].get());
+    EXPECT_EQ(bot.getCurrentPlan(), plan);
+}
+
 TEST(BotDecisionTest, WeightsCarryThePreviousBehavioursModifierRowAndTheCurve)
 {
     BotWorldFixture f;

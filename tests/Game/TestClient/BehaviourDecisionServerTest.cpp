@@ -108,6 +108,21 @@ TEST_F(BehaviourDecisionServerTest, FourSpawnedBotsBindTheContentsBehavioursChoo
         names.push_back(bot->player->getName());
     }
     h->chooseSteppedBots(ids.data(), static_cast<int>(ids.size()));
+    // The bots stand on both sides within sight of each other: they would
+    // fight, and a fight asks for new plans as targets come and go. This
+    // case is about idling and moving, so each weighs every other behaviour
+    // at 0 (a behaviour weighed 0 is neither evaluated nor chosen).
+    std::vector<float> moving;
+    for (int id : ids) {
+        const BotDecisionView v = view(id);
+        moving.assign(static_cast<std::size_t>(v.slots), 0.0f);
+        for (const char* kept : {"Idle", "Avoid", "MoveTo"}) {
+            const int i = indexOf(v, kept);
+            ASSERT_GE(i, 0) << kept;
+            moving[static_cast<std::size_t>(i)] = 1.0f;
+        }
+        ASSERT_TRUE(h->botWeighBehaviours(id, moving.data(), static_cast<int>(moving.size())));
+    }
     stepFrames(20);
 
     // Every bot holds the infantry kind's behaviours from the AI scripts,
@@ -176,7 +191,7 @@ TEST_F(BehaviourDecisionServerTest, FourSpawnedBotsBindTheContentsBehavioursChoo
     // it is chosen.
     const float baseIdle = v.slot[idle].weight;
     const float near = 0.95f * moveUrgency;
-    std::vector<float> factors(static_cast<std::size_t>(v.slots), 1.0f);
+    std::vector<float> factors = moving;
     const struct {
         float urgency;
         int chosen;

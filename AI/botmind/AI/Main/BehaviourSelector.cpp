@@ -1,5 +1,7 @@
 #include "AI/Main/BehaviourSelector.h"
 
+#include "AI/Main/Bot.h"
+
 namespace ai {
 
 BehaviourSelector::BehaviourSelector(int count, BehaviourWeights modifiers, Behaviour** behaviours)
@@ -56,7 +58,11 @@ bool BehaviourSelector::needsDecision(const Bot& bot, float low, float high) con
 {
     for (int i = 0; i < m_count; ++i) {
         const Behaviour* behaviour = m_behaviours[i];
-        if (behaviour && (behaviour->hasUrgencyChanged(bot, low, high) || behaviour->needsReplan(bot)))
+        // A behaviour the bot weighs 0 is never evaluated, so the replan
+        // flag its binding set would stand for ever: it asks for nothing.
+        if (!behaviour || !(bot.getBehaviourWeight(i) > 0.0f))
+            continue;
+        if (behaviour->hasUrgencyChanged(bot, low, high) || behaviour->needsReplan(bot))
             return true;
     }
     return false;
