@@ -8,6 +8,7 @@
 #include "SquadHooks.h"
 #include "DecisionHooks.h"
 #include "ItemsHooks.h"
+#include "CoopHooks.h"
 
 #include <limits>
 
@@ -878,7 +879,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::giveRunOverPlan, &ai::test::runOverPlanRunning,
                                            // The bots' items.
                                            &ai::test::createKitBotPlayer, &ai::test::botItemsView,
-                                           &ai::test::botUpdateEquipment};
+                                           &ai::test::botUpdateEquipment,
+                                           // The level's own bots.
+                                           &ai::test::levelBotPlayers, &ai::test::levelBotView,
+                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain};
 
 } // namespace
 

@@ -103,6 +103,23 @@ struct BotItemsView;
 
 // A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
 // what it chose.
+// A bot of the level's AI script as its world sees it (levelBotView).
+struct LevelBotView {
+    int botIndex = -1;
+    int team = 0;
+    bool spawnPending = false;
+    bool inactive = true;
+    int vehicleHandle = -1;
+    // Its object's position (0/0/0 without a record).
+    float position[3] = {};
+    // Its waypoint order's kind (-1 without one), arrival radius and
+    // current waypoint.
+    int orderKind = -1;
+    float arrivalRadius = 0.0f;
+    bool hasWaypoint = false;
+    float waypoint[3] = {};
+};
+
 struct BotDecisionView {
     static constexpr int kSlots = 16;
     // The behaviour index chosen (-1 for none) and the game time stamped
@@ -431,6 +448,14 @@ struct BotmindTestHooks {
     int (*createKitBotPlayer)(int* team, int kit);
     bool (*botItemsView)(int playerId, BotItemsView* out);
     bool (*botUpdateEquipment)(int playerId);
+    // ---- The level's own bots (CoopHooks.h): the players of AIMain's bots
+    // (not auto controllers) in bot index order, -1 without AIMain; one
+    // bot's view; the game removes their players; the squad manager and
+    // AIMain with its bots freed, the level's environment and maps kept.
+    int (*levelBotPlayers)(int* out, int capacity);
+    bool (*levelBotView)(int playerId, LevelBotView* out);
+    int (*removeLevelBotPlayers)();
+    bool (*dropAIMain)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
