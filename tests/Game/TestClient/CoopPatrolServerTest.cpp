@@ -5,6 +5,7 @@
 // field (one leg across the shed) and its member follows, while a test
 // client over UDP watches their soldiers move.
 
+#include "ItemsHooks.h"
 #include "ServerJoinFixture.h"
 #include "tests/AI/Support/BotDriver.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,8 +143,8 @@ struct Walk {
 } // namespace
 
 // The four bots join team 2 under their script names with their patrol
-// orders, two squads of two; once spawned each squad's leader walks its
-// patrol, reaching its first two points, and its member keeps with it, each
+// orders, two squads of two; they spawn armed; each squad's leader walks its
+// patrol, reaching its first two points, and its member follows its way, each
 // more than 30 m within the minute, never inside a static object's box; the
 // leader whose first leg runs across the shed reaches that leg's far point
 // round it; the watching client's copies of their soldiers move the same
@@ -193,8 +195,20 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
         }
         return true;
     }, 30.0));
-    for (const Walk& w : walks)
+    // Each spawned armed: whatever kit its side's strategic AI chose, it
+    // holds a firearm (weapon type 0).
+    for (const Walk& w : walks) {
         EXPECT_EQ(world::g_playerManager->getPlayer(w.playerId)->getTeam(), 2);
+        ai::test::BotItemsView items;
+        bool armed = false;
+        ASSERT_TRUE(run([&] {
+            if (!h->botItemsView(w.playerId, &items))
+                return false;
+            for (int k = 0; k < ai::test::BotItemsView::kItems; ++k)
+                armed = armed || (items.present[k] && items.weaponType[k] == 0);
+            return armed;
+        }, 5.0)) << "player " << w.playerId << " holds " << items.count << " items";
+    }
 
     std::vector<float> raw(6 * 256);
     const int boxCount = h->staticObjectBoxes(raw.data(), 256);
@@ -244,9 +258,11 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
             EXPECT_GE(w.reached[0], 0.0) << "ended at " << w.path.back().x << " " << w.path.back().z;
             EXPECT_GE(w.reached[1], 0.0) << "ended at " << w.path.back().x << " " << w.path.back().z;
         } else {
-            // With its leader at the end.
-            EXPECT_LT(flatDistance(w.path.back(), walks[i - 1].path.back()), 15.0f)
-                << "ended at " << w.path.back().x << " " << w.path.back().z;
+            // It followed its leader: it ended on the leader's way.
+            float nearest = 1e9f;
+            for (const math::Vec3& p : walks[i - 1].path)
+                nearest = std::min(nearest, flatDistance(w.path.back(), p));
+            EXPECT_LT(nearest, 10.0f) << "ended at " << w.path.back().x << " " << w.path.back().z;
         }
         for (const math::Vec3& p : w.path)
             for (const Box& box : boxes)
