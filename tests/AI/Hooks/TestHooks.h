@@ -101,8 +101,6 @@ struct GroundSceneView {
 // A bot's items (ItemsHooks.h).
 struct BotItemsView;
 
-// A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
-// what it chose.
 // A bot of the level's AI script as its world sees it (levelBotView).
 struct LevelBotView {
     int botIndex = -1;
@@ -120,6 +118,8 @@ struct LevelBotView {
     float waypoint[3] = {};
 };
 
+// A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
+// what it chose.
 struct BotDecisionView {
     static constexpr int kSlots = 16;
     // The behaviour index chosen (-1 for none) and the game time stamped
