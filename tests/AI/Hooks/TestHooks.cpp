@@ -10,6 +10,7 @@
 #include "ItemsHooks.h"
 #include "BridgeHooks.h"
 #include "FollowerDetourHooks.h"
+#include "CoopHooks.h"
 
 #include <limits>
 
@@ -885,7 +886,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::trackedObjectsView,
                                            // Path following round blockers.
                                            &ai::test::botFollowerUpkeep, &ai::test::botSteeringPoint,
-                                           &ai::test::botFollowerStep, &ai::test::reportMine};
+                                           &ai::test::botFollowerStep, &ai::test::reportMine,
+                                           // The level's own bots.
+                                           &ai::test::levelBotPlayers, &ai::test::levelBotView,
+                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain};
 
 } // namespace
 

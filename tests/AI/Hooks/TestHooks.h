@@ -103,6 +103,22 @@ struct BotItemsView;
 
 // The tracked objects and repair sites (BridgeHooks.h).
 struct TrackedObjectsView;
+// A bot of the level's AI script as its world sees it (levelBotView).
+struct LevelBotView {
+    int botIndex = -1;
+    int team = 0;
+    bool spawnPending = false;
+    bool inactive = true;
+    int vehicleHandle = -1;
+    // Its object's position (0/0/0 without a record).
+    float position[3] = {};
+    // Its waypoint order's kind (-1 without one), arrival radius and
+    // current waypoint.
+    int orderKind = -1;
+    float arrivalRadius = 0.0f;
+    bool hasWaypoint = false;
+    float waypoint[3] = {};
+};
 
 // A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
 // what it chose.
@@ -454,6 +470,14 @@ struct BotmindTestHooks {
     // pending), -2 without a mine manager.
     int (*botFollowerStep)(int playerId, int* waypoints);
     int (*reportMine)(int kind, int mineId, float x, float y, float z, float size, int* polygon);
+    // ---- The level's own bots (CoopHooks.h): the players of AIMain's bots
+    // (not auto controllers) in bot index order, -1 without AIMain; one
+    // bot's view; the game removes their players; the squad manager and
+    // AIMain with its bots freed, the level's environment and maps kept.
+    int (*levelBotPlayers)(int* out, int capacity);
+    bool (*levelBotView)(int playerId, LevelBotView* out);
+    int (*removeLevelBotPlayers)();
+    bool (*dropAIMain)();
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

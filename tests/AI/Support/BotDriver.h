@@ -33,6 +33,7 @@
 // run() of the fixture steps the server without calling the drivers.
 
 #include "InProcessApp.h"
+#include "LevelBots.h"
 #include "TestHooks.h"
 
 #include "AI/AIInterface/AITemplate.h"
@@ -123,8 +124,9 @@ protected:
     }
 
     // Once the AI is up, runs the co-op layout of the sample level, waits
-    // until the AI has started on it in full mode and makes AIMain with room
-    // for maxBots bots; false when a wait runs out or AIMain does not start.
+    // until the AI has started on it in full mode, takes the level's own
+    // bots out and makes AIMain with room for maxBots bots; false when a wait
+    // runs out, the level made no AIMain or the new one does not start.
     bool startCoopLayout(int maxBots = 4)
     {
         if (!run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }))
@@ -138,7 +140,8 @@ protected:
             }, 40.0))
             return false;
         const BotmindTestHooks* h = hooks();
-        return h && h->setMaxBots(maxBots, false) && std::string(h->initAIMain()) == "AIMain initiated.";
+        return h && takeOutLevelBots(*h, [&](auto done, double seconds) { return run(done, seconds); }) &&
+               h->setMaxBots(maxBots, false) && std::string(h->initAIMain()) == "AIMain initiated.";
     }
 
     // A bot made by the game's effector once the round is open, spawned as a

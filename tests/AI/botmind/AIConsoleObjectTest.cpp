@@ -114,6 +114,37 @@ TEST(AIConsoleObject, AddBotChecksSideKitAndSetBeforeThePlayerIsMade)
     EXPECT_EQ(main->getBotManager().getBotCount(), 2);
 }
 
+// A script line's bot: the game has only just made its player, who has no
+// soldier yet. The bot joins on the line's side and waits for its side to
+// spawn it; beyond the maximum it is refused and the game removes the player
+// it made.
+TEST(AIConsoleObject, AddBotForAPlayerNotYetSpawnedJoinsOnItsSideToSpawnLater)
+{
+    ConsoleLevel f;
+    f.level.settings.setMaxNBots(1);
+    f.console.init(0);
+    AIMain* main = AIMain::instance();
+    ASSERT_NE(main, nullptr);
+    f.console.createBehaviourModifiers("A");
+    f.level.addPlayer(5, 0).vehicle = nullptr;
+    f.level.addPlayer(6, 0).vehicle = nullptr;
+    f.level.engine.effector.nextPlayers = {5, 6};
+
+    EXPECT_EQ(f.console.addBot("Al", 2, "A", "NoEquipment"), 0);
+    Bot* bot = main->getBotManager().getBotByPlayerId(5);
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->getTeam(), 2);
+    EXPECT_EQ(f.level.factory.getAIPlayer(5)->getTeam(), 2);
+    EXPECT_EQ(bot->getVehicleHandle(), -1);
+    EXPECT_EQ(main->getBotManager().getBotCount(), 1);
+
+    EXPECT_EQ(f.console.addBot("Bo", 2, "A", "NoEquipment"), -1);
+    EXPECT_EQ(main->getBotManager().getBotByPlayerId(6), nullptr);
+    const auto& calls = f.level.engine.effector.calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "remove 6"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "remove 5"), calls.end());
+}
+
 TEST(AIConsoleObject, BotsShareTheirSetAndWritesStayWithinItsLength)
 {
     ConsoleLevel f;

@@ -78,6 +78,29 @@ TEST(BotTest, WeightsMultiplyVehicleModsGlobalModifiersAndTheBotsOwn)
     f.settings.setSharedFloatTable(nullptr);
 }
 
+// An order given while the bot waits to spawn (no object yet) is the one
+// it plays with once bound to its soldier, and stays over later bindings;
+// an order given to a spawned bot gives way to the hold order at the next
+// binding.
+TEST(BotTest, AnOrderGivenBeforeTheSpawnOutlivesTheBindingsAnOrderGivenAfterDoesNot)
+{
+    BotWorldFixture f(1);
+    f.addBehaviour(0, 0, 1.0f);
+    Bot& bot = f.makeBot();
+    ASSERT_EQ(bot.getVehicleHandle(), -1);
+    bot.setWaypointOrder(new PatrolOrder(4.0f, 3, {math::Vec3(10.0f, 0.0f, 0.0f), math::Vec3(20.0f, 0.0f, 0.0f)}));
+    bot.setVehicleHandle(BotWorldFixture::kSoldier);
+    for (int binding = 0; binding < 2; ++binding) {
+        ASSERT_TRUE(bot.bindBehavioursForVehicle());
+        ASSERT_NE(bot.getWaypointOrder(), nullptr);
+        EXPECT_EQ(bot.getWaypointOrder()->getKind(), WOKPatrol) << binding;
+    }
+
+    bot.setWaypointOrder(new PatrolOrder(4.0f, 2, {math::Vec3(30.0f, 0.0f, 0.0f)}));
+    ASSERT_TRUE(bot.bindBehavioursForVehicle());
+    EXPECT_EQ(bot.getWaypointOrder()->getKind(), WOKHoldPosition);
+}
+
 TEST(BotTest, AnAutoControllerHasNoPathFollowerOrRadioInbox)
 {
     BotWorldFixture f;

@@ -1533,9 +1533,10 @@ TEST(ServerProcess, TheAISettingsCommandsAnswerInTheLevelScripts)
 }
 
 // The AI's own commands on the co-op layout with the real library: the
-// level's AI script starts the AI (AI.init) and switches automatic spawning
-// on, so bots join as players named from the sample's bot-name pool up to
-// the level's maximum of four; AI.addBot refuses side 3 and an unknown
+// level's AI script starts the AI (AI.init; a second one changes nothing)
+// and adds its four patrol bots; the copy raises the maximum to eight and
+// switches automatic spawning on, so four more bots join as players named
+// from the sample's bot-name pool; AI.addBot refuses side 3 and an unknown
 // modifier set without making a player; the bot manager's getters answer
 // its start values.
 TEST(ServerProcess, OnTheCoopLayoutTheAIScriptsStartTheAIAndBotsJoinFromTheNamePool)
@@ -1546,6 +1547,7 @@ TEST(ServerProcess, OnTheCoopLayoutTheAIScriptsStartTheAIAndBotsJoinFromTheNameP
                                             "AI.init 0\n"
                                             "AI.aiSystemQuotient -> v_a\n"
                                             "echo quotient= v_a\n"
+                                            "aiSettings.setMaxNBots 8\n"
                                             "aiSettings.autoSpawnBots 1\n"
                                             "AI.addBot Eve 3 BasicWeights NoEquipment -> v_a\n"
                                             "echo side3= v_a\n"
@@ -1570,33 +1572,38 @@ TEST(ServerProcess, OnTheCoopLayoutTheAIScriptsStartTheAIAndBotsJoinFromTheNameP
     ASSERT_TRUE(server->readUntil("Loaded 100%", coop)) << coop;
     for (const char* echo : {"Echo: quotient=0.15\n", "Echo: side3=-1\n", "Echo: noset=-1\n",
                              "Echo: planned=0.5\n", "Echo: ticks=6\n", "Echo: Idle = 0.200000\n",
-                             "Echo: bots=4\n"})
+                             "Echo: bots=8\n"})
         EXPECT_NE(coop.find(echo), std::string::npos) << echo << "\n" << coop;
-    // Four bot players, each named from the pool; the refused lines made
-    // none.
+    // Eight bot players: the level's four patrols by their script names,
+    // then four named from the pool; the refused lines made none.
     server->type("admin.listPlayers\n");
     // The players are listed by id from the highest; bots take ids from 254
-    // down, so the fourth bot's line is the last.
+    // down, so the eighth bot's line is the last.
     std::string players;
-    ASSERT_TRUE(server->readUntil("Id:251 - ", players)) << players;
-    if (players.find('\n', players.find("Id:251 - ")) == std::string::npos) {
+    ASSERT_TRUE(server->readUntil("Id:247 - ", players)) << players;
+    if (players.find('\n', players.find("Id:247 - ")) == std::string::npos) {
         std::string rest;
         ASSERT_TRUE(server->readUntil("\n", rest)) << players << rest;
         players += rest;
     }
     const std::string pool[] = {"Alex Baker", "Robin Carter", "Sam Dalton", "Jo Ellis",
                                 "Kim Foster", "Lee Grant",    "Max Hale",   "Pat Irving"};
-    int bots = 0;
+    int pooled = 0, patrols = 0;
     std::istringstream lines(players);
     for (std::string line; std::getline(lines, line);) {
         if (line.find("is an AI bot.") == std::string::npos)
             continue;
-        ++bots;
+        if (line.find(" - Patrol") != std::string::npos) {
+            ++patrols;
+            continue;
+        }
+        ++pooled;
         EXPECT_TRUE(std::any_of(std::begin(pool), std::end(pool),
                                 [&](const std::string& name) { return line.find(" - " + name + " is") != std::string::npos; }))
             << line;
     }
-    EXPECT_EQ(bots, 4) << players;
+    EXPECT_EQ(patrols, 4) << players;
+    EXPECT_EQ(pooled, 4) << players;
     EXPECT_EQ(players.find("Eve"), std::string::npos) << players;
     server->type("quit\n");
     ASSERT_TRUE(server->readUntil("*** Game will exit! ***\n", output)) << output;

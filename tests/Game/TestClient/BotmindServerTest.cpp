@@ -32,6 +32,7 @@
 #include "BehaviourHooks.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
+#include "tests/AI/Support/LevelBots.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +110,10 @@ protected:
         platform::closeLibrary(library);
         return function ? function() : nullptr;
     }
-    // Once the AI is up, runs the co-op layout of the sample level and waits
-    // until the AI has started on it in full mode; false when either wait
-    // runs out.
+    // Once the AI is up, runs the co-op layout of the sample level, waits
+    // until the AI has started on it in full mode and takes the level's own
+    // bots out (the case makes AIMain again with AI.init); false when a wait
+    // runs out or the level made no AIMain.
     bool startCoopLayout()
     {
         if (!run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }))
@@ -119,9 +121,13 @@ protected:
         std::string output;
         io::g_mainConsole->execute("admin.runLevel sample_flats gpm_coop 16\n", output, false, false, false, false,
                                    false);
-        return run([] {
-            return game::getAIObject() && game::getAIObject()->isInitialized() && !game::getAIObject()->isLimited();
-        }, 40.0);
+        if (!run([] {
+                return game::getAIObject() && game::getAIObject()->isInitialized() &&
+                       !game::getAIObject()->isLimited();
+            }, 40.0))
+            return false;
+        const ai::test::BotmindTestHooks* h = hooks();
+        return h && ai::test::takeOutLevelBots(*h, [&](auto done, double seconds) { return run(done, seconds); });
     }
     // The soldiers' kind loses its look interpreter, so that only the test
     // writes a soldier bot's look inputs (the sample binds one).
@@ -299,7 +305,8 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutItsSideFindsASpawnedSoldierNearItsSpawn
     }, 40.0));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+    // The level's AIMain made the information environment at the load.
+    ASSERT_FALSE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
     testclient::TestClient& client = join("Seen", false, 1);
     world::IPlayer* player = spawnedPlayer(client);
     ASSERT_NE(player, nullptr);
@@ -1366,12 +1373,12 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNavigationCommandsLoadExportBuildAnd
     EXPECT_EQ(runScript("AIPathFinding.map.getPolygonDebug 0/500/0 -> v_result\n"), "-1");
     EXPECT_EQ(runScript("AIPathFinding.map.maxSlope -> v_result\n"), "0.785398");
     EXPECT_EQ(runScript("AIPathFinding.createMap ../x -> v_result\n"), "0");
-    // The committed aerial height map reads back: a grid of 16 x 16 cells
-    // over the 256 m level (before, the map has no grid: the AI's main
-    // object, which would read it, is not started here).
+    // The committed aerial height map: a grid of 16 x 16 cells over the
+    // 256 m level, read by the AI's main object the level's AI script made,
+    // and read back again from the file.
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->aerialHeightCells(), 0);
+    EXPECT_EQ(h->aerialHeightCells(), 256);
     runScript("AI.readHeightMapFromFile\n");
     EXPECT_EQ(h->aerialHeightCells(), 256);
 
@@ -1519,7 +1526,8 @@ game::PlayerManager* gamePlayers()
 // auto-controller player from 256, seated in the nest) and an
 // auto-controller bot. The level's end releases that player. On the next
 // load with the maximum number of auto controllers 0 (the settings'
-// default) it gets neither.
+// default) it gets neither. (The level's own bots are taken out after each
+// load.)
 TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMaximum)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
@@ -1532,6 +1540,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMax
     }, 40.0));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(ai::test::takeOutLevelBots(*h, [&](auto done, double seconds) { return run(done, seconds); }));
     // Handed over at load; nothing made for it before the start.
     EXPECT_EQ(h->autoControllerEntries(), 1);
     EXPECT_EQ(h->autoControllerPlayer(), -1);
@@ -1582,6 +1591,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestGetsItsOwnPlayerAndBotUpToTheMax
     }, 40.0));
     h = hooks();
     ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(ai::test::takeOutLevelBots(*h, [&](auto done, double seconds) { return run(done, seconds); }));
     EXPECT_EQ(h->autoControllerEntries(), 1);
     EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
     testclient::TestClient& again = join("Again", false, 1);
@@ -1669,7 +1679,8 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotSeesASoldierInItsViewAndLosesItBehi
     soldiersLookByTheTest();
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+    // The level's AIMain made the information environment at the load.
+    ASSERT_FALSE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
     ASSERT_TRUE(h->setMaxBots(1, false));
     EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
     testclient::TestClient& watcherClient = join("Watcher", false, 2);
@@ -1875,7 +1886,8 @@ protected:
                                    output, false, false, false, false, false);
         const ai::test::BotmindTestHooks* h = hooks();
         ASSERT_NE(h, nullptr);
-        ASSERT_TRUE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
+        // The level's AIMain made the information environment at the load.
+        ASSERT_FALSE(h->startEnvironment(-2048.0f, -2048.0f, 4096.0f, 4096.0f));
         ASSERT_TRUE(h->setMaxBots(1, false));
         EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
         testclient::TestClient& listenerClient = join("Listener", false, 2);

@@ -601,6 +601,13 @@ int main(int argc, char** argv)
                     applyHeldInputs(held, record, ms);
                     client.sendInput(record);
                 }
+                // The client's loop is the world services' main thread: it
+                // tells their watchdog it advances, as the application's
+                // frame does, else a round played for longer than the
+                // watchdog's period ends the client.
+                if (world)
+                    if (game::Application* app = world->application())
+                        app->countAliveFrame();
                 if (group.step(ms) == 0) {
                     result = 2;
                     break;

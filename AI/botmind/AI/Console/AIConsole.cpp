@@ -13,6 +13,8 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIObjectEnvironment.h"
+#include "AI/Interface/IAIPlayer.h"
+#include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Interface/IAITerrain.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIMain.h"
@@ -136,8 +138,23 @@ int AIConsole::addBot(const std::string& name, int team, const std::string& modi
         game->createPlayer(playerId, name);
     if (playerId == -1)
         return -1;
-    if (!main->addBot(playerId, team, set, kit))
+    // A bot made by a script line without a kit has no soldier yet: the
+    // game spawns a player only after it was made. It joins as a bot
+    // waiting to spawn, on its side, and its side's strategic AI chooses
+    // where it spawns, as for the bots the game fills up itself.
+    auto* players = AIInterfaceTable::get<IAIPlayerFactory>(AIInterfaceTable::IAIPlayerFactory);
+    IAIPlayer* player = players ? players->getAIPlayer(playerId) : nullptr;
+    if (!kit && player && !player->getVehicleAIObject()) {
+        if (!main->addUnspawnedBot(playerId, team, set)) {
+            if (game)
+                game->removePlayerByIndex(playerId);
+            return -1;
+        }
+        if (Bot* bot = main->getBotManager().getBotByPlayerId(playerId))
+            bot->setTeam(team);
+    } else if (!main->addBot(playerId, team, set, kit)) {
         return -1;
+    }
     return main->getBotManager().getBotCount() - 1;
 }
 

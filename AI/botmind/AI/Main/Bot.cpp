@@ -140,6 +140,9 @@ void Bot::setWaypointOrder(WaypointOrder* order)
         return;
     delete m_waypointOrder;
     m_waypointOrder = order;
+    // An order given while the bot waits to spawn (a level script's, given
+    // before the game spawned it) is the one it plays with once spawned.
+    m_orderAwaitsSpawn = order && !botWorld().hasRecord(m_vehicleHandle);
     if (m_pathFollower && botWorld().hasRecord(m_vehicleHandle))
         m_pathFollower->setStartPosition(botWorld().getPosition(m_vehicleHandle));
 }
@@ -287,7 +290,12 @@ bool Bot::bindBehavioursForVehicle()
     m_urgencyState->reset();
 
     const math::Vec3 position = world.getPosition(m_vehicleHandle);
-    if (world.getTypes(m_vehicleHandle) & informationTypeBit(ITAir)) {
+    if (m_orderAwaitsSpawn && m_waypointOrder) {
+        // The order given while the bot waited to spawn stays until another
+        // replaces it.
+        if (m_pathFollower)
+            m_pathFollower->setStartPosition(position);
+    } else if (world.getTypes(m_vehicleHandle) & informationTypeBit(ITAir)) {
         const math::Vec3 above(position.x, position.y + kAircraftHoldHeight, position.z);
         setWaypointOrder(new MoveToOrder(kAircraftHoldRadius, kAircraftHoldRadius, kAircraftHoldFlight, 1, {above}));
     } else {

@@ -644,6 +644,9 @@ private:
     BAPStatement* m_currentPlan = nullptr;
     bool m_keepPlan = false;
     WaypointOrder* m_waypointOrder = nullptr;
+    // The order was given while the bot waited to spawn: the bindings to its
+    // objects keep it until another order replaces it.
+    bool m_orderAwaitsSpawn = false;
     std::unique_ptr<BehaviourOrder> m_behaviourOrder;
     std::vector<int> m_weightTableIds;
     std::vector<int> m_otherIds;

@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The co-op fight end to end, each program in its own process: the real
+# server (started as scripts/run.sh starts it) on a copy of the sample mod
+# whose map list starts with the co-op layout, and the test client over UDP on
+# 127.0.0.1 joining team 1 and standing at its spawn, in the open. The
+# layout's own bots join team 2, spawn, walk their patrols, see the client
+# and fire at it.
+#   bash tests/AI/EndToEnd/coop_fight.sh BIN_DIR [SOURCE_ROOT]
+# BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
+# waits with a time limit; the script exits 1 naming the first check that
+# failed (QV_KEEP=1 keeps the working folder), 0 when all passed. Not yet
+# registered with ctest: the bots walk their patrols past the client but do
+# not yet sense him, so the check of his health fails.
+set -uo pipefail
+
+bin=$(cd "${1:?usage: coop_fight.sh BIN_DIR [SOURCE_ROOT]}" && pwd)
+root=$(cd "${2:-$(dirname "$0")/../../..}" && pwd)
+for program in QV7300_v32edu qv_test_client libbotmind.so; do
+  [ -e "$bin/$program" ] || { echo "coop_fight: $bin/$program is missing" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv_coop_fight.XXXXXX")
+server_pid=
+holder_pid=
+client_pid=
+cleanup() {
+  for pid in $client_pid $server_pid $holder_pid; do
+    kill "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  [ -n "${QV_KEEP:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "coop_fight: FAILED: $*" >&2
+  echo "--- server (last lines)" >&2
+  tail -n 20 "$work/server.out" >&2 2>/dev/null
+  echo "--- client (last lines)" >&2
+  tail -n 20 "$work/client.out" >&2 2>/dev/null
+  [ -n "${QV_KEEP:-}" ] && echo "(kept in $work)" >&2
+  exit 1
+}
+pass() { echo "coop_fight: ok: $*"; }
+
+# Waits up to SECONDS for a line of FILE matching the extended regular
+# expression; prints the first match.
+wait_for() {
+  local file=$1 pattern=$2 seconds=$3 end=$((SECONDS + $3)) found
+  while [ "$SECONDS" -lt "$end" ]; do
+    found=$(grep -m 1 -E -- "$pattern" "$file" 2>/dev/null) && { echo "$found"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits up to SECONDS until COMMAND (a shell function of no arguments)
+# succeeds.
+wait_until() {
+  local seconds=$1 end=$(($SECONDS + $1))
+  shift
+  while [ "$SECONDS" -lt "$end" ]; do
+    "$@" && return 0
+    sleep 0.5
+  done
+  "$@"
+}
+
+# The mod's copy: the co-op layout first in the map list.
+mkdir -p "$work/mods"
+cp -r "$root/mods/qv7300" "$work/mods/qv7300" || fail "copying the sample mod"
+rm -rf "$work/mods/qv7300/Logs"
+maplist="$work/mods/qv7300/Settings/maplist.con"
+{ echo 'maplist.append "sample_flats" "gpm_coop" 16'; cat "$maplist"; } > "$maplist.new" && mv "$maplist.new" "$maplist"
+
+port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+  fail "finding a free UDP port"
+
+# The server, its console read from a pipe the script holds open.
+mkfifo "$work/console"
+sleep 100000 > "$work/console" &
+holder_pid=$!
+(cd "$work" && exec "$bin/QV7300_v32edu" +dedicated 1 +modPath mods/qv7300 +port "$port" < console > server.out 2>&1) &
+server_pid=$!
+wait_for "$work/server.out" "^Loaded 100%" 90 > /dev/null || fail "the server loads the co-op layout (\"Loaded 100%\")"
+pass "the server loaded the co-op layout on port $port"
+
+# The player: team 1, spawned at his team's first spawn group; he stands
+# there while the patrols walk.
+(cd "$work" && exec "$bin/qv_test_client" "127.0.0.1:$port" --mod "$work/mods/qv7300" --level --team 1 --spawn \
+  --seconds 150 > client.out 2>&1) &
+client_pid=$!
+client="$work/client.out"
+
+bots_created() { [ "$(grep -cE '^player [0-9]+ created ".*" team 2 remote$' "$client")" -ge 4 ]; }
+wait_until 60 bots_created || fail "four 'player N created \"...\" team 2' lines for the level's bots"
+pass "four bots of team 2: $(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\2 (\1)/' | tr '\n' ' ')"
+
+local_line=$(wait_for "$client" '^player [0-9]+ created ".*" team [0-9]+ local$' 30) || fail "the client's own player"
+own=$(echo "$local_line" | awk '{print $2}')
+own_soldier=$(wait_for "$client" "^player $own entered [0-9]+$" 60 | awk '{print $4}') || fail "the client's own spawn ('player $own entered N')"
+pass "the client spawned as soldier $own_soldier"
+
+# Each bot's soldier: its "player B entered S" line and the "soldier copy S"
+# line of the client's copy.
+declare -A soldier_of
+while read -r id name; do
+  entered=$(wait_for "$client" "^player $id entered [0-9]+$" 60) || fail "the spawn of bot $name ('player $id entered N')"
+  soldier=$(echo "$entered" | awk '{print $4}')
+  wait_for "$client" "^soldier copy $soldier$" 10 > /dev/null || fail "the client's copy of $name's soldier ('soldier copy $soldier')"
+  soldier_of[$name]=$soldier
+done < <(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\1 \2/')
+pass "the bots' soldiers: $(for n in "${!soldier_of[@]}"; do printf '%s=%s ' "$n" "${soldier_of[$n]}"; done)"
+
+# The length of the path a copy walked (in the ground plane), from its
+# "copy S at X Y Z" lines.
+walked() {
+  awk -v id="$1" '$1 == "copy" && $2 == id && $3 == "at" {
+      if (n++) total += sqrt(($4 - x) ^ 2 + ($6 - z) ^ 2); x = $4; z = $6 }
+    END { printf "%d\n", total }' "$client"
+}
+all_walked() {
+  local name
+  for name in "${!soldier_of[@]}"; do
+    [ "$(walked "${soldier_of[$name]}")" -gt 20 ] || return 1
+  done
+}
+wait_until 90 all_walked || fail "each bot's soldier copy walks more than 20 m ($(for n in "${!soldier_of[@]}"; do printf '%s %s m ' "$n" "$(walked "${soldier_of[$n]}")"; done))"
+pass "each bot walked more than 20 m: $(for n in "${!soldier_of[@]}"; do printf '%s %s m ' "$n" "$(walked "${soldier_of[$n]}")"; done)"
+
+# The patrol across the shed: its leader (Patrol3) comes within 6 m of the
+# leg's near point (-20, -40) and later of its far point (-20, -10).
+shed_leg() {
+  awk -v id="${soldier_of[Patrol3]}" '$1 == "copy" && $2 == id && $3 == "at" {
+      if (!near && sqrt(($4 + 20) ^ 2 + ($6 + 40) ^ 2) < 6) near = 1
+      else if (near && sqrt(($4 + 20) ^ 2 + ($6 + 10) ^ 2) < 6) far = 1 }
+    END { exit !far }' "$client"
+}
+wait_until 60 shed_leg || fail "Patrol3 reaches the far point (-20, -10) of its leg across the shed after its near point (-20, -40)"
+pass "Patrol3 walked its leg round the shed"
+
+# The fight: the client's own soldier loses health, then a kill and the
+# tickets of team 1 falling.
+hurt() { awk -v id="$own_soldier" '$1 == "health" && $2 == id && $3 < 255 { found = 1 } END { exit !found }' "$client"; }
+wait_until 60 hurt || fail "the client's soldier is hit by the bots ('health $own_soldier' below 255)"
+pass "the client's soldier was hit: $(grep -E "^health $own_soldier " "$client" | tail -n 1)"
+
+killed() { grep -qE '^event [0-9]+ KilledByEvent' "$client"; }
+wait_until 60 killed || fail "a kill event line ('event N KilledByEvent') after the hits"
+pass "a kill: $(grep -m 1 -E '^event [0-9]+ KilledByEvent' "$client")"
+
+# Team 1's tickets as the client's score lines give them: the last below the
+# first.
+tickets_fell() {
+  awk '$1 == "score" && $2 == "tickets" { if (first == "") first = $3; last = $3 }
+    END { exit !(first != "" && last + 0 < first + 0) }' "$client"
+}
+wait_until 20 tickets_fell || fail "a 'score tickets' line with fewer tickets for team 1 after the kill"
+pass "team 1's tickets fell: $(grep -E '^score tickets' "$client" | tail -n 1)"
+
+# quit ends the server with exit code 0.
+echo quit > "$work/console"
+end=$((SECONDS + 30))
+while kill -0 "$server_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+kill -0 "$server_pid" 2>/dev/null && fail "the server ends within 30 s of 'quit'"
+wait "$server_pid"
+code=$?
+server_pid=
+[ "$code" -eq 0 ] || fail "the server ends with exit code 0 after 'quit' (it gave $code)"
+pass "quit ended the server with exit code 0"
+echo "coop_fight: all checks passed"
