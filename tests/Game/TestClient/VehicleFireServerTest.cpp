@@ -47,9 +47,8 @@ protected:
     }
 };
 
-// The carrier tops out at about 3.4 m/s in the sample content, short of
-// the 10 m/s at which the run-over behaviour starts on its own, so the
-// plan is given through the hooks; the carrier closes on the soldier (the
+// The plan is given through the hooks rather than chosen by the run-over
+// behaviour (which starts at 10 m/s); the carrier closes on the soldier (the
 // bot steps the statement, the car's inputs drive the real carrier).
 TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
 {
