@@ -110,9 +110,9 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
     }, 40.0);
     h->chooseSteppedBots(nullptr, 0);
     EXPECT_GT(running, 0) << "the plan never ran";
-    // Open: on this line the statement ends some 22 m short of the soldier
-    // (its straight walk over the vehicles' map from the carrier's path
-    // record fails there), so the carrier closes about half the way.
+    // The straight walk over the vehicles' map holds all the way in: the
+    // statement keeps running while the carrier closes on him.
+    EXPECT_LT(endedAt, 0.0f) << "the statement ended " << endedAt << " m from the soldier";
     EXPECT_LT(closest, before - 15.0f) << "from " << before << " m; ran " << running << " of " << steps
                                        << " steps, ended at " << endedAt << " m";
     EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
