@@ -55,6 +55,7 @@
 #include "Scene/Object/IPlayerManager.h"
 #include "AI/Interface/IAI.h"
 #include "IO/Console/IConsole.h"
+#include "Physics/ICollisionManager.h"
 
 #include <functional>
 #include <limits>
@@ -184,6 +185,23 @@ protected:
         }
         m_drivers.push_back(std::move(driver));
         return m_drivers.back().get();
+    }
+
+    // Runs a vehicle's script again after the level load, as a level placing
+    // the vehicle would have: the load keeps only the templates and the
+    // collision meshes its objects use, so the script's meshes load at once
+    // rather than wait for a level load's deferred pass. The console's text.
+    static std::string runVehicleScript(const std::string& templateName)
+    {
+        std::string arguments[8], output;
+        physics::ICollisionManager* meshes = physics::g_collisionManager;
+        const bool deferred = meshes && meshes->getUseDeferredLoading();
+        if (meshes)
+            meshes->setUseDeferredLoading(false);
+        io::g_mainConsole->run("Objects/vehicles/" + templateName + ".con", arguments, 8, output);
+        if (meshes)
+            meshes->setUseDeferredLoading(deferred);
+        return output;
     }
 
     // The live vehicle of the template name closest to the point whose seat

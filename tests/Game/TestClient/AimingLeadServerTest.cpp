@@ -1,5 +1,5 @@
 // Aiming at a moving target on the whole server in process: one bot drives
-// the level's carrier flat out with the car steering, another in the
+// the level's carrier at 8 m/s with the car steering, another in the
 // mounted gun leads it with the AimAt statement's solution, fires while
 // Precision holds, and the game's real bullets hit the carrier on the move.
 
@@ -28,11 +28,10 @@ namespace aiming_lead {
 const math::Vec3 kNestAt(-95.0f, 0.5f, 95.0f);
 // The carrier's way: 90 m straight ahead of where it stands.
 const math::Vec3 kCarrierGoal(-12.0f, 0.5f, 60.0f);
-// The speed the driver asks for. The sample carrier tops out at about
-// 3.4 m/s on the flats (its engine at full revolutions in top gear), so it
-// drives flat out; the gun takes it on from kMovingSpeed.
+// The speed the driver asks for; the gun takes the carrier on from
+// kMovingSpeed and fires only while it keeps that speed.
 constexpr float kCarrierSpeed = 8.0f;
-constexpr float kMovingSpeed = 3.0f;
+constexpr float kMovingSpeed = 7.0f;
 // Where the gun takes it on: past the shop front in its way (at z = -24),
 // which it brushes.
 constexpr float kTakenOnAtZ = -15.0f;
@@ -58,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(AimingLeadServerTest, ANestBotLeadsTheCarrierDrivenFlatOutAndHitsIt)
+TEST_F(AimingLeadServerTest, ANestBotLeadsTheCarrierDrivenAtEightMetresASecondAndHitsIt)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     placeNest();

@@ -227,8 +227,7 @@ protected:
             }
             // The level keeps only the templates it places: run the
             // vehicle's script again, as a level placing it would have.
-            std::string arguments[8], output;
-            io::g_mainConsole->run(std::string("Objects/vehicles/") + vehicleName + ".con", arguments, 8, output);
+            const std::string output = runVehicleScript(vehicleName);
             if (!place(vehicleName, carrier->getAbsolutePosition() + math::Vec3(8.0f, 1.0f, 0.0f))) {
                 why = std::string("could not place a ") + vehicleName + ": " + output;
                 return nullptr;

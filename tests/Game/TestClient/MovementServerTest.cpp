@@ -102,8 +102,7 @@ protected:
             why = "the layout holds no sample carrier";
             return nullptr;
         }
-        std::string arguments[8], output;
-        io::g_mainConsole->run(std::string("Objects/vehicles/") + name + ".con", arguments, 8, output);
+        const std::string output = runVehicleScript(name);
         game::ObjectCreationRecord made;
         made.objectTemplate = world::g_objectTemplateManager->findTemplate(name);
         made.position = carrier->getAbsolutePosition() + math::Vec3(8.0f, 1.0f, 0.0f);

@@ -47,9 +47,8 @@ protected:
     }
 };
 
-// The carrier tops out at about 3.4 m/s in the sample content, short of
-// the 10 m/s at which the run-over behaviour starts on its own, so the
-// plan is given through the hooks; the carrier closes on the soldier (the
+// The plan is given through the hooks rather than chosen by the run-over
+// behaviour (which starts at 10 m/s); the carrier closes on the soldier (the
 // bot steps the statement, the car's inputs drive the real carrier).
 TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
 {
@@ -111,9 +110,9 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
     }, 40.0);
     h->chooseSteppedBots(nullptr, 0);
     EXPECT_GT(running, 0) << "the plan never ran";
-    // Open: on this line the statement ends some 22 m short of the soldier
-    // (its straight walk over the vehicles' map from the carrier's path
-    // record fails there), so the carrier closes about half the way.
+    // The straight walk over the vehicles' map holds all the way in: the
+    // statement keeps running while the carrier closes on him.
+    EXPECT_LT(endedAt, 0.0f) << "the statement ended " << endedAt << " m from the soldier";
     EXPECT_LT(closest, before - 15.0f) << "from " << before << " m; ran " << running << " of " << steps
                                        << " steps, ended at " << endedAt << " m";
     EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
