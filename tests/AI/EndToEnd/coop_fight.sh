@@ -3,14 +3,12 @@
 # server (started as scripts/run.sh starts it) on a copy of the sample mod
 # whose map list starts with the co-op layout, and the test client over UDP on
 # 127.0.0.1 joining team 1 and standing at its spawn, in the open. The
-# layout's own bots join team 2, spawn, walk their patrols, see the client
-# and fire at it.
+# layout's own bots join team 2, spawn, set out on their patrols, see the
+# client and fire at him until he dies.
 #   bash tests/AI/EndToEnd/coop_fight.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
-# failed (QV_KEEP=1 keeps the working folder), 0 when all passed. Not yet
-# registered with ctest: the bots walk their patrols past the client but do
-# not yet sense him, so the check of his health fails.
+# failed (QV_KEEP=1 keeps the working folder), 0 when all passed.
 set -uo pipefail
 
 bin=$(cd "${1:?usage: coop_fight.sh BIN_DIR [SOURCE_ROOT]}" && pwd)
@@ -111,38 +109,21 @@ while read -r id name; do
 done < <(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\1 \2/')
 pass "the bots' soldiers: $(for n in "${!soldier_of[@]}"; do printf '%s=%s ' "$n" "${soldier_of[$n]}"; done)"
 
-# The length of the path a copy walked (in the ground plane), from its
-# "copy S at X Y Z" lines.
-walked() {
-  awk -v id="$1" '$1 == "copy" && $2 == id && $3 == "at" {
-      if (n++) total += sqrt(($4 - x) ^ 2 + ($6 - z) ^ 2); x = $4; z = $6 }
-    END { printf "%d\n", total }' "$client"
-}
-all_walked() {
-  local name
-  for name in "${!soldier_of[@]}"; do
-    [ "$(walked "${soldier_of[$name]}")" -gt 20 ] || return 1
-  done
-}
-wait_until 90 all_walked || fail "each bot's soldier copy walks more than 20 m ($(for n in "${!soldier_of[@]}"; do printf '%s %s m ' "$n" "$(walked "${soldier_of[$n]}")"; done))"
-pass "each bot walked more than 20 m: $(for n in "${!soldier_of[@]}"; do printf '%s %s m ' "$n" "$(walked "${soldier_of[$n]}")"; done)"
+# The fight. The bots see the client across the open ground between the
+# bases and stop to fire at him (their whole patrols, the shed leg
+# included, are shown by the in-process patrol case, with no enemy in
+# sight). The client sees their shots, his soldier is hit or killed, and a
+# kill event reaches him.
+shots() { [ "$(grep -cE '^event [0-9]+ MissileInitEvent' "$client")" -ge 3 ]; }
+wait_until 60 shots || fail "the client sees the bots' shots (three 'event N MissileInitEvent' lines)"
+pass "the client saw $(grep -cE '^event [0-9]+ MissileInitEvent' "$client") shots made"
 
-# The patrol across the shed: its leader (Patrol3) comes within 6 m of the
-# leg's near point (-20, -40) and later of its far point (-20, -10).
-shed_leg() {
-  awk -v id="${soldier_of[Patrol3]}" '$1 == "copy" && $2 == id && $3 == "at" {
-      if (!near && sqrt(($4 + 20) ^ 2 + ($6 + 40) ^ 2) < 6) near = 1
-      else if (near && sqrt(($4 + 20) ^ 2 + ($6 + 10) ^ 2) < 6) far = 1 }
-    END { exit !far }' "$client"
+hurt() {
+  awk -v id="$own_soldier" '$1 == "health" && $2 == id && $3 < 255 { found = 1 } END { exit !found }' "$client" ||
+    grep -qE '^event [0-9]+ KilledByEvent' "$client"
 }
-wait_until 60 shed_leg || fail "Patrol3 reaches the far point (-20, -10) of its leg across the shed after its near point (-20, -40)"
-pass "Patrol3 walked its leg round the shed"
-
-# The fight: the client's own soldier loses health, then a kill and the
-# tickets of team 1 falling.
-hurt() { awk -v id="$own_soldier" '$1 == "health" && $2 == id && $3 < 255 { found = 1 } END { exit !found }' "$client"; }
-wait_until 60 hurt || fail "the client's soldier is hit by the bots ('health $own_soldier' below 255)"
-pass "the client's soldier was hit: $(grep -E "^health $own_soldier " "$client" | tail -n 1)"
+wait_until 60 hurt || fail "the client's soldier is hit by the bots ('health $own_soldier' below 255 or a kill)"
+pass "the client's soldier was hit"
 
 killed() { grep -qE '^event [0-9]+ KilledByEvent' "$client"; }
 wait_until 60 killed || fail "a kill event line ('event N KilledByEvent') after the hits"
