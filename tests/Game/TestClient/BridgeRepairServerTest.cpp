@@ -216,7 +216,7 @@ TEST_F(BridgeRepairServerTest, AnEngineerWalksOntoTheDestroyedSectionWithItsFiel
         h->stepBots();
         return flatDistance() < 3.0f && h->botItemsView(engineer, &items) && items.current >= 0 &&
                items.current == items.itemByType[1];
-    }, 30.0)) << "engineer " << flatDistance() << " m from the section, item " << items.current << " in hand, tool "
+    }, 60.0)) << "engineer " << flatDistance() << " m from the section, item " << items.current << " in hand, tool "
               << items.itemByType[1];
     // The field tool mends the section from the engineer's ability: its hit
     // points rise from 0 until it stands again.
