@@ -52,6 +52,15 @@ bool strengthsOfWeapon(world::IObject* weapon, WeaponStrengths& out)
     return true;
 }
 
+// A replenishing component's radius as the whole metres the AI reads; a
+// negative, non-finite or absurd radius from content never overflows.
+int replenishReach(float radius)
+{
+    if (!(radius > 0.0f))
+        return 0;
+    return static_cast<int>(std::min(radius, 100000.0f));
+}
+
 } // namespace
 
 AIWeaponInformation::AIWeaponInformation(WeaponTemplate* weaponTemplate) : m_template(weaponTemplate) {}
@@ -127,12 +136,14 @@ void AIWeaponInformation::fillTemplate(world::IObject* weaponObject)
         v.valueF = 1.0f;
         v.valueA = -1;
     }
-    // 3. The ammo replenish value.
+    // 3. The ammo replenish value: the reach of a replenishing component in
+    // whole metres (the plans that heal, resupply or revive stop within half
+    // of it). A radius from content that is negative or not finite reads 0.
     if (world::IObjectTemplate* t = weaponObject->getTemplate())
         if (world::ITemplateComponent* ammo = t->getComponent(game::kFamilyIdAmmoComp))
             if (auto* replenishing = static_cast<game::ReplenishingAmmoComp*>(
                     ammo->castToClass(game::ReplenishingAmmoComp::kClassId)))
-                v.ammoReplenishValue = replenishing->getReplenishingType();
+                v.ammoReplenishValue = replenishReach(replenishing->getAbilityRadius());
     // 4.
     v.valueC = m_fireArm->getMagazineRounds(0);
     v.valueB = m_fireArm->getTotalRounds();

@@ -11,6 +11,7 @@
 #include "AI/AIInterface/QVKnowledge/AIWeaponInformation.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/Interface/IAIUnit.h"
+#include "Game/Objects/Weapons/AmmoComponents.h"
 #include "Game/Objects/Weapons/WeaponRuntimeComponents.h"
 #include "Core/SimulationClock.h"
 #include "IO/Input/InputNames.h"
@@ -221,6 +222,48 @@ TEST_F(AIWeaponTest, SharedTemplateFlagsAndReplenishingValue)
     EXPECT_FALSE(infoOf(b)->getShouldRearm());
     infoOf(b)->setAntiAirWeapon(true);
     EXPECT_TRUE(infoOf(a)->isAntiAirWeapon());
+}
+
+// An object template whose ammo component is a replenishing one.
+class ReplenishingTemplate final : public worldtest::TestTemplate {
+public:
+    using TestTemplate::TestTemplate;
+    ~ReplenishingTemplate() override { ammo->release(); }
+    world::ITemplateComponent* getComponent(int family) override
+    {
+        return family == game::kFamilyIdAmmoComp ? ammo : nullptr;
+    }
+    game::ReplenishingAmmoComp* ammo = new game::ReplenishingAmmoComp();
+};
+
+// The fill reads a replenishing tool's reach in whole metres from its
+// component's radius, whatever it replenishes: a heal tool (type 0) of
+// radius 3 must not read 0, or a medic's plan would stop too close to ever
+// take the tool in hand. Radii from content that cannot be a reach read 0.
+TEST_F(AIWeaponTest, AReplenishingToolReadsItsRadiusAsItsReplenishValue)
+{
+    struct Row {
+        float radius;
+        int type;
+        int expected;
+    };
+    const Row rows[] = {{3.0f, 0, 3}, {3.0f, 1, 3}, {2.75f, 2, 2}, {1.0f, 0, 1},
+                        {-4.0f, 0, 0}, {std::nanf(""), 0, 0}, {INFINITY, 0, 100000}};
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string name = "heal_ai_" + std::to_string(n++);
+        ai::WeaponTemplate* t = weaponTemplate(name);
+        t->weaponType = static_cast<ai::WeaponType>(1);
+        auto* objectTemplate = new ReplenishingTemplate("tool_" + name);
+        objectTemplate->ammo->setAbilityRadius(row.radius);
+        objectTemplate->ammo->setReplenishingType(row.type);
+        auto* tool = new WeaponObject(objectTemplate);
+        ASSERT_TRUE(attachInformation(tool, name));
+        EXPECT_EQ(t->ammoReplenishValue, row.expected) << "radius " << row.radius << " type " << row.type;
+        EXPECT_EQ(infoOf(tool)->getReplenishingAmmoValue(), row.expected) << "radius " << row.radius;
+        tool->release();
+        objectTemplate->release();
+    }
 }
 
 TEST_F(AIWeaponTest, AimDeviationFallsFromOneToHalfOverFifteenSecondsOfTheAIClock)

@@ -4,7 +4,7 @@
 // direction towards the next section; destroying one makes it a repair
 // site, repairing it back makes it none. An engineer bot of AIMain in a
 // squad beside a destroyed section chooses to repair it, walks onto it and
-// works on it with its field tool in hand.
+// works on it with its field tool in hand until it stands again.
 
 #include "BridgeHooks.h"
 #include "ItemsHooks.h"
@@ -12,6 +12,7 @@
 
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectHierarchy.h"
 
@@ -171,6 +172,11 @@ TEST_F(BridgeRepairServerTest, AnEngineerWalksOntoTheDestroyedSectionWithItsFiel
     ASSERT_GE(engineer, 0) << why;
     world::IObject* soldier = world::g_playerManager->getPlayer(engineer)->getDefaultVehicle();
     ASSERT_NE(soldier, nullptr);
+    // The sample kits restore no ability: the engineer starts with a full
+    // one to mend with.
+    game::ISoldier* gameSoldier = game::asGameSoldier(soldier);
+    ASSERT_NE(gameSoldier, nullptr);
+    gameSoldier->setKitValue(1.0f);
     // The sections 10 m beside the engineer; the near one destroyed.
     const math::Vec3 from = soldier->getAbsolutePosition();
     ASSERT_TRUE(runFixture("bridge_sections.con", why, math::Vec3(from.x + 40.0f, 0.0f, from.z - 10.0f))) << why;
@@ -210,8 +216,16 @@ TEST_F(BridgeRepairServerTest, AnEngineerWalksOntoTheDestroyedSectionWithItsFiel
         h->stepBots();
         return flatDistance() < 3.0f && h->botItemsView(engineer, &items) && items.current >= 0 &&
                items.current == items.itemByType[1];
-    }, 30.0)) << "engineer " << flatDistance() << " m from the section, item " << items.current << " in hand, tool "
+    }, 60.0)) << "engineer " << flatDistance() << " m from the section, item " << items.current << " in hand, tool "
               << items.itemByType[1];
+    // The field tool mends the section from the engineer's ability: its hit
+    // points rise from 0 until it stands again.
+    ASSERT_TRUE(run([&] {
+        h->stepBots();
+        return armor->getHitPoints() > 0.0f;
+    }, 30.0)) << "the section keeps " << armor->getHitPoints() << " hit points, the engineer " << flatDistance()
+              << " m from it";
+    EXPECT_FALSE(armor->isWreck());
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(ItemsServerTest, SpawnedBotsReadTheItemsOfTheirKits)
     };
     const Expected table[] = {
         {"engineer pistol", engineer, 14, 0},   {"engineer rifle", engineer, 15, 0},
-        {"engineer field tool", engineer, 16, 1}, {"engineer charges", engineer, 19, 5},
+        {"engineer field tool", engineer, 18, 1}, {"engineer charges", engineer, 19, 5},
         {"engineer repair tool", engineer, 21, 4}, {"medic rifle", medic, 15, 0},
         {"medic tool", medic, 20, 1},           {"assault camouflage", assault, 18, 6},
     };
@@ -103,16 +103,18 @@ TEST_F(ItemsServerTest, SpawnedBotsReadTheItemsOfTheirKits)
         EXPECT_TRUE(view->present[view->current]) << view->current;
 
     // Filed by type: the engineer repairs (type 4), mends with its field
-    // tool (type 1, also its switch item, select input 16) and lays charges
-    // (type 5); the medic heals (type 1); the assault soldier has only its
-    // camouflage (type 6) of the kit items.
+    // tool (type 1) and lays charges (type 5); the medic heals (type 1); the
+    // assault soldier has only its camouflage (type 6) of the kit items. No
+    // kit item sits on select input 16 (key 3): no bot has a switch item its
+    // equipment rules would force back into its hand.
     EXPECT_EQ(engineer.itemByType[4], 7);
-    EXPECT_EQ(engineer.itemByType[1], 2);
+    EXPECT_EQ(engineer.itemByType[1], 4);
     EXPECT_EQ(engineer.itemByType[5], 5);
-    EXPECT_EQ(engineer.switchItem, 2);
+    EXPECT_EQ(engineer.switchItem, -1);
     EXPECT_EQ(medic.itemByType[1], 6);
     EXPECT_EQ(medic.itemByType[4], -1);
     EXPECT_EQ(medic.switchItem, -1);
+    EXPECT_EQ(assault.switchItem, -1);
     for (int type : {1, 2, 3, 4})
         EXPECT_EQ(assault.itemByType[type], -1) << type;
     EXPECT_EQ(assault.itemByType[6], 4);
@@ -125,7 +127,10 @@ TEST_F(ItemsServerTest, SpawnedBotsReadTheItemsOfTheirKits)
     EXPECT_GE(medic.ammunition[rifle], medic.loaded[rifle]);
 }
 
-TEST_F(ItemsServerTest, TheEquipmentRulesSwitchTheEngineerToItsSwitchItem)
+// The engineer takes a tool in hand and keeps it while its equipment rules
+// run each step: with no switch item they take nothing back from it (an
+// item on key 3 would be pressed back into its hand over the repair tool).
+TEST_F(ItemsServerTest, TheEquipmentRulesLeaveTheEngineersToolInHand)
 {
     ASSERT_TRUE(startCoopLayout(4));
     std::string why;
@@ -134,21 +139,24 @@ TEST_F(ItemsServerTest, TheEquipmentRulesSwitchTheEngineerToItsSwitchItem)
     if (id < 0 && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_GE(id, 0) << why;
-    ASSERT_EQ(view.switchItem, 2);
+    ASSERT_EQ(view.switchItem, -1);
     const ai::test::BotmindTestHooks* h = hooks();
-    // The bot takes its rifle (select input 15) first.
+    const int repairTool = slotOf(21);
     ASSERT_TRUE(run([&] {
         h->botResetInputs(id, false, false, true);
-        h->botSetInput(id, 15, 1.0f);
-        return h->botItemsView(id, &view) && view.current == 1;
+        h->botSetInput(id, 21, 1.0f);
+        return h->botItemsView(id, &view) && view.current == repairTool;
     }, 5.0)) << "current " << view.current;
-    // Each step the bot's rules press the field tool's select input until
-    // the game reports it in use.
-    EXPECT_TRUE(run([&] {
+    // Two seconds of steps (60) with the rules run each step.
+    int steps = 0;
+    ASSERT_TRUE(run([&] {
         h->botResetInputs(id, false, false, true);
         h->botUpdateEquipment(id);
-        return h->botItemsView(id, &view) && view.current == 2;
-    }, 5.0)) << "current " << view.current;
+        const bool read = h->botItemsView(id, &view);
+        return !read || view.current != repairTool || ++steps >= 60;
+    }, 20.0));
+    EXPECT_GE(steps, 60) << "current " << view.current;
+    EXPECT_EQ(view.current, repairTool);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 // infantry kind's behaviours from the mod's AI scripts, the hooks' stepper
 // runs their decisions and plans over the layout's navigation data, and
 // the real game carries out what they do: a medic chooses to assist a hurt
-// team-mate (a player over UDP) and walks up to him; an engineer chooses to
-// repair a damaged carrier and walks up to it.
+// team-mate (a player over UDP), walks up to him and heals him; an engineer
+// chooses to repair a damaged carrier, walks up to it and mends it.
 
 #include "tests/AI/Support/BotDriver.h"
 
@@ -143,9 +143,9 @@ protected:
 
 // A medic bot of the level's medic kit and a player of its team over UDP
 // about 15 m from it, hurt to 60 % of his hit points: the bot chooses to
-// assist him and walks up to him. (His hit points do not rise yet: the plan
-// takes the medic tool in hand only within the two soldiers' bounds radii,
-// 0.44 m, while their collision keeps them 0.5 m apart.)
+// assist him, walks up to him and heals him: the plan takes the medic tool
+// in hand within half its reach (3 m) beyond the two soldiers' bounds, which
+// their collision, 0.5 m apart, lets the medic reach.
 TEST_F(SupportServerTest, AMedicBotChoosesToAssistAHurtTeamMateAndWalksUpToHim)
 {
     ASSERT_TRUE(start());
@@ -191,13 +191,17 @@ TEST_F(SupportServerTest, AMedicBotChoosesToAssistAHurtTeamMateAndWalksUpToHim)
                          << flatDistance(medicSoldier->getAbsolutePosition(), bob->getVehicle()->getAbsolutePosition())
                          << " m from him, pattern " << patternOf(medic);
     EXPECT_EQ(patternOf(medic), "MedicAssist");
+    // Close enough, he takes the medic tool in hand and it heals Bob.
+    EXPECT_TRUE(stepUntil([&] { return armor->getHitPoints() > hurtTo; }, 30.0))
+        << "his hit points stay at " << armor->getHitPoints() << " of " << armor->getMaxHitPoints() << ", the medic "
+        << flatDistance(medicSoldier->getAbsolutePosition(), bob->getVehicle()->getAbsolutePosition()) << " m away";
     hooks()->chooseSteppedBots(nullptr, 0);
 }
 
 // An engineer bot of the level's engineer kit 12 m from the layout's free
 // carrier, left at half its hit points: the bot chooses to repair it and
-// walks up to it. (Its hit points do not rise yet; the case shows the
-// choice and the approach.)
+// walks up to it, and its repair tool (held over the rules that would put
+// another item back in its hand) mends it.
 TEST_F(SupportServerTest, AnEngineerBotChoosesToRepairADamagedCarrierAndWalksUpToIt)
 {
     ASSERT_TRUE(start());
@@ -213,7 +217,9 @@ TEST_F(SupportServerTest, AnEngineerBotChoosesToRepairADamagedCarrierAndWalksUpT
     world::IObject* carrier = carrierNear(soldier->getAbsolutePosition());
     ASSERT_NE(carrier, nullptr);
     place(soldier, carrier->getAbsolutePosition() + math::Vec3(12.0f, 0.0f, 0.0f));
-    ASSERT_NE(hurt(carrier, 0.5f), nullptr);
+    world::IArmorComponent* armor = hurt(carrier, 0.5f);
+    ASSERT_NE(armor, nullptr);
+    const float damagedTo = armor->getHitPoints();
 
     const int ids[] = {engineer};
     hooks()->chooseSteppedBots(ids, 1);
@@ -224,6 +230,11 @@ TEST_F(SupportServerTest, AnEngineerBotChoosesToRepairADamagedCarrierAndWalksUpT
                          << flatDistance(soldier->getAbsolutePosition(), carrier->getAbsolutePosition())
                          << " m from it, pattern " << patternOf(engineer);
     EXPECT_EQ(patternOf(engineer), "RepairVehicle");
+    // There he takes the repair tool in hand and it mends the carrier.
+    EXPECT_TRUE(stepUntil([&] { return armor->getHitPoints() > damagedTo; }, 30.0))
+        << "its hit points stay at " << armor->getHitPoints() << " of " << armor->getMaxHitPoints()
+        << ", the engineer " << flatDistance(soldier->getAbsolutePosition(), carrier->getAbsolutePosition())
+        << " m away";
     hooks()->chooseSteppedBots(nullptr, 0);
 }
 
