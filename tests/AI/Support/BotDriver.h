@@ -145,23 +145,22 @@ protected:
                h->setMaxBots(maxBots, false) && std::string(h->initAIMain()) == "AIMain initiated.";
     }
 
-    // A bot made by the game's effector once the round is open, spawned as a
-    // soldier and added by AI.addBot; null with the reason when that fails.
-    // Its player's free camera is switched off, as a client does for his
-    // own, so the game reads its input record for the soldier.
-    BotDriver* addDriver(std::string& why)
+    // A player the game's effector makes once the round is open (with the
+    // kit, or of the effector's choosing for kit -1), spawned as a soldier
+    // and added by AI.addBot: its id (its team in team, its game player in
+    // spawned), or -1 with the reason.
+    int spawnAddedBot(int kit, int& team, std::string& why, world::IPlayer** spawned = nullptr)
     {
         const BotmindTestHooks* h = hooks();
         auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
         if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
             why = "the round did not open";
-            return nullptr;
+            return -1;
         }
-        auto driver = std::make_unique<BotDriver>();
-        const int id = h->createBotPlayer(&driver->team);
+        const int id = kit < 0 ? h->createBotPlayer(&team) : h->createKitBotPlayer(&team, kit);
         if (id < 0) {
             why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return nullptr;
+            return -1;
         }
         world::IPlayer* player = nullptr;
         if (!run([&] {
@@ -169,12 +168,29 @@ protected:
                 return player && player->isAlive() && player->getDefaultVehicle();
             }, 30.0)) {
             why = "the bot player did not spawn";
-            return nullptr;
+            return -1;
         }
-        if (!h->addBot(id, driver->team)) {
+        if (!h->addBot(id, team)) {
             why = "AIMain refused the bot";
-            return nullptr;
+            return -1;
         }
+        if (spawned)
+            *spawned = player;
+        return id;
+    }
+
+    // A bot made by the game's effector once the round is open, spawned as a
+    // soldier and added by AI.addBot; null with the reason when that fails.
+    // Its player's free camera is switched off, as a client does for his
+    // own, so the game reads its input record for the soldier.
+    BotDriver* addDriver(std::string& why)
+    {
+        const BotmindTestHooks* h = hooks();
+        auto driver = std::make_unique<BotDriver>();
+        world::IPlayer* player = nullptr;
+        const int id = spawnAddedBot(-1, driver->team, why, &player);
+        if (id < 0)
+            return nullptr;
         if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
             gamePlayer->setFreeCameraActive(false);
         driver->playerId = id;

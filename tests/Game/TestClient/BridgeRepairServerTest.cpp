@@ -65,23 +65,9 @@ protected:
     {
         const ai::test::BotmindTestHooks* h = hooks();
         int team = 0;
-        const int id = h->createKitBotPlayer(&team, game::KTEngineer);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
+        const int id = spawnAddedBot(game::KTEngineer, team, why);
+        if (id < 0)
             return -1;
-        }
-        world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return -1;
-        }
-        if (!h->addBot(id, team)) {
-            why = "AIMain refused the bot";
-            return -1;
-        }
         if (!h->startSquads() || h->squadJoin(id, team) < 0) {
             why = "the bot joined no squad";
             return -1;

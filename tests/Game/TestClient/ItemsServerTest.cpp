@@ -24,31 +24,13 @@ protected:
     int spawnKitBot(int kit, ai::test::BotItemsView& view, std::string& why)
     {
         const ai::test::BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
-            return -1;
-        }
         int team = 0;
-        const int id = h->createKitBotPlayer(&team, kit);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return -1;
-        }
         world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
+        const int id = spawnAddedBot(kit, team, why, &player);
+        if (id < 0)
             return -1;
-        }
         if (player->getKitIndex() != kit) {
             why = "the player spawned with kit " + std::to_string(player->getKitIndex());
-            return -1;
-        }
-        if (!h->addBot(id, team)) {
-            why = "AIMain refused the bot";
             return -1;
         }
         if (!run([&] { return h->botItemsView(id, &view) && view.count > 0 && view.current >= 0; }, 5.0)) {

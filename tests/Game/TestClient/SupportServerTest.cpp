@@ -48,28 +48,10 @@ protected:
     int spawnKitBot(int kit, int& team, std::string& why)
     {
         const ai::test::BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
-            return -1;
-        }
-        const int id = h->createKitBotPlayer(&team, kit);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return -1;
-        }
         world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
+        const int id = spawnAddedBot(kit, team, why, &player);
+        if (id < 0)
             return -1;
-        }
-        if (!h->addBot(id, team)) {
-            why = "AIMain refused the bot";
-            return -1;
-        }
         // As a client does for his own player: the game reads the input
         // record for the soldier.
         if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
