@@ -5,6 +5,7 @@
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAISettings.h"
 #include "Core/SettingsRepository.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Common/IGameServer.h"
 #include "Game/Objects/Game/AutoControllerLink.h"
@@ -173,8 +174,13 @@ void GameEffector::attachToController(IAIPlayer* player, IAIControllerObject* co
     auto* link = dynamic_cast<game::AutoControllerLink*>(controller);
     world::IPlayer* p = playerOf(player);
     game::IGameServer* server = game::findGameServer();
-    if (link && link->object() && p && server)
-        server->setPlayerControlObject(p, link->object(), false, true);
+    if (!link || !link->object() || !p || !server)
+        return;
+    server->setPlayerControlObject(p, link->object(), false, true);
+    // Seated in its controller, the player takes part in the step's player
+    // passes: its bot's input drives the object.
+    if (auto* seated = dynamic_cast<game::Player*>(p))
+        seated->setAutoControllerActive(p->getVehicle() != nullptr);
 }
 
 void GameEffector::detachFromController(IAIPlayer* player, IAIControllerObject* controller)
@@ -186,6 +192,8 @@ void GameEffector::detachFromController(IAIPlayer* player, IAIControllerObject* 
         return;
     if (link->object()->getOccupingPlayer() == p)
         server->exitVehicle(p, false, false);
+    if (auto* left = dynamic_cast<game::Player*>(p))
+        left->setAutoControllerActive(false);
 }
 
 } // namespace ai

@@ -36,7 +36,9 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "memcore/memcore.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/GameServer/PlayerManager.h"
 #include "Game/GameServer/PlayerManagerRoster.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameServer/BanList.h"
 #include "Game/GameServer/ServerNetStatistics.h"
 #include "Game/Common/ServerInfo.h"
@@ -243,6 +245,17 @@ bool tickPlayerRidesOnParent(int playerIndex)
     return controlled && controlled->getParent();
 }
 
+// The player behind a roster entry: one of the player list, or an auto
+// controller (those live only in the manager's auto-controller list).
+world::IPlayer* tickRulesPlayer(int playerIndex)
+{
+    world::IPlayerManager* players = world::g_playerManager;
+    if (world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr)
+        return player;
+    PlayerManager* manager = getPlayerManager();
+    return manager ? manager->getAutoControllerPlayer(playerIndex) : nullptr;
+}
+
 } // namespace
 
 void GameServer::playerUpdates(float stepLength)
@@ -256,7 +269,7 @@ void GameServer::playerUpdates(float stepLength)
     // then the AI players; each first those whose controlled object stands
     // on its own, then those whose object rides on a parent.
     m_physicsPassPlayers.clear();
-    std::vector<IServerPlayer*> passes[4];
+    std::vector<IServerPlayer*> passes[6];
     for (IServerPlayer* player : players) {
         const bool ai = player->isAI();
         if (!ai) {
@@ -265,6 +278,18 @@ void GameServer::playerUpdates(float stepLength)
                 continue;
         }
         passes[(ai ? 2 : 0) + (tickPlayerRidesOnParent(player->getIndex()) ? 1 : 0)].push_back(player);
+    }
+    // Then the same two passes over the auto controllers that are active
+    // (seated in their controller): their bots' input drives the object.
+    if (PlayerManager* manager = getPlayerManager()) {
+        for (world::IPlayer* controller : manager->getAutoControllerPlayers()) {
+            auto* player = dynamic_cast<Player*>(controller);
+            IServerPlayer* face = player && player->isAutoControllerActive() ? serverFaceOf(player) : nullptr;
+            if (!face)
+                continue;
+            const world::IObject* controlled = player->getVehicle();
+            passes[controlled && controlled->getParent() ? 5 : 4].push_back(face);
+        }
     }
     for (auto& pass : passes) {
         for (IServerPlayer* player : pass) {
@@ -292,9 +317,7 @@ void GameServer::updatePlayerInput(IServerPlayer* player, float stepLength)
         sanitizePlayerInput(input);
         if (status == 1 || status == 3) {
             GameLogic* logic = getGameLogic();
-            world::IPlayer* rulesPlayer = world::g_playerManager
-                                              ? world::g_playerManager->getPlayer(player->getIndex())
-                                              : nullptr;
+            world::IPlayer* rulesPlayer = tickRulesPlayer(player->getIndex());
             if (logic && rulesPlayer)
                 logic->handlePlayerInput(rulesPlayer, rulesPlayer->getVehicle(), input);
             player->applyInput(input, stepLength);

@@ -296,3 +296,25 @@ TEST(AIMainStrategicAI, MadeAnewTheStrategicAIsTakeTheBotsAndTheirListeners)
 
 } // namespace
 } // namespace ai
+
+namespace ai::test {
+namespace {
+
+// An auto controller's player has no spawn of its own: enabling it in the
+// game makes it live (its bot runs plans only for a living player), and
+// disabling it makes it dead again.
+TEST(AIMain, EnablingAnAutoControllersPlayerMakesItLive)
+{
+    BotLevel level;
+    AIMain main;
+    TestPlayer player;
+    player.alive = false;
+    main.setPlayerEnabled(&player, true);
+    EXPECT_TRUE(player.isAlive());
+    main.setPlayerEnabled(&player, false);
+    EXPECT_FALSE(player.isAlive());
+    main.setPlayerEnabled(nullptr, true);
+}
+
+} // namespace
+} // namespace ai::test

@@ -2146,3 +2146,59 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTh
         for (const StaticBox& box : boxes)
             EXPECT_FALSE(box.holds(p)) << p.x << " " << p.y << " " << p.z;
 }
+
+// The mounted gun fights on its own: with the nest on the enemy's team and
+// a soldier of the other team standing in the open 25 m in front of it, the
+// nest's auto-controller bot (the content's behaviours, no plan given by a
+// test) sees him, aims and fires through the server's step: the gun's
+// weapon fires and his hit points fall.
+TEST_F(BotmindServerTest, OnTheCoopLayoutTheNestFiresAtAnEnemySoldierStandingInFrontOfIt)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    placeNestOnTheCoopLayout();
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxAutoControllers(1));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+
+    testclient::TestClient& client = join("Target", false, 1);
+    world::IPlayer* player = spawnedPlayer(client);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
+    world::IPlayer* gunner = gamePlayers()->getAutoControllerPlayer(h->autoControllerPlayer());
+    ASSERT_NE(gunner, nullptr);
+    world::IObject* nest = world::findPlayerControlAncestor(gunner->getVehicle(), nullptr);
+    game::PlayerControlObject* gun = game::asPlayerControlObject(nest);
+    ASSERT_NE(gun, nullptr);
+    gun->setTeam(player->getTeam() == 1 ? 2 : 1);
+
+    // He walks out in front of the gun, 25 m along its forward axis.
+    const math::Mat4& mount = nest->getAbsoluteTransformation();
+    math::Vec3 ahead = mount.getRow(2);
+    ahead.y = 0.0f;
+    ASSERT_GT(ahead.lengthSquared(), 0.1f);
+    ahead.normalize();
+    const math::Vec3 spot = mount.getTranslation() + ahead * 25.0f + math::Vec3(0.0f, 1.0f, 0.0f);
+    ASSERT_NE(player->getVehicle(), nullptr);
+    player->getVehicle()->setAbsolutePosition(spot);
+
+    auto* armor = dynamic_cast<game::ArmorGLComp*>(game::findArmor(player->getVehicle()));
+    ASSERT_NE(armor, nullptr);
+    const float full = armor->getHitPoints();
+    ASSERT_GT(full, 0.0f);
+    auto lastFire = [&] {
+        double fired = -1.0;
+        if (ai::IAIObject* gunObject = aiObjectOf(nest))
+            if (gunObject->getArmament())
+                for (ai::IAIWeaponInformation* w : gunObject->getArmament()->getWeapons())
+                    if (w)
+                        fired = std::max(fired, w->getLastFireTime());
+        return fired;
+    };
+    const bool hit = run([&] {
+        return !player->isAlive() || !player->getVehicle() || armor->getHitPoints() < full;
+    }, 40.0);
+    ASSERT_TRUE(hit) << "the nest never hurt the soldier in front of it";
+    EXPECT_GE(lastFire(), 0.0);
+}

@@ -5,6 +5,7 @@
 // exists sees "no AIMain" until the level's AI script makes one.
 
 #include "AI/Interface/IAIGameEffector.h"
+#include "AI/Interface/IAIPlayer.h"
 #include "AI/Interface/IAIPlayerFactory.h"
 #include "AI/Main/AIInterfaceTable.h"
 #include "AI/Main/AIMain.h"
@@ -123,10 +124,13 @@ Bot* AIMain::getBot(int playerId)
     return m_botManager->getBotByPlayerId(playerId);
 }
 
-void AIMain::setPlayerEnabled(IAIPlayer*, bool)
+void AIMain::setPlayerEnabled(IAIPlayer* player, bool enabled)
 {
-    // The game keeps no enabled state that an AI player could set: an
-    // auto controller's player acts only through its bot.
+    // An auto controller's player has no spawn of its own: it lives while
+    // its controller is enabled and is dead while disabled. Its bot runs
+    // its plan only for a living player.
+    if (player)
+        player->setAlive(enabled);
 }
 
 void AIMain::attach(IAIPlayer* player, IAIControllerObject* controller)
