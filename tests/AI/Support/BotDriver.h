@@ -147,8 +147,8 @@ protected:
 
     // A player the game's effector makes once the round is open (with the
     // kit, or of the effector's choosing for kit -1), spawned as a soldier
-    // and added by AI.addBot: its id (its team in team, its game player in
-    // spawned), or -1 with the reason.
+    // with its free camera off and added by AI.addBot: its id (its team in
+    // team, its game player in spawned), or -1 with the reason.
     int spawnAddedBot(int kit, int& team, std::string& why, world::IPlayer** spawned = nullptr)
     {
         const BotmindTestHooks* h = hooks();
@@ -174,6 +174,11 @@ protected:
             why = "AIMain refused the bot";
             return -1;
         }
+        // As a client does for his own player: the game reads the input
+        // record for the soldier, and the bot does not take the free camera
+        // for its vehicle.
+        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
+            gamePlayer->setFreeCameraActive(false);
         if (spawned)
             *spawned = player;
         return id;
@@ -191,8 +196,6 @@ protected:
         const int id = spawnAddedBot(-1, driver->team, why, &player);
         if (id < 0)
             return nullptr;
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
         driver->playerId = id;
         driver->player = player;
         if (!h->driverView(id, &driver->view) || !driver->view.inputs) {

@@ -48,14 +48,9 @@ protected:
     int spawnKitBot(int kit, int& team, std::string& why)
     {
         const ai::test::BotmindTestHooks* h = hooks();
-        world::IPlayer* player = nullptr;
-        const int id = spawnAddedBot(kit, team, why, &player);
+        const int id = spawnAddedBot(kit, team, why);
         if (id < 0)
             return -1;
-        // As a client does for his own player: the game reads the input
-        // record for the soldier.
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
         ai::test::BotItemsView items;
         if (!run([&] { return h->botItemsView(id, &items) && items.count > 0 && items.current >= 0; }, 5.0)) {
             why = "the bot reads no items";
