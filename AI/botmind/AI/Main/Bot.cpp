@@ -575,13 +575,7 @@ math::Vec3 Bot::getPlayerVehiclePosition() const
 
 bool Bot::isInactive() const
 {
-    if (!m_enabled || !m_player)
-        return true;
-    // A controller's player is never spawned, so the game never calls it
-    // alive: it acts while it holds the controller's object.
-    if (m_isAutoController)
-        return m_player->getVehicleAIObject() == nullptr;
-    return !m_player->isAlive();
+    return !m_enabled || !m_player || !m_player->isAlive();
 }
 
 bool Bot::setTeam(int team)

@@ -53,10 +53,7 @@ bool BotManager::writeBotPlans()
     for (const BotScheduleRecord* record : m_records) {
         Bot* bot = record->bot;
         IAIPlayer* player = bot ? bot->getPlayer() : nullptr;
-        // A controller's player is never spawned: it lives while its bot
-        // holds the controller's object.
-        const bool living = player && (bot->isAutoController() ? !bot->isInactive() : player->isAlive());
-        if (!living || !world.hasRecord(bot->getVehicleHandle()))
+        if (!player || !player->isAlive() || !world.hasRecord(bot->getVehicleHandle()))
             continue;
         const math::Vec3 at = world.getPosition(bot->getVehicleHandle());
         std::string planText;
