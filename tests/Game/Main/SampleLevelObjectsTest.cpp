@@ -33,6 +33,7 @@
 #include "Game/Objects/Networkables/SimpleObjectNetworkable.h"
 #include "Game/Objects/Networkables/PlayerControlObjectNetworkable.h"
 #include "Physics/IPhysicsNode.h"
+#include "Platform/Clock.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
@@ -996,6 +997,12 @@ TEST_F(SampleLevelObjects, TheHelicopterLiftsOffUnderItsPilotsThrottle)
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(engine->isRunning());
     const io::PlayerInputFrame input = sampleLevelThrottle(1.0f);
+    // The climb is flown on a hand-driven clock: the frame's lock then
+    // sleeps exactly one step a frame, so the pilot's input reaches every
+    // step once however busy the machine running the case is (on the real
+    // clock a late frame runs its steps on one input and the helicopter
+    // drifts off its spot further the busier the machine).
+    platform::ManualClock clock(platform::tickCounter());
     int liftOff = -1;
     for (int frame = 0; frame < 180; ++frame) {
         control->handlePlayerInput(pilot, input, 1.0f / 30.0f, 0);
