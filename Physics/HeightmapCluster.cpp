@@ -20,6 +20,8 @@ IHeightmapCluster* g_heightmapCluster = nullptr;
 namespace {
 
 constexpr float kVerticalProbe = 9.999999e-9f;
+// How far below the lowest ground the ray test's box reaches.
+constexpr float kBelowLowestGround = 1.0f;
 constexpr const char* kClassPrefix = "vosk.zum.world.";
 
 std::string withoutEditable(const std::string& name)
@@ -443,7 +445,11 @@ bool HeightmapCluster::rayTest(const Vec3& start, const Vec3& end, Vec3& hitPos,
         return true;
     }
     const float b = static_cast<float>(m_clusterSize) * m_heightmapSize * 0.5f - 1.0f;
-    const Vec3 boxMin(-b, 0.0f, -b);
+    // The box's floor lies below the lowest ground (height 0): a segment
+    // that goes down through ground at height 0 keeps its end below it, so
+    // the heightmap's own test finds the crossing (cut at the floor, the end
+    // can round to just above 0 and the crossing be missed).
+    const Vec3 boxMin(-b, -kBelowLowestGround, -b);
     const Vec3 boxMax(b, 65536.0f * m_primary->getScale().y, b);
     float tEnter = 0.0f, tExit = 0.0f;
     if (!math::rayIntersectsBox(start, d, boxMin, boxMax, tEnter, tExit))

@@ -106,7 +106,9 @@ Vec3 Heightmap::cutAtZ(const Vec3& from, float zs) const
 bool Heightmap::rayTestLocal(const Vec3& start, const Vec3& end, Vec3& hitPos, float& endDistance,
                              Vec3& hitNormal, std::uint8_t& material, bool withWater)
 {
-    if (m_samples.empty() && m_heightFileMissing)
+    // Without samples every height reads 0 (a file that is missing, or none
+    // loaded at all), and rays meet the same flat ground the heights give.
+    if (m_samples.empty())
         return rayTestFlat(start, end, hitPos, endDistance, hitNormal, material);
     // Nothing to hit without samples of the current size.
     if (m_samples.empty() || m_samples.size() < sampleByteCount() ||

@@ -354,6 +354,31 @@ TEST_F(TerrainWorld, VerticalProbesAndFlatTerrain)
     events->unregisterEventHandler(kTerrainEventChannel, &areas);
 }
 
+// A level's flat ground of one heightmap given a size and no height data
+// (the sample level's terrain lines): a falling object's short step that
+// ends just below height 0 meets the ground, as does a steep one; a step
+// wholly below the ground does not.
+TEST_F(TerrainWorld, AStepThroughFlatGroundWithoutHeightDataMeetsIt)
+{
+    run("heightmapcluster.setClusterSize 1\nheightmapcluster.setHeightmapSize 256\n"
+        "heightmapcluster.addHeightmap Heightmap 0 0\nheightmap.setSize 9 9\nheightmap.setScale 32/0.1/32\n"
+        "heightmap.setBitResolution 8");
+    IHeightmapCluster* c = g_heightmapCluster;
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->getHeight(40, 17), 0.0f);
+    Vec3 hit, normal;
+    float depth = 0.0f;
+    std::uint8_t material = 255;
+    ASSERT_TRUE(c->rayTest(Vec3(40, 0.28f, 16.7f), Vec3(40, -0.0066f, 17.4f), hit, depth, normal, material, false));
+    EXPECT_NEAR(hit.y, 0.0f, 1e-6f);
+    EXPECT_GT(hit.z, 16.7f);
+    EXPECT_LT(hit.z, 17.4f);
+    EXPECT_LT(depth, 0.0f);
+    ASSERT_TRUE(c->rayTest(Vec3(-20, 3, 5), Vec3(-19, -2, 5.5f), hit, depth, normal, material, false));
+    EXPECT_NEAR(hit.x, -19.4f, 1e-3f);
+    EXPECT_FALSE(c->rayTest(Vec3(40, -0.01f, 17.4f), Vec3(40, -0.3f, 18.0f), hit, depth, normal, material, false));
+}
+
 TEST_F(TerrainWorld, TheWriterWritesTheTerrainScriptBackByteForByte)
 {
     IHeightmapClusterEditable* editable = makeEditable();

@@ -288,3 +288,28 @@ TEST_F(WaterFixture, AProbeGoesOnBelowABridgeAndEachObjectIsListedOnce)
 }
 
 } // namespace
+
+// A heightmap given a size and no height data (a level's flat ground
+// names no file) reads height 0 everywhere; rays meet that same ground:
+// a short step of a falling object going down through it hits, one
+// staying above or starting below does not.
+TEST(HeightmapRayTest, AHeightmapWithoutSamplesIsMetAtHeightZero)
+{
+    auto* hm = new HeightmapEditable();
+    hm->setSize(9, 9);
+    hm->setBitResolution(8);
+    hm->setScale(Vec3(32, 0.1f, 32));
+    Vec3 hit, normal;
+    float depth = 0.0f;
+    std::uint8_t material = 255;
+    EXPECT_EQ(hm->getHeightLocal(Vec3(40, 5, 17)), 0.0f);
+    ASSERT_TRUE(hm->rayTestLocal(Vec3(40, 0.28f, 16.7f), Vec3(40, -0.01f, 17.4f), hit, depth, normal, material, false));
+    EXPECT_NEAR(hit.y, 0.0f, 1e-6f);
+    EXPECT_GT(hit.z, 16.7f);
+    EXPECT_LT(hit.z, 17.4f);
+    EXPECT_NEAR(depth, -0.01f, 1e-6f);
+    EXPECT_EQ(normal.y, 1.0f);
+    EXPECT_FALSE(hm->rayTestLocal(Vec3(40, 2, 16), Vec3(41, 0.5f, 17), hit, depth, normal, material, false));
+    EXPECT_FALSE(hm->rayTestLocal(Vec3(40, -1, 16), Vec3(41, -2, 17), hit, depth, normal, material, false));
+    hm->release();
+}
