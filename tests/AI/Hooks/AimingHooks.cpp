@@ -5,6 +5,7 @@
 #include "HookBots.h"
 
 #include "AI/AIBotActionPlan/AimingContext.h"
+#include "AI/AIBotActionPlan/BAPAAimingWrapper.h"
 #include "AI/AIBotActionPlan/BAPAAimAt.h"
 #include "AI/AIBotActionPlan/BAPConditionLogic.h"
 #include "AI/AIBotActionPlan/BAPPrecisionConditions.h"
@@ -33,6 +34,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 struct AimState {
+    // With a lob, the aiming wrapper solves each frame into the shared
+    // variables and the AimAt mirrors them, as a fire plan chains them.
+    std::unique_ptr<Vec3Variable> sharedDirection;
+    std::unique_ptr<BoolVariable> sharedValid;
+    std::unique_ptr<Vec3Variable> aimedPoint;
+    std::unique_ptr<BAPAAimingWrapper> wrapper;
     std::unique_ptr<BAPAAimAt> aim;
     std::unique_ptr<BAPConditionPrecision> precision;
     int target = -1;
@@ -88,6 +95,31 @@ bool aimStart(int playerId, int targetHandle, float radius)
     return true;
 }
 
+bool lobStart(int playerId, int targetHandle, float radius)
+{
+    if (!aimStart(playerId, targetHandle, radius))
+        return false;
+    Bot* bot = botOf(playerId);
+    TargetRecord* record = bot->getSensingRecord(targetHandle);
+    if (!record)
+        return false;
+    // Known and out of sight: a splash weapon then goes over on a high arc.
+    record->set(TFVisible);
+    record->set(TFOutOfSight);
+    AimState& state = g_aims[playerId];
+    state.sharedDirection = std::make_unique<Vec3Variable>();
+    state.sharedValid = std::make_unique<BoolVariable>(false);
+    state.aimedPoint = std::make_unique<Vec3Variable>();
+    state.wrapper = std::make_unique<BAPAAimingWrapper>(state.sharedDirection.get(), state.sharedValid.get(),
+                                                        state.aimedPoint.get(),
+                                                        plan::ownHandle(*bot), targetHandle, true);
+    state.aim = std::make_unique<BAPAAimAt>(bot, targetHandle, math::Vec3(), new BAPConditionFalse(), 0, 0,
+                                            state.sharedValid.get(), state.sharedDirection.get());
+    state.precision =
+        std::make_unique<BAPConditionPrecision>(targetHandle, state.aim.get(), radius, false, false, false);
+    return true;
+}
+
 bool aimStep(int playerId, float effort, AimStepView* out)
 {
     const auto found = g_aims.find(playerId);
@@ -112,6 +144,13 @@ bool aimStep(int playerId, float effort, AimStepView* out)
     target->perceive(plan::now(), 1.0f);
     if (SensingAgent* agent = bot->getSensingAgent())
         agent->insertTarget(state.target, target->getPosition(), 1, true, true);
+    if (state.wrapper) {
+        // Still out of sight for the lob, then the wrapper's solution.
+        if (TargetRecord* record = bot->getSensingRecord(state.target))
+            record->set(TFVisible | TFOutOfSight);
+        bool ok = false, finished = false;
+        state.wrapper->execute(*bot, ok, finished);
+    }
 
     const math::Mat4 fire = weapon->getFireData();
     const math::Vec3 forward = fire.getRow(2);
@@ -150,7 +189,9 @@ bool aimStep(int playerId, float effort, AimStepView* out)
     out->precise = solved && state.precision->evaluate(*bot);
     copy(out->direction, direction);
     math::Vec3 predicted;
-    if (state.aim->getPredictedTarget(predicted))
+    if (state.aimedPoint)
+        copy(out->predicted, state.aimedPoint->get());
+    else if (state.aim->getPredictedTarget(predicted))
         copy(out->predicted, predicted);
     state.aim->getImpactTime(out->impactTime);
     copy(out->muzzle, fire.getTranslation());

@@ -18,6 +18,10 @@ bool aimStart(int playerId, int targetHandle, float radius);
 // steerLook into the bot's input record; then Precision. Answers whether the
 // AimAt has a solution; false without an aim, a bot object or a weapon.
 bool aimStep(int playerId, float effort, AimStepView* out);
+// As aimStart, with the target known and out of sight: each aimStep first
+// runs an aiming wrapper (a splash weapon lobs on its high arc) whose
+// solution the AimAt mirrors.
+bool lobStart(int playerId, int targetHandle, float radius);
 void aimEnd(int playerId);
 
 } // namespace ai::test

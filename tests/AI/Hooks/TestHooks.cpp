@@ -889,7 +889,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botFollowerStep, &ai::test::reportMine,
                                            // The level's own bots.
                                            &ai::test::levelBotPlayers, &ai::test::levelBotView,
-                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain};
+                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain,
+                                           // The lob.
+                                           &ai::test::lobStart};
 
 } // namespace
 

@@ -478,6 +478,10 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- The lob (AimingHooks.h): aimStart with the target known and out
+    // of sight; each aimStep then runs the aiming wrapper first (its view's
+    // predicted point is the point the wrapper aimed at).
+    bool (*lobStart)(int playerId, int targetHandle, float radius);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

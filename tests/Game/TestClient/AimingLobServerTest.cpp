@@ -1,6 +1,6 @@
 // The soldier's lob on the whole server in process: a soldier bot driven
 // by the test takes its kit's grenade, aims it with the AimAt statement's
-// solution and the look steering, and throws it.
+// solution and the look steering, and throws it on to its target.
 
 #include "tests/AI/Support/BotDriver.h"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -20,13 +21,13 @@ protected:
     AimingLobServerTest() : BotDriverTest("qv_aiming_lob") {}
 };
 
-// The soldier takes his kit's grenade and aims it at the carrier beside
-// his team's spawn, about 17 m off to the side: the AimAt's look inputs
-// turn his body, and with it the grenade's fire transform, on to the
-// solution's heading. (The throw's elevation is not checked: the grenade's
-// fire transform takes the hand's, which does not pitch with the look on
-// the server.)
-TEST_F(AimingLobServerTest, ASoldierBotTurnsItsGrenadeOnToTheSolution)
+// The soldier takes his kit's grenade and lobs it at the carrier beside
+// his team's spawn, about 17 m off to the side and out of his sight: the
+// aiming wrapper solves the high arc, the AimAt's look inputs turn his
+// view, and with it the grenade's fire transform, on to its heading and
+// elevation. He then throws, still aiming through the pull-back, and the
+// grenade comes down within 3.5 m of the point the wrapper aimed at.
+TEST_F(AimingLobServerTest, ASoldierBotLobsItsGrenadeOnToTheCarrier)
 {
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
@@ -54,11 +55,13 @@ TEST_F(AimingLobServerTest, ASoldierBotTurnsItsGrenadeOnToTheSolution)
     ASSERT_EQ(inHands->getTemplate()->getName(), "sample_grenade");
 
     const int target = aiObjectOf(carrier)->getKnowledge(thrower->team, false);
-    ASSERT_TRUE(h->aimStart(thrower->playerId, target, 1.0f));
+    ASSERT_TRUE(h->lobStart(thrower->playerId, target, 1.0f));
     std::ostringstream trace;
     ai::test::AimStepView first, last;
     bool solvedOnce = false;
     bool firstSeen = false;
+    // Steps of fire pressed once the view is on the solution (-1: not yet).
+    int throwStep = -1;
     thrower->onStep = [&](ai::test::BotDriverStep& step) {
         ai::test::AimStepView view;
         const bool solved = step.hooks.aimStep(step.playerId, 0.5f, &view);
@@ -68,30 +71,90 @@ TEST_F(AimingLobServerTest, ASoldierBotTurnsItsGrenadeOnToTheSolution)
         }
         solvedOnce = solvedOnce || solved;
         last = view;
+        const bool onIt = solved && std::fabs(view.yawError) < 0.05f && std::fabs(view.pitchError) < 0.05f;
+        if (throwStep < 0 && onIt)
+            throwStep = step.step;
+        // A short press: the grenade goes when the pull-back and the launch
+        // delay have passed, at full strength.
+        step.inputs.values[game::PIFire] = throwStep >= 0 && step.step < throwStep + 3 ? 1.0f : 0.0f;
         if (step.step % 5 == 0) {
             char line[320];
             std::snprintf(line, sizeof line,
                           "step %d solved %d speed %.1f yaw %.4f pitch %.4f inputs %.3f %.3f fire forward %.3f "
-                          "%.3f %.3f\n",
+                          "%.3f %.3f solution %.3f %.3f %.3f\n",
                           step.step, solved, view.muzzleSpeed, view.yawError, view.pitchError, view.horizontal,
-                          view.vertical, view.forward[0], view.forward[1], view.forward[2]);
+                          view.vertical, view.forward[0], view.forward[1], view.forward[2], view.direction[0],
+                          view.direction[1], view.direction[2]);
             trace << line;
         }
     };
-    drive([&] { return solvedOnce && std::fabs(last.yawError) < 0.05f; }, 8.0);
-    thrower->onStep = nullptr;
-    h->aimEnd(thrower->playerId);
-    // The grenade's own values reached the solver (20 m/s, no drag), the
-    // solver found a throw, and the body turned the fire transform on to it
-    // from well off to the side.
+    // Up to 8 s of game time to turn on to the solution (the turn from
+    // facing away takes about 3 s), then the throw's pull-back and launch
+    // delay (0.9 s).
+    auto grenade = [&]() -> world::IObject* {
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (world::IObject* o = entry.second;
+                o && o->getTemplate() && o->getTemplate()->getName() == "sample_thrown_grenade")
+                return o;
+        return nullptr;
+    };
+    drive([&] { return grenade() != nullptr; }, 10.0);
+            ASSERT_TRUE(solvedOnce) << trace.str();
+    ASSERT_GE(throwStep, 0) << "the view never came on to the solution\n" << trace.str();
+    world::IObject* thrown = grenade();
+    ASSERT_NE(thrown, nullptr) << trace.str();
+    // The grenade's own values reached the solver (20 m/s, no drag), and the
+    // view turned on to the throw from well off to the side.
     EXPECT_FLOAT_EQ(last.muzzleSpeed, 20.0f);
     EXPECT_FLOAT_EQ(last.drag, 0.0f);
-    EXPECT_TRUE(solvedOnce) << trace.str();
     EXPECT_GT(std::fabs(first.yawError), 0.3f) << trace.str();
-    EXPECT_LT(std::fabs(last.yawError), 0.05f) << trace.str();
-    const math::Vec3 facing = soldier->getAbsoluteTransformation().getRow(2);
-    EXPECT_GT(facing.x * last.direction[0] + facing.z * last.direction[2], 0.9f * std::sqrt(last.direction[0] * last.direction[0] + last.direction[2] * last.direction[2]))
-        << "the body faces the throw";
+    const math::Vec3 aimed(last.predicted[0], last.predicted[1], last.predicted[2]);
+    const world::ObjectHandlePtr handle(thrown->getHandle());
+    thrower->onStep = nullptr;
+    h->aimEnd(thrower->playerId);
+
+    // Where it comes down: the first point of its fall through the aimed
+    // point's height, or where it comes to rest above that height (on the
+    // hull), whichever comes first. The fuse is 3.5 s.
+    std::ostringstream flight;
+    math::Vec3 previous = thrown->getAbsolutePosition();
+    float apex = previous.y;
+    int still = 0;
+    bool landed = false;
+    math::Vec3 landing;
+    int frames = 0;
+    drive(
+        [&] {
+            world::IObject* g = handle.get();
+            if (!g || landed)
+                return true;
+            const math::Vec3 at = g->getAbsolutePosition();
+            apex = std::max(apex, at.y);
+            if (frames++ % 5 == 0)
+                flight << "at " << at.x << " " << at.y << " " << at.z << "\n";
+            if (at.y <= aimed.y && previous.y > aimed.y) {
+                const float t = (previous.y - aimed.y) / (previous.y - at.y);
+                landing = previous + (at - previous) * t;
+                landed = true;
+            } else if (at.y < apex - 1.0f && (at - previous).length() < 0.01f) {
+                // Two frames without moving, well down from the top.
+                if (++still >= 2) {
+                    landing = at;
+                    landed = true;
+                }
+            } else {
+                still = 0;
+            }
+            previous = at;
+            return landed;
+        },
+        4.0);
+    ASSERT_TRUE(landed) << flight.str();
+    const float dx = landing.x - aimed.x, dz = landing.z - aimed.z;
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), 3.5f)
+        << "aimed at " << aimed.x << " " << aimed.y << " " << aimed.z << ", came down at " << landing.x << " "
+        << landing.y << " " << landing.z << "\n"
+        << flight.str() << trace.str();
 }
 
 } // namespace aiming_lob

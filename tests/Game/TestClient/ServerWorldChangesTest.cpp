@@ -167,8 +167,9 @@ TEST_F(ServerSupplyDropTest, ACommandersDropFallsFromTheSetHeightAndLeavesAfterI
     quit();
 }
 
-// The sample shed (a destroyable object of 200 hit points) stands 8 m in
-// front of team 2's spawn point. Bob of team 2 throws a grenade its way;
+// The sample shed (a destroyable object of 200 hit points) stands 21 m in
+// front of team 2's spawn point, a few metres past where a grenade thrown
+// straight ahead comes to rest. Bob of team 2 throws one its way;
 // Ann's client, which only watches, sees the hit points of its copy fall
 // when the grenade goes off beside it (her client runs no damage: the
 // value comes with the shed's network state).
@@ -185,7 +186,7 @@ protected:
                 ADD_FAILURE() << "no shed in " << statics;
                 return;
             }
-            text.replace(at, shed.size(), "Object.create sample_shed\nObject.absolutePosition 40/0.5/13\n");
+            text.replace(at, shed.size(), "Object.create sample_shed\nObject.absolutePosition 40/0.5/26\n");
             std::ofstream(statics, std::ios::trunc) << text;
         }
     }
@@ -194,7 +195,7 @@ protected:
 TEST_F(ServerDestroyableTest, AShedOnePlayersGrenadeHurtsLosesHitPointsOnAnotherClient)
 {
     auto ann = startClient("ann.txt", {"--name", "Ann", "--input", "--type", "5", "--level"}, 90.0);
-    const std::string created = "\nobject ([0-9]+) created template [0-9]+ team [0-9]+ at 40\\.0000 0\\.5000 13\\.0000\n"
+    const std::string created = "\nobject ([0-9]+) created template [0-9]+ team [0-9]+ at 40\\.0000 0\\.5000 26\\.0000\n"
                                 "object copy \\1\n";
     std::string text = waitForText(out("ann.txt"), created, 40);
     ASSERT_TRUE(std::regex_search(text, std::regex(created))) << text;

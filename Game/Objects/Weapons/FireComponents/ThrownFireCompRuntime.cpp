@@ -234,7 +234,15 @@ math::Mat4 ThrownFireCompRuntime::getFireTransform()
     math::Mat4 transform = fireArm->getAbsoluteTransformation();
     const bool podFromVehicle = !world::isSoldier(root) && thrown()->getIsPodLauncher();
     if (!podFromVehicle && carrier) {
-        if (world::IObject* camera = carrier->getActiveCamera())
+        // A soldier keeps no camera list of his own: without an active
+        // camera the throw follows his player's view, as a firearm's shot
+        // does, so that it rises and falls with the look.
+        world::IObject* camera = carrier->getActiveCamera();
+        if (!camera)
+            if (GenericFireArm* arm = getFireArm())
+                if (world::IPlayer* player = arm->getOwner(false))
+                    camera = player->getCamera();
+        if (camera)
             transform = camera->getAbsoluteTransformation();
         if (thrown()->getHasAlternateOrigin()) {
             const math::Vec3 forward = transform.getRow(2);

@@ -192,7 +192,7 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     EXPECT_TRUE(penetrate->m_allowSolidPenetration);
     EXPECT_FALSE(penetrate->m_allowLiquidPenetration);
 
-    world::IObjectTemplate* grenade = templates->findTemplate("sample_grenade_projectile");
+    world::IObjectTemplate* grenade = templates->findTemplate("sample_thrown_grenade");
     ASSERT_NE(grenade, nullptr);
     EXPECT_EQ(fireArm("sample_grenade")->getProjectileTemplate(), grenade);
     EXPECT_EQ(grenade->getNetworkableInfo(), "sample_projectile_info");
@@ -200,10 +200,10 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->getHasOnTimeEffect());
     EXPECT_EQ(g->getArmingDelayTicks(), 15);
-    auto* detonation = component<game::DefaultDetonationComp>("sample_grenade_projectile", game::kFamilyIdDetonationComp);
+    auto* detonation = component<game::DefaultDetonationComp>("sample_thrown_grenade", game::kFamilyIdDetonationComp);
     ASSERT_NE(detonation, nullptr);
     EXPECT_FLOAT_EQ(detonation->m_explosionRadius, 8.0f);
-    auto* collision = component<game::DefaultCollisionComp>("sample_grenade_projectile", game::kFamilyIdCollisionComp);
+    auto* collision = component<game::DefaultCollisionComp>("sample_thrown_grenade", game::kFamilyIdCollisionComp);
     ASSERT_NE(collision, nullptr);
     EXPECT_TRUE(collision->m_bouncing);
 
@@ -211,7 +211,7 @@ TEST_F(SampleWeaponsTest, ProjectilesLoadWiredToTheirFireArmsAndReadBack)
     EXPECT_NE(save("sample_rifle").find("GenericProjectile sample_rifle_bullet\n"), std::string::npos);
     expectRoundTrip("GenericProjectile", "sample_rifle_bullet");
     run(sampleScript("weapons/sample_grenade.con") + withoutNetworkableInfoLines(projectiles));
-    expectRoundTrip("GenericProjectile", "sample_grenade_projectile");
+    expectRoundTrip("GenericProjectile", "sample_thrown_grenade");
     // The rifle's save activates its bullet by name: the bullet is made
     // first, as the projectile script does.
     run(sampleScript("weapons/sample_rifle.con") + withoutNetworkableInfoLines(projectiles));
