@@ -9,6 +9,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <iterator>
 #include <string>
 
 namespace game {
@@ -458,6 +459,8 @@ void NetworkManager::clear()
     m_templateGroups.clear();
     m_changedEntries.clear();
     m_ownerGroups.clear();
+    m_ownerGroupGrid.build(m_ownerGroups);
+    m_ownerGroupGridStale = true;
     m_nextFreeId = kFirstFreeId;
 }
 
@@ -465,9 +468,12 @@ void NetworkManager::clear()
 
 void NetworkManager::updateStates()
 {
-    // 1.
+    // 1. The groups' lists keep their room from step to step; a group left
+    // empty is dropped after the walk.
     m_changedEntries.clear();
-    m_ownerGroups.clear();
+    for (auto& group : m_ownerGroups)
+        group.second.clear();
+    m_ownerGroupGridStale = true;
     // 2.
     auto capture = [this](RegistrationEntry* entry) {
         ChangedEntry changed;
@@ -505,6 +511,17 @@ void NetworkManager::updateStates()
             continue;
         m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, e.second});
     }
+    for (auto it = m_ownerGroups.begin(); it != m_ownerGroups.end();)
+        it = it->second.empty() ? m_ownerGroups.erase(it) : std::next(it);
+}
+
+const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()
+{
+    if (m_ownerGroupGridStale) {
+        m_ownerGroupGrid.build(m_ownerGroups);
+        m_ownerGroupGridStale = false;
+    }
+    return m_ownerGroupGrid;
 }
 
 } // namespace game

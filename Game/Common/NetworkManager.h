@@ -6,6 +6,7 @@
 
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
+#include "Game/Common/OwnerGroupGrid.h"
 
 #include <cstdint>
 #include <map>
@@ -143,6 +144,9 @@ public:
     const std::map<std::uint16_t, RegistrationEntry*>& getEntries() const { return m_entries; }
     const std::vector<ChangedEntry>& getChangedEntries() const { return m_changedEntries; }
     const std::map<std::uint32_t, std::vector<OwnerGroupMember>>& getOwnerGroups() const { return m_ownerGroups; }
+    // Where the owner groups of the last collection lie, placed at the first
+    // question after each collection (the send step that follows it).
+    const OwnerGroupGrid& getOwnerGroupGrid();
     std::size_t getObjectCount() const { return m_objectMap.size(); }
 
 private:
@@ -169,6 +173,8 @@ private:
     std::map<int, Grouping> m_templateGroups;
     std::vector<ChangedEntry> m_changedEntries;
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
+    OwnerGroupGrid m_ownerGroupGrid;
+    bool m_ownerGroupGridStale = true;
     int m_interpolationTime = 100;
     int m_extrapolationTime = 1200;
     int m_noRoomCount = 0;

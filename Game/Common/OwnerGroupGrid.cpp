@@ -1,0 +1,128 @@
+#include "Game/Common/OwnerGroupGrid.h"
+
+#include "Game/Common/NetworkManager.h"
+#include "Physics/ResponseServices.h"
+#include "Scene/Object/IObject.h"
+#include "Scene/Object/ObjectUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+namespace {
+
+// The grid has at most this many cells a side; a cell is never smaller
+// than the minimum (a pass's radius is 100 at the least).
+constexpr int kMaxCellsPerSide = 64;
+constexpr float kMinCell = 32.0f;
+
+world::IObject* rootOf(const std::vector<OwnerGroupMember>& members)
+{
+    for (const OwnerGroupMember& item : members)
+        if (world::IObject* object = item.entry ? item.entry->object() : nullptr)
+            return world::getRoot(object);
+    return nullptr;
+}
+
+} // namespace
+
+int OwnerGroupGrid::column(float x) const
+{
+    const float c = std::floor((x - m_minX) / m_cell);
+    return c <= 0.0f ? 0 : (c >= static_cast<float>(m_columns - 1) ? m_columns - 1 : static_cast<int>(c));
+}
+
+int OwnerGroupGrid::row(float z) const
+{
+    const float r = std::floor((z - m_minZ) / m_cell);
+    return r <= 0.0f ? 0 : (r >= static_cast<float>(m_rows - 1) ? m_rows - 1 : static_cast<int>(r));
+}
+
+void OwnerGroupGrid::build(const Groups& groups)
+{
+    m_items.clear();
+    m_always.clear();
+    m_cellStart.clear();
+    m_columns = m_rows = 0;
+    struct Placed {
+        Candidate candidate;
+        float x, z;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(groups.size());
+    float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    for (const auto& [key, members] : groups) {
+        const Candidate candidate{key, &members};
+        world::IObject* root = rootOf(members);
+        const math::Vec3 p = root ? root->getAbsolutePosition() : math::Vec3();
+        if (!root || physics::isProjectile(root) || !std::isfinite(p.x) || !std::isfinite(p.z)) {
+            m_always.push_back(candidate);
+            continue;
+        }
+        if (placed.empty()) {
+            minX = maxX = p.x;
+            minZ = maxZ = p.z;
+        } else {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minZ = std::min(minZ, p.z);
+            maxZ = std::max(maxZ, p.z);
+        }
+        placed.push_back({candidate, p.x, p.z});
+    }
+    if (placed.empty())
+        return;
+    const float extent = std::max(maxX - minX, maxZ - minZ);
+    m_cell = std::max(kMinCell, extent / static_cast<float>(kMaxCellsPerSide));
+    m_minX = minX;
+    m_minZ = minZ;
+    m_columns = std::min(kMaxCellsPerSide, static_cast<int>((maxX - minX) / m_cell) + 1);
+    m_rows = std::min(kMaxCellsPerSide, static_cast<int>((maxZ - minZ) / m_cell) + 1);
+    // A counting sort by cell keeps each cell in key order.
+    const auto cells = static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows);
+    m_cellStart.assign(cells + 1, 0);
+    std::vector<std::uint32_t> cellOf(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        cellOf[i] = static_cast<std::uint32_t>(row(placed[i].z) * m_columns + column(placed[i].x));
+        ++m_cellStart[cellOf[i] + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c)
+        m_cellStart[c + 1] += m_cellStart[c];
+    m_items.resize(placed.size());
+    std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        m_items[next[cellOf[i]]++] = placed[i].candidate;
+}
+
+bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector<Candidate>& out) const
+{
+    out.clear();
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.z) || !std::isfinite(radius))
+        return false;
+    // A little more than the radius: the pass's own distance test rounds.
+    const float reach = std::max(0.0f, radius) * 1.001f + 1.0f;
+    if (m_columns > 0) {
+        const float lowX = centre.x - reach, highX = centre.x + reach;
+        const float lowZ = centre.z - reach, highZ = centre.z + reach;
+        const float maxX = m_minX + m_cell * static_cast<float>(m_columns);
+        const float maxZ = m_minZ + m_cell * static_cast<float>(m_rows);
+        if (lowX <= m_minX && lowZ <= m_minZ && highX >= maxX && highZ >= maxZ)
+            return false;
+        const bool outside = highX < m_minX || highZ < m_minZ || lowX > maxX || lowZ > maxZ;
+        if (!outside) {
+            const int c0 = column(lowX), c1 = column(highX);
+            const int r0 = row(lowZ), r1 = row(highZ);
+            for (int r = r0; r <= r1; ++r) {
+                const std::size_t first = static_cast<std::size_t>(r * m_columns + c0);
+                const std::size_t last = static_cast<std::size_t>(r * m_columns + c1);
+                out.insert(out.end(), m_items.begin() + m_cellStart[first], m_items.begin() + m_cellStart[last + 1]);
+            }
+        }
+    }
+    out.insert(out.end(), m_always.begin(), m_always.end());
+    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    return true;
+}
+
+} // namespace game
