@@ -7,6 +7,7 @@
 // client controls (full, or a delta against a snapshot the client holds).
 // On the receiving side it applies entries to the local objects.
 
+#include "Game/Common/GhostIdTable.h"
 #include "Game/Common/IStreamManager.h"
 #include "Game/Common/IntHashMap.h"
 #include "Game/Common/ReferenceStateBuffer.h"
@@ -177,6 +178,7 @@ private:
     RegistrationEntry* lookup(std::uint16_t id) const;
 
     IntHashMap<Ghost*> m_ghostsById{4096};
+    GhostIdTable<Ghost> m_ghostTable;
     IntHashMap<std::uint8_t> m_releaseSet{3011};
     int m_entriesThisPacket = 0;
     Ghost* m_slots[kSlots] = {};

@@ -491,16 +491,14 @@ void NetworkManager::updateStates()
     };
     for (auto& e : m_unscopedEntries)
         capture(e.second);
+    // 2. and 3. in one walk of the prioritised entries: what changed, and
+    // the owner groups of scoping.
     for (auto& e : m_prioritisedEntries) {
-        world::IObject* o = e.second->object();
-        if (o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate))
-            continue;
-        capture(e.second);
-    }
-    // 3.
-    for (auto& e : m_prioritisedEntries) {
-        NetworkableBase* n = e.second->first();
-        world::IObject* o = e.second->object();
+        RegistrationEntry* entry = e.second;
+        NetworkableBase* n = entry->first();
+        world::IObject* o = entry->object();
+        if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
+            capture(entry);
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
             continue;
         // A seated player-controlled object travels with what it sits in,
@@ -509,7 +507,7 @@ void NetworkManager::updateStates()
         world::IObject* root = world::getRoot(o);
         if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
             continue;
-        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, e.second});
+        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, entry});
     }
     for (auto it = m_ownerGroups.begin(); it != m_ownerGroups.end();)
         it = it->second.empty() ? m_ownerGroups.erase(it) : std::next(it);
