@@ -6,6 +6,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace game {
@@ -41,23 +42,25 @@ int OwnerGroupGrid::row(float z) const
 
 void OwnerGroupGrid::build(const Groups& groups)
 {
+    m_ordered.clear();
     m_items.clear();
     m_always.clear();
     m_cellStart.clear();
     m_columns = m_rows = 0;
     struct Placed {
-        Candidate candidate;
+        std::uint32_t ordinal;
         float x, z;
     };
     std::vector<Placed> placed;
     placed.reserve(groups.size());
     float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
     for (const auto& [key, members] : groups) {
-        const Candidate candidate{key, &members};
+        const auto ordinal = static_cast<std::uint32_t>(m_ordered.size());
+        m_ordered.push_back({key, &members});
         world::IObject* root = rootOf(members);
         const math::Vec3 p = root ? root->getAbsolutePosition() : math::Vec3();
         if (!root || physics::isProjectile(root) || !std::isfinite(p.x) || !std::isfinite(p.z)) {
-            m_always.push_back(candidate);
+            m_always.push_back(ordinal);
             continue;
         }
         if (placed.empty()) {
@@ -69,8 +72,9 @@ void OwnerGroupGrid::build(const Groups& groups)
             minZ = std::min(minZ, p.z);
             maxZ = std::max(maxZ, p.z);
         }
-        placed.push_back({candidate, p.x, p.z});
+        placed.push_back({ordinal, p.x, p.z});
     }
+    m_marks.assign((m_ordered.size() + 63) / 64, 0);
     if (placed.empty())
         return;
     const float extent = std::max(maxX - minX, maxZ - minZ);
@@ -79,7 +83,6 @@ void OwnerGroupGrid::build(const Groups& groups)
     m_minZ = minZ;
     m_columns = std::min(kMaxCellsPerSide, static_cast<int>((maxX - minX) / m_cell) + 1);
     m_rows = std::min(kMaxCellsPerSide, static_cast<int>((maxZ - minZ) / m_cell) + 1);
-    // A counting sort by cell keeps each cell in key order.
     const auto cells = static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows);
     m_cellStart.assign(cells + 1, 0);
     std::vector<std::uint32_t> cellOf(placed.size());
@@ -92,7 +95,7 @@ void OwnerGroupGrid::build(const Groups& groups)
     m_items.resize(placed.size());
     std::vector<std::uint32_t> next(m_cellStart.begin(), m_cellStart.end() - 1);
     for (std::size_t i = 0; i < placed.size(); ++i)
-        m_items[next[cellOf[i]]++] = placed[i].candidate;
+        m_items[next[cellOf[i]]++] = placed[i].ordinal;
 }
 
 bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector<Candidate>& out) const
@@ -102,6 +105,7 @@ bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector
         return false;
     // A little more than the radius: the pass's own distance test rounds.
     const float reach = std::max(0.0f, radius) * 1.001f + 1.0f;
+    auto mark = [this](std::uint32_t ordinal) { m_marks[ordinal >> 6] |= std::uint64_t{1} << (ordinal & 63u); };
     if (m_columns > 0) {
         const float lowX = centre.x - reach, highX = centre.x + reach;
         const float lowZ = centre.z - reach, highZ = centre.z + reach;
@@ -114,14 +118,24 @@ bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector
             const int c0 = column(lowX), c1 = column(highX);
             const int r0 = row(lowZ), r1 = row(highZ);
             for (int r = r0; r <= r1; ++r) {
-                const std::size_t first = static_cast<std::size_t>(r * m_columns + c0);
-                const std::size_t last = static_cast<std::size_t>(r * m_columns + c1);
-                out.insert(out.end(), m_items.begin() + m_cellStart[first], m_items.begin() + m_cellStart[last + 1]);
+                const std::size_t first = m_cellStart[static_cast<std::size_t>(r * m_columns + c0)];
+                const std::size_t last = m_cellStart[static_cast<std::size_t>(r * m_columns + c1) + 1];
+                for (std::size_t i = first; i < last; ++i)
+                    mark(m_items[i]);
             }
         }
     }
-    out.insert(out.end(), m_always.begin(), m_always.end());
-    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    for (std::uint32_t ordinal : m_always)
+        mark(ordinal);
+    for (std::size_t word = 0; word < m_marks.size(); ++word) {
+        std::uint64_t bits = m_marks[word];
+        m_marks[word] = 0;
+        while (bits) {
+            const int bit = std::countr_zero(bits);
+            out.push_back(m_ordered[word * 64 + static_cast<std::size_t>(bit)]);
+            bits &= bits - 1;
+        }
+    }
     return true;
 }
 

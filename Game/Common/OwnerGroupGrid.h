@@ -45,10 +45,15 @@ private:
     float m_cell = 1.0f;
     int m_columns = 0;
     int m_rows = 0;
+    // Every group in key order; the cells and the always-answered list hold
+    // positions in it, and a question marks the positions it finds, so
+    // that reading the marks gives the answer in key order.
+    std::vector<Candidate> m_ordered;
     // Cell c holds m_items[m_cellStart[c] .. m_cellStart[c + 1]).
     std::vector<std::uint32_t> m_cellStart;
-    std::vector<Candidate> m_items;
-    std::vector<Candidate> m_always;
+    std::vector<std::uint32_t> m_items;
+    std::vector<std::uint32_t> m_always;
+    mutable std::vector<std::uint64_t> m_marks;
 };
 
 } // namespace game
