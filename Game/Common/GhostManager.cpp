@@ -208,6 +208,20 @@ void GhostManager::mergeChangedStates(const std::vector<ChangedEntry>& changed)
     }
 }
 
+void GhostManager::mergeChangedStates(const NetworkManager& manager)
+{
+    const std::vector<ChangedEntry>& changed = manager.getChangedEntries();
+    rebuildList();
+    if (changed.size() <= m_ghostList.size()) {
+        mergeChangedStates(changed);
+        return;
+    }
+    for (Ghost* g : m_ghostList)
+        if (const ChangedEntry* c = manager.findChanged(g->networkId))
+            for (int i = 0; i < kMasks; ++i)
+                g->masks[i] |= c->masks[i];
+}
+
 void GhostManager::update(int tick)
 {
     // 1.

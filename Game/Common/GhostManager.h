@@ -100,6 +100,9 @@ public:
     void removeFromReleaseSet(std::uint16_t networkId);
     bool isReleased(std::uint16_t networkId) const { return m_releaseSet.contains(networkId); }
     void mergeChangedStates(const std::vector<ChangedEntry>& changed);
+    // The same for the manager's last collection, walking whichever is
+    // shorter: what changed, or this connection's ghosts.
+    void mergeChangedStates(const NetworkManager& manager);
     void update(int tick);
     void beginScopingPass(bool dirtyPermanent);
     // Removes the ghosts in removal (all: whatever their priority).

@@ -411,6 +411,7 @@ void NetworkManager::removeId(std::uint16_t id)
     m_unscopedEntries.erase(id);
     m_prioritisedEntries.erase(id);
     m_ghostSet.erase(id);
+    m_changedById.set(id, nullptr);
     if (entry->plainObject)
         m_plainIds.erase(entry->plainObject);
     if (INetworkGameServer* server = getNetworkGameServer())
@@ -458,6 +459,9 @@ void NetworkManager::clear()
     m_plainIds.clear();
     m_templateGroups.clear();
     m_changedEntries.clear();
+    for (std::uint16_t id : m_changedIds)
+        m_changedById.set(id, nullptr);
+    m_changedIds.clear();
     m_ownerGroups.clear();
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
@@ -471,6 +475,9 @@ void NetworkManager::updateStates()
     // 1. The groups' lists keep their room from step to step; a group left
     // empty is dropped after the walk.
     m_changedEntries.clear();
+    for (std::uint16_t id : m_changedIds)
+        m_changedById.set(id, nullptr);
+    m_changedIds.clear();
     for (auto& group : m_ownerGroups)
         group.second.clear();
     m_ownerGroupGridStale = true;
@@ -511,6 +518,10 @@ void NetworkManager::updateStates()
     }
     for (auto it = m_ownerGroups.begin(); it != m_ownerGroups.end();)
         it = it->second.empty() ? m_ownerGroups.erase(it) : std::next(it);
+    for (const ChangedEntry& changed : m_changedEntries) {
+        m_changedById.set(changed.entry->id, &changed);
+        m_changedIds.push_back(changed.entry->id);
+    }
 }
 
 const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()

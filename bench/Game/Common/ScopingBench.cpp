@@ -123,7 +123,7 @@ void BM_MergeChangedStates(benchmark::State& state)
         const std::vector<game::ChangedEntry>& changed = level.nm.getChangedEntries();
         if (table) {
             for (auto& c : level.connections->connections)
-                c->getGhostStream()->mergeChangedStates(changed);
+                c->getGhostStream()->mergeChangedStates(level.nm);
         } else {
             for (auto& map : byId)
                 for (const game::ChangedEntry& e : changed) {

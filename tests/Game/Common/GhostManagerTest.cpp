@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -175,6 +177,45 @@ TEST_F(GhostTest, LostBitsComeBackWithoutThoseCarriedAgain)
     ASSERT_TRUE(send());
     ASSERT_EQ(n->writtenMasks.size(), 1u);
     EXPECT_EQ(n->writtenMasks[0], ValueNetworkable::kPosition);
+}
+
+// What changed is owed to exactly the ghosts of the changed objects, whether
+// the merge walks the changes (more ghosts than changes) or the ghosts
+// (more changes than ghosts).
+TEST_F(GhostTest, MergeOwesWhatChangedToTheGhostsThatHoldIt)
+{
+    struct Case {
+        int ghosted;
+        std::vector<int> changed;
+    };
+    const Case cases[] = {{3, {0, 1, 5, 8, 9}}, {10, {2}}, {10, {}}, {0, {1, 2}}, {4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const Case& c : cases) {
+        ServerConnection end;
+        std::vector<world::IObject*> objects;
+        for (int i = 0; i < 10; ++i)
+            objects.push_back(server.make(math::Vec3(static_cast<float>(i), 0, 0)));
+        serverNm.updateStates();
+        for (int i = 0; i < c.ghosted; ++i) {
+            end.getGhostStream()->setGhostDescriptor(server.entry(objects[static_cast<std::size_t>(i)]), 1.0f, false);
+            for (std::uint32_t& m : end.getGhostStream()->findGhost(networkableOf(objects[i])->id)->masks)
+                m = 0;
+        }
+        for (int i : c.changed)
+            GhostWorld::net(objects[static_cast<std::size_t>(i)])->value += 7;
+        serverNm.updateStates();
+        end.getGhostStream()->mergeChangedStates(serverNm);
+        for (int i = 0; i < 10; ++i) {
+            GhostManager::Ghost* g = end.getGhostStream()->findGhost(networkableOf(objects[i])->id);
+            ASSERT_EQ(g != nullptr, i < c.ghosted);
+            if (!g)
+                continue;
+            const bool owed = std::any_of(std::begin(g->masks), std::end(g->masks), [](std::uint32_t m) { return m != 0; });
+            EXPECT_EQ(owed, std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end())
+                << "ghosts " << c.ghosted << ", object " << i;
+        }
+        for (world::IObject* o : objects)
+            server.destroy(o);
+    }
 }
 
 TEST_F(GhostTest, GhostsThatLeaveAreRemovedAndLostRemovalsResentById)
