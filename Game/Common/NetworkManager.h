@@ -175,7 +175,7 @@ private:
     int m_flag = 1;
     std::map<int, Grouping> m_templateGroups;
     std::vector<ChangedEntry> m_changedEntries;
-    GhostIdTable<const ChangedEntry> m_changedById;
+    GhostIdTable<const ChangedEntry> m_changedById{true};
     std::vector<std::uint16_t> m_changedIds;
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
     OwnerGroupGrid m_ownerGroupGrid;

@@ -8,6 +8,7 @@
 #include "GhostTestSupport.h"
 #include "NetworkTestSupport.h"
 
+#include "Game/Common/GhostIdTable.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/NetworkManager.h"
@@ -215,6 +216,31 @@ TEST_F(GhostTest, MergeOwesWhatChangedToTheGhostsThatHoldIt)
         }
         for (world::IObject* o : objects)
             server.destroy(o);
+    }
+}
+
+// Ids keep rising through a long match: the table holds only the pages of
+// the ids in use, and answers each id with its own value.
+TEST(GhostIdTable, RisingIdsHoldOnlyThePagesOfTheIdsInUse)
+{
+    for (const bool keep : {false, true}) {
+        GhostIdTable<int> table(keep);
+        std::vector<int> values(65536);
+        for (int id = 0; id < 65536; ++id) {
+            table.set(static_cast<std::uint16_t>(id), &values[static_cast<std::size_t>(id)]);
+            if (id >= 300)
+                table.set(static_cast<std::uint16_t>(id - 300), nullptr);
+            if (id % 997 == 0) {
+                ASSERT_EQ(table.find(static_cast<std::uint16_t>(id)), &values[static_cast<std::size_t>(id)]);
+                if (id >= 300)
+                    ASSERT_EQ(table.find(static_cast<std::uint16_t>(id - 300)), nullptr);
+                if (!keep)
+                    ASSERT_LE(table.pageCount(), 3u) << "at id " << id;
+            }
+        }
+        EXPECT_EQ(table.find(65535), &values[65535]);
+        EXPECT_EQ(table.find(65000), nullptr);
+        EXPECT_EQ(table.pageCount(), keep ? 256u : 2u);
     }
 }
 
