@@ -3,8 +3,11 @@
 // near every view: the shape of a full server on a small level) and a large
 // level (2,000 objects over 2 km, each view seeing a part). The pass that
 // visits the owner groups near each view is measured beside the walk of
-// every group in the same run; the merge through the connection's id table
-// beside the hash-map look-up it replaced, done here the same way.
+// every group in the same run; the merge (walking the changes or the
+// connection's ghosts, whichever is shorter, through id tables) beside the
+// walk of every change with a hash-map look-up that it replaced, done here
+// the same way. Run with --benchmark_enable_random_interleaving: the machine
+// warms up over a run.
 
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/IntHashMap.h"
