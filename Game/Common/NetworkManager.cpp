@@ -465,6 +465,7 @@ void NetworkManager::clear()
     m_ownerGroups.clear();
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
+    m_ownerGroupGridRest = 0;
     m_nextFreeId = kFirstFreeId;
 }
 
@@ -526,9 +527,20 @@ void NetworkManager::updateStates()
 
 const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()
 {
+    // Where every pass of a step held every group (a small level), the
+    // passes walk every group for a while without the groups being placed;
+    // then they are placed again to see whether that still holds.
     if (m_ownerGroupGridStale) {
-        m_ownerGroupGrid.build(m_ownerGroups);
         m_ownerGroupGridStale = false;
+        if (m_ownerGroupGridRest > 0) {
+            --m_ownerGroupGridRest;
+            m_ownerGroupGrid.walkAll();
+        } else if (m_ownerGroupGrid.onlyCoveredAll()) {
+            m_ownerGroupGridRest = kOwnerGroupGridRestSteps - 1;
+            m_ownerGroupGrid.walkAll();
+        } else {
+            m_ownerGroupGrid.build(m_ownerGroups);
+        }
     }
     return m_ownerGroupGrid;
 }

@@ -180,6 +180,8 @@ private:
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
     OwnerGroupGrid m_ownerGroupGrid;
     bool m_ownerGroupGridStale = true;
+    static constexpr int kOwnerGroupGridRestSteps = 30;
+    int m_ownerGroupGridRest = 0;
     int m_interpolationTime = 100;
     int m_extrapolationTime = 1200;
     int m_noRoomCount = 0;

@@ -40,8 +40,16 @@ int OwnerGroupGrid::row(float z) const
     return r <= 0.0f ? 0 : (r >= static_cast<float>(m_rows - 1) ? m_rows - 1 : static_cast<int>(r));
 }
 
+void OwnerGroupGrid::walkAll()
+{
+    build({});
+    m_walkAll = true;
+}
+
 void OwnerGroupGrid::build(const Groups& groups)
 {
+    m_walkAll = false;
+    m_questions = m_coveredAll = 0;
     m_ordered.clear();
     m_items.clear();
     m_always.clear();
@@ -101,8 +109,9 @@ void OwnerGroupGrid::build(const Groups& groups)
 bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector<Candidate>& out) const
 {
     out.clear();
-    if (!std::isfinite(centre.x) || !std::isfinite(centre.z) || !std::isfinite(radius))
+    if (m_walkAll || !std::isfinite(centre.x) || !std::isfinite(centre.z) || !std::isfinite(radius))
         return false;
+    ++m_questions;
     // A little more than the radius: the pass's own distance test rounds.
     const float reach = std::max(0.0f, radius) * 1.001f + 1.0f;
     auto mark = [this](std::uint32_t ordinal) { m_marks[ordinal >> 6] |= std::uint64_t{1} << (ordinal & 63u); };
@@ -111,8 +120,10 @@ bool OwnerGroupGrid::collect(const math::Vec3& centre, float radius, std::vector
         const float lowZ = centre.z - reach, highZ = centre.z + reach;
         const float maxX = m_minX + m_cell * static_cast<float>(m_columns);
         const float maxZ = m_minZ + m_cell * static_cast<float>(m_rows);
-        if (lowX <= m_minX && lowZ <= m_minZ && highX >= maxX && highZ >= maxZ)
+        if (lowX <= m_minX && lowZ <= m_minZ && highX >= maxX && highZ >= maxZ) {
+            ++m_coveredAll;
             return false;
+        }
         const bool outside = highX < m_minX || highZ < m_minZ || lowX > maxX || lowZ > maxZ;
         if (!outside) {
             const int c0 = column(lowX), c1 = column(highX);

@@ -33,6 +33,12 @@ public:
     // then the caller walks the groups themselves.
     bool collect(const math::Vec3& centre, float radius, std::vector<Candidate>& out) const;
 
+    // Answers false to every question until the next build (nothing placed).
+    void walkAll();
+    // Every question since the last build held every group (and there was
+    // at least one): placing the groups bought nothing.
+    bool onlyCoveredAll() const { return m_questions > 0 && m_questions == m_coveredAll; }
+
     std::size_t placedCount() const { return m_items.size(); }
     std::size_t alwaysCount() const { return m_always.size(); }
 
@@ -54,6 +60,9 @@ private:
     std::vector<std::uint32_t> m_items;
     std::vector<std::uint32_t> m_always;
     mutable std::vector<std::uint64_t> m_marks;
+    bool m_walkAll = false;
+    mutable int m_questions = 0;
+    mutable int m_coveredAll = 0;
 };
 
 } // namespace game

@@ -231,6 +231,29 @@ TEST_F(ScopingTest, ThePassFindsWhatIsNearTheViewAndDropsWhatLeft)
     EXPECT_EQ(priorityOf(objects[1]), -1.0f);
 }
 
+// On a small level every pass holds every group, and the groups are no
+// longer placed for a while; a view that leaves the level, or objects that
+// spread over it, are still scoped by the rules.
+TEST_F(ScopingTest, ASmallLevelIsWalkedWholeAndWhatSpreadsIsStillFound)
+{
+    std::vector<world::IObject*> objects;
+    for (int i = 0; i < 20; ++i)
+        objects.push_back(world.make(math::Vec3(static_cast<float>(i), 0, static_cast<float>(i)), 1.0f));
+    for (int step = 0; step < 5; ++step)
+        scope();
+    EXPECT_EQ(nm.getOwnerGroupGrid().placedCount(), 0u);
+    for (world::IObject* o : objects)
+        EXPECT_GT(priorityOf(o), 0.0f);
+    objects[3]->setAbsolutePosition(math::Vec3(3000, 0, 0));
+    view.setTranslation(math::Vec3(2900, 0, 0));
+    for (int step = 0; step < 70; ++step) {
+        scope();
+        ASSERT_GT(priorityOf(objects[3]), 0.0f) << "step " << step;
+        ASSERT_EQ(priorityOf(objects[4]), -1.0f) << "step " << step;
+    }
+    EXPECT_GT(nm.getOwnerGroupGrid().placedCount(), 0u);
+}
+
 // Many objects and views over a large level, and two connections: one
 // visiting the groups near its view, one walking every group. Both must
 // hold the same ghosts with the same priorities, made in the same order.
