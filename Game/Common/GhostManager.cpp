@@ -91,8 +91,7 @@ void GhostManager::rebuildList()
 
 GhostManager::Ghost* GhostManager::findGhost(std::uint16_t networkId) const
 {
-    Ghost* g = nullptr;
-    return m_ghostsById.find(networkId, g) ? g : nullptr;
+    return m_ghostTable.find(networkId);
 }
 
 int GhostManager::getGhostCount()
@@ -158,6 +157,7 @@ void GhostManager::setGhostDescriptor(RegistrationEntry* entry, float priority, 
     g->released = !(first && first->owner && !m_releaseSet.contains(id) && !forced);
     m_slots[g->index] = g;
     m_ghostsById.insert(id, g);
+    m_ghostTable.set(id, g);
     m_listDirty = true;
 }
 
@@ -208,6 +208,20 @@ void GhostManager::mergeChangedStates(const std::vector<ChangedEntry>& changed)
     }
 }
 
+void GhostManager::mergeChangedStates(const NetworkManager& manager)
+{
+    const std::vector<ChangedEntry>& changed = manager.getChangedEntries();
+    rebuildList();
+    if (changed.size() <= m_ghostList.size()) {
+        mergeChangedStates(changed);
+        return;
+    }
+    for (Ghost* g : m_ghostList)
+        if (const ChangedEntry* c = manager.findChanged(g->networkId))
+            for (int i = 0; i < kMasks; ++i)
+                g->masks[i] |= c->masks[i];
+}
+
 void GhostManager::update(int tick)
 {
     // 1.
@@ -246,6 +260,7 @@ void GhostManager::deleteGhost(Ghost* g)
 {
     m_freeIndices.push_back(static_cast<std::uint16_t>(g->index));
     m_ghostsById.erase(g->networkId);
+    m_ghostTable.set(g->networkId, nullptr);
     m_slots[g->index] = nullptr;
     m_listDirty = true;
     delete g;

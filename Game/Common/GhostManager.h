@@ -7,6 +7,7 @@
 // client controls (full, or a delta against a snapshot the client holds).
 // On the receiving side it applies entries to the local objects.
 
+#include "Game/Common/GhostIdTable.h"
 #include "Game/Common/IStreamManager.h"
 #include "Game/Common/IntHashMap.h"
 #include "Game/Common/ReferenceStateBuffer.h"
@@ -99,6 +100,9 @@ public:
     void removeFromReleaseSet(std::uint16_t networkId);
     bool isReleased(std::uint16_t networkId) const { return m_releaseSet.contains(networkId); }
     void mergeChangedStates(const std::vector<ChangedEntry>& changed);
+    // The same for the manager's last collection, walking whichever is
+    // shorter: what changed, or this connection's ghosts.
+    void mergeChangedStates(const NetworkManager& manager);
     void update(int tick);
     void beginScopingPass(bool dirtyPermanent);
     // Removes the ghosts in removal (all: whatever their priority).
@@ -177,6 +181,7 @@ private:
     RegistrationEntry* lookup(std::uint16_t id) const;
 
     IntHashMap<Ghost*> m_ghostsById{4096};
+    GhostIdTable<Ghost> m_ghostTable;
     IntHashMap<std::uint8_t> m_releaseSet{3011};
     int m_entriesThisPacket = 0;
     Ghost* m_slots[kSlots] = {};

@@ -9,6 +9,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <iterator>
 #include <string>
 
 namespace game {
@@ -410,6 +411,7 @@ void NetworkManager::removeId(std::uint16_t id)
     m_unscopedEntries.erase(id);
     m_prioritisedEntries.erase(id);
     m_ghostSet.erase(id);
+    m_changedById.set(id, nullptr);
     if (entry->plainObject)
         m_plainIds.erase(entry->plainObject);
     if (INetworkGameServer* server = getNetworkGameServer())
@@ -457,7 +459,13 @@ void NetworkManager::clear()
     m_plainIds.clear();
     m_templateGroups.clear();
     m_changedEntries.clear();
+    for (std::uint16_t id : m_changedIds)
+        m_changedById.set(id, nullptr);
+    m_changedIds.clear();
     m_ownerGroups.clear();
+    m_ownerGroupGrid.build(m_ownerGroups);
+    m_ownerGroupGridStale = true;
+    m_ownerGroupGridRest = 0;
     m_nextFreeId = kFirstFreeId;
 }
 
@@ -465,9 +473,15 @@ void NetworkManager::clear()
 
 void NetworkManager::updateStates()
 {
-    // 1.
+    // 1. The groups' lists keep their room from step to step; a group left
+    // empty is dropped after the walk.
     m_changedEntries.clear();
-    m_ownerGroups.clear();
+    for (std::uint16_t id : m_changedIds)
+        m_changedById.set(id, nullptr);
+    m_changedIds.clear();
+    for (auto& group : m_ownerGroups)
+        group.second.clear();
+    m_ownerGroupGridStale = true;
     // 2.
     auto capture = [this](RegistrationEntry* entry) {
         ChangedEntry changed;
@@ -485,16 +499,14 @@ void NetworkManager::updateStates()
     };
     for (auto& e : m_unscopedEntries)
         capture(e.second);
+    // 2. and 3. in one walk of the prioritised entries: what changed, and
+    // the owner groups of scoping.
     for (auto& e : m_prioritisedEntries) {
-        world::IObject* o = e.second->object();
-        if (o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate))
-            continue;
-        capture(e.second);
-    }
-    // 3.
-    for (auto& e : m_prioritisedEntries) {
-        NetworkableBase* n = e.second->first();
-        world::IObject* o = e.second->object();
+        RegistrationEntry* entry = e.second;
+        NetworkableBase* n = entry->first();
+        world::IObject* o = entry->object();
+        if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
+            capture(entry);
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
             continue;
         // A seated player-controlled object travels with what it sits in,
@@ -503,8 +515,34 @@ void NetworkManager::updateStates()
         world::IObject* root = world::getRoot(o);
         if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
             continue;
-        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, e.second});
+        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, entry});
     }
+    for (auto it = m_ownerGroups.begin(); it != m_ownerGroups.end();)
+        it = it->second.empty() ? m_ownerGroups.erase(it) : std::next(it);
+    for (const ChangedEntry& changed : m_changedEntries) {
+        m_changedById.set(changed.entry->id, &changed);
+        m_changedIds.push_back(changed.entry->id);
+    }
+}
+
+const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()
+{
+    // Where every pass of a step held every group (a small level), the
+    // passes walk every group for a while without the groups being placed;
+    // then they are placed again to see whether that still holds.
+    if (m_ownerGroupGridStale) {
+        m_ownerGroupGridStale = false;
+        if (m_ownerGroupGridRest > 0) {
+            --m_ownerGroupGridRest;
+            m_ownerGroupGrid.walkAll();
+        } else if (m_ownerGroupGrid.onlyCoveredAll()) {
+            m_ownerGroupGridRest = kOwnerGroupGridRestSteps - 1;
+            m_ownerGroupGrid.walkAll();
+        } else {
+            m_ownerGroupGrid.build(m_ownerGroups);
+        }
+    }
+    return m_ownerGroupGrid;
 }
 
 } // namespace game

@@ -6,6 +6,8 @@
 
 #include "Core/EventManager.h"
 #include "Core/Math/Vector.h"
+#include "Game/Common/GhostIdTable.h"
+#include "Game/Common/OwnerGroupGrid.h"
 
 #include <cstdint>
 #include <map>
@@ -142,7 +144,12 @@ public:
     void setExtrapolationTime(int ms) { m_extrapolationTime = ms; }
     const std::map<std::uint16_t, RegistrationEntry*>& getEntries() const { return m_entries; }
     const std::vector<ChangedEntry>& getChangedEntries() const { return m_changedEntries; }
+    // The entry of the last collection that changed under the id, or null.
+    const ChangedEntry* findChanged(std::uint16_t id) const { return m_changedById.find(id); }
     const std::map<std::uint32_t, std::vector<OwnerGroupMember>>& getOwnerGroups() const { return m_ownerGroups; }
+    // Where the owner groups of the last collection lie, placed at the first
+    // question after each collection (the send step that follows it).
+    const OwnerGroupGrid& getOwnerGroupGrid();
     std::size_t getObjectCount() const { return m_objectMap.size(); }
 
 private:
@@ -168,7 +175,13 @@ private:
     int m_flag = 1;
     std::map<int, Grouping> m_templateGroups;
     std::vector<ChangedEntry> m_changedEntries;
+    GhostIdTable<const ChangedEntry> m_changedById{true};
+    std::vector<std::uint16_t> m_changedIds;
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
+    OwnerGroupGrid m_ownerGroupGrid;
+    bool m_ownerGroupGridStale = true;
+    static constexpr int kOwnerGroupGridRestSteps = 30;
+    int m_ownerGroupGridRest = 0;
     int m_interpolationTime = 100;
     int m_extrapolationTime = 1200;
     int m_noRoomCount = 0;

@@ -179,8 +179,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
     const math::Vec3 viewPosition = view.getTranslation();
     const int playerIndex = player->getIndex();
     // 4.
-    for (const auto& [rootId, group] : g_networkManager->getOwnerGroups()) {
-        (void)rootId;
+    auto scopeGroup = [&](const std::vector<OwnerGroupMember>& group) {
         float groupPriority = -1.0f;
         for (const OwnerGroupMember& item : group) {
             // a.
@@ -209,6 +208,17 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
             const float p = (groupPriority + (physics::isProjectile(object) ? 0.3f : 0.0f)) * basePriority(item.entry);
             m_ghostStream->setGhostDescriptor(item.entry, p, false);
         }
+    };
+    // A group beyond the radius scopes nothing, so the pass visits only the
+    // groups near the view, in the same order. Not so when distant soldiers
+    // outside the player's vehicle are still ghosted: then every group.
+    const bool everyGroup = !m_nearGroupsOnly || (enclosing && *m_ghostNotEnclosed == 1);
+    if (everyGroup || !g_networkManager->getOwnerGroupGrid().collect(viewPosition, radius, m_nearGroups)) {
+        for (const auto& entry : g_networkManager->getOwnerGroups())
+            scopeGroup(entry.second);
+    } else {
+        for (const OwnerGroupGrid::Candidate& candidate : m_nearGroups)
+            scopeGroup(*candidate.members);
     }
     // 5.
     if (services) {

@@ -7,6 +7,9 @@
 // data from its peer.
 
 #include "Game/Common/Connection.h"
+#include "Game/Common/OwnerGroupGrid.h"
+
+#include <vector>
 
 namespace math {
 struct Mat4;
@@ -77,6 +80,10 @@ public:
     void sendInitialState();
 
     int getEvaluationCount() const { return m_evaluations; }
+    // Scoping by view visits only the owner groups near the view (true, the
+    // default) or walks every group (the reference the measurements and the
+    // tests compare against).
+    void setNearGroupsOnly(bool nearOnly) { m_nearGroupsOnly = nearOnly; }
     int getPassCount() const { return m_passes; }
 
     // Queues the event and drops the caller's reference; null is skipped.
@@ -90,6 +97,8 @@ private:
     float* m_largerProjectileRadius = nullptr;
     int* m_optimizeEnclosing = nullptr;
     int* m_ghostNotEnclosed = nullptr;
+    bool m_nearGroupsOnly = true;
+    std::vector<OwnerGroupGrid::Candidate> m_nearGroups;
 };
 
 } // namespace game

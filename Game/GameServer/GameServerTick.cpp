@@ -181,7 +181,7 @@ void GameServer::refreshNetworkStates()
     // What changed is owed to every client that has a ghost of it.
     for (auto& item : m_connections)
         if (GhostManager* ghosts = item.second->getGhostStream())
-            ghosts->mergeChangedStates(g_networkManager->getChangedEntries());
+            ghosts->mergeChangedStates(*g_networkManager);
 }
 
 void GameServer::simulationStep(float stepLength)

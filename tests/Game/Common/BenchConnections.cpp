@@ -47,7 +47,7 @@ void BenchConnections::sendStep(game::NetworkManager& network, int tick)
 {
     network.updateStates();
     for (auto& c : connections)
-        c->getGhostStream()->mergeChangedStates(network.getChangedEntries());
+        c->getGhostStream()->mergeChangedStates(network);
     int passes = 0;
     std::rotate(connections.begin(), connections.begin() + 1, connections.end());
     for (auto& c : connections) {

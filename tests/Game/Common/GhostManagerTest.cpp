@@ -8,6 +8,7 @@
 #include "GhostTestSupport.h"
 #include "NetworkTestSupport.h"
 
+#include "Game/Common/GhostIdTable.h"
 #include "Game/Common/GhostManager.h"
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/NetworkManager.h"
@@ -16,6 +17,8 @@
 #include "IO/Network/BitStream.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cstring>
 #include <vector>
@@ -175,6 +178,70 @@ TEST_F(GhostTest, LostBitsComeBackWithoutThoseCarriedAgain)
     ASSERT_TRUE(send());
     ASSERT_EQ(n->writtenMasks.size(), 1u);
     EXPECT_EQ(n->writtenMasks[0], ValueNetworkable::kPosition);
+}
+
+// What changed is owed to exactly the ghosts of the changed objects, whether
+// the merge walks the changes (more ghosts than changes) or the ghosts
+// (more changes than ghosts).
+TEST_F(GhostTest, MergeOwesWhatChangedToTheGhostsThatHoldIt)
+{
+    struct Case {
+        int ghosted;
+        std::vector<int> changed;
+    };
+    const Case cases[] = {{3, {0, 1, 5, 8, 9}}, {10, {2}}, {10, {}}, {0, {1, 2}}, {4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+    for (const Case& c : cases) {
+        ServerConnection end;
+        std::vector<world::IObject*> objects;
+        for (int i = 0; i < 10; ++i)
+            objects.push_back(server.make(math::Vec3(static_cast<float>(i), 0, 0)));
+        serverNm.updateStates();
+        for (int i = 0; i < c.ghosted; ++i) {
+            end.getGhostStream()->setGhostDescriptor(server.entry(objects[static_cast<std::size_t>(i)]), 1.0f, false);
+            for (std::uint32_t& m : end.getGhostStream()->findGhost(networkableOf(objects[i])->id)->masks)
+                m = 0;
+        }
+        for (int i : c.changed)
+            GhostWorld::net(objects[static_cast<std::size_t>(i)])->value += 7;
+        serverNm.updateStates();
+        end.getGhostStream()->mergeChangedStates(serverNm);
+        for (int i = 0; i < 10; ++i) {
+            GhostManager::Ghost* g = end.getGhostStream()->findGhost(networkableOf(objects[i])->id);
+            ASSERT_EQ(g != nullptr, i < c.ghosted);
+            if (!g)
+                continue;
+            const bool owed = std::any_of(std::begin(g->masks), std::end(g->masks), [](std::uint32_t m) { return m != 0; });
+            EXPECT_EQ(owed, std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end())
+                << "ghosts " << c.ghosted << ", object " << i;
+        }
+        for (world::IObject* o : objects)
+            server.destroy(o);
+    }
+}
+
+// Ids keep rising through a long match: the table holds only the pages of
+// the ids in use, and answers each id with its own value.
+TEST(GhostIdTable, RisingIdsHoldOnlyThePagesOfTheIdsInUse)
+{
+    for (const bool keep : {false, true}) {
+        GhostIdTable<int> table(keep);
+        std::vector<int> values(65536);
+        for (int id = 0; id < 65536; ++id) {
+            table.set(static_cast<std::uint16_t>(id), &values[static_cast<std::size_t>(id)]);
+            if (id >= 300)
+                table.set(static_cast<std::uint16_t>(id - 300), nullptr);
+            if (id % 997 == 0) {
+                ASSERT_EQ(table.find(static_cast<std::uint16_t>(id)), &values[static_cast<std::size_t>(id)]);
+                if (id >= 300)
+                    ASSERT_EQ(table.find(static_cast<std::uint16_t>(id - 300)), nullptr);
+                if (!keep)
+                    ASSERT_LE(table.pageCount(), 3u) << "at id " << id;
+            }
+        }
+        EXPECT_EQ(table.find(65535), &values[65535]);
+        EXPECT_EQ(table.find(65000), nullptr);
+        EXPECT_EQ(table.pageCount(), keep ? 256u : 2u);
+    }
 }
 
 TEST_F(GhostTest, GhostsThatLeaveAreRemovedAndLostRemovalsResentById)

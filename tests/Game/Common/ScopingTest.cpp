@@ -1,7 +1,8 @@
 // Scoping of the server connection: priorities by closeness, view cone and
 // speed, the projectile bonus and larger radius, teammates, enemies around
 // a reconnaissance source, the enclosing-vehicle rule, the demo recording
-// scoping everything, and the pass limits of the send step.
+// scoping everything, the pass limits of the send step, and the pass that
+// visits only the owner groups near the view against the walk of them all.
 
 #include "GhostTestSupport.h"
 #include "NetworkTestSupport.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -186,6 +189,113 @@ TEST_F(ScopingTest, SendStepLimitsPassesAndDemoScopesEverything)
     ASSERT_TRUE(demo.buildPacket(1, 500.0f, passes));
     EXPECT_EQ(demo.getGhostCount(), 2);
     EXPECT_EQ(ServerConnection::scopingRadius(100), 500.0f);
+}
+
+// In scope by the rules of the pass (radius 500, 3-D distance; at exactly
+// the radius only in the view cone) or not, for a view at the origin looking
+// along +z; the level reaches 4 km so that the view sees only part of it.
+TEST_F(ScopingTest, ThePassFindsWhatIsNearTheViewAndDropsWhatLeft)
+{
+    struct Case {
+        math::Vec3 at;
+        bool projectile;
+        bool inScope;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, false, true},        {{0, 0, 500}, false, true},     {{0, 0, 501}, false, false},
+        {{0, 0, -499}, false, true},     {{-500, 0, 0}, false, false},    {{501, 0, 0}, false, false},
+        {{353, 0, 353}, false, true},    {{354, 0, 354}, false, false},  {{0, 300, 400}, false, true},
+        {{0, 300, 401}, false, false},   {{0, -499, 0}, false, true},    {{1000, 0, 1000}, false, false},
+        {{4000, 0, 4000}, false, false}, {{-4000, 0, 10}, false, false}, {{0, 0, 900}, true, true},
+        {{700, 0, 700}, true, true},     {{0, 0, 1001}, true, false},
+    };
+    std::vector<world::IObject*> objects;
+    for (const Case& c : cases)
+        objects.push_back(world.make(c.at, 1.0f, 0, nullptr, c.projectile));
+    scope();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(priorityOf(objects[i]) > 0.0f, cases[i].inScope)
+            << "object at " << cases[i].at.x << "/" << cases[i].at.y << "/" << cases[i].at.z;
+
+    // What moves away leaves, what comes near is found, and a view that
+    // moves takes its scope with it.
+    objects[0]->setAbsolutePosition(math::Vec3(2500, 0, 0));
+    objects[12]->setAbsolutePosition(math::Vec3(100, 0, 100));
+    scope();
+    EXPECT_EQ(priorityOf(objects[0]), -1.0f);
+    EXPECT_GT(priorityOf(objects[12]), 0.0f);
+    view.setTranslation(math::Vec3(2500, 0, 0));
+    scope();
+    EXPECT_GT(priorityOf(objects[0]), 0.0f);
+    EXPECT_EQ(priorityOf(objects[12]), -1.0f);
+    EXPECT_EQ(priorityOf(objects[1]), -1.0f);
+}
+
+// On a small level every pass holds every group, and the groups are no
+// longer placed for a while; a view that leaves the level, or objects that
+// spread over it, are still scoped by the rules.
+TEST_F(ScopingTest, ASmallLevelIsWalkedWholeAndWhatSpreadsIsStillFound)
+{
+    std::vector<world::IObject*> objects;
+    for (int i = 0; i < 20; ++i)
+        objects.push_back(world.make(math::Vec3(static_cast<float>(i), 0, static_cast<float>(i)), 1.0f));
+    for (int step = 0; step < 5; ++step)
+        scope();
+    EXPECT_EQ(nm.getOwnerGroupGrid().placedCount(), 0u);
+    for (world::IObject* o : objects)
+        EXPECT_GT(priorityOf(o), 0.0f);
+    objects[3]->setAbsolutePosition(math::Vec3(3000, 0, 0));
+    view.setTranslation(math::Vec3(2900, 0, 0));
+    for (int step = 0; step < 70; ++step) {
+        scope();
+        ASSERT_GT(priorityOf(objects[3]), 0.0f) << "step " << step;
+        ASSERT_EQ(priorityOf(objects[4]), -1.0f) << "step " << step;
+    }
+    EXPECT_GT(nm.getOwnerGroupGrid().placedCount(), 0u);
+}
+
+// Many objects and views over a large level, and two connections: one
+// visiting the groups near its view, one walking every group. Both must
+// hold the same ghosts with the same priorities, made in the same order.
+TEST_F(ScopingTest, TheNearPassScopesExactlyWhatTheWholeWalkScopes)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-3000.0f, 3000.0f);
+    std::uniform_real_distribution<float> height(-50.0f, 300.0f);
+    std::vector<world::IObject*> objects;
+    for (int i = 0; i < 600; ++i)
+        objects.push_back(world.make(math::Vec3(across(random), height(random), across(random)), 0.5f + (i % 3),
+                                     0, nullptr, i % 17 == 0));
+    ServerConnection whole;
+    whole.setPlayer(&player);
+    whole.setNearGroupsOnly(false);
+    for (int round = 0; round < 40; ++round) {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(across(random), height(random), across(random)));
+        view = at;
+        if (round % 5 == 4)
+            for (int i = 0; i < 60; ++i)
+                objects[static_cast<std::size_t>(random() % objects.size())]->setAbsolutePosition(
+                    math::Vec3(across(random), height(random), across(random)));
+        nm.updateStates();
+        connection.updateScoping(500.0f);
+        whole.updateScoping(500.0f);
+        for (world::IObject* o : objects) {
+            const std::uint16_t id = networkableOf(o)->id;
+            GhostManager::Ghost* near = connection.getGhostStream()->findGhost(id);
+            GhostManager::Ghost* all = whole.getGhostStream()->findGhost(id);
+            ASSERT_EQ(near != nullptr, all != nullptr) << "round " << round << " id " << id;
+            if (!near)
+                continue;
+            ASSERT_EQ(near->state, all->state) << "round " << round << " id " << id;
+            ASSERT_EQ(near->priority, all->priority) << "round " << round << " id " << id;
+            ASSERT_EQ(near->index, all->index) << "round " << round << " id " << id;
+        }
+        connection.getGhostStream()->removeLeavingGhosts(true);
+        whole.getGhostStream()->removeLeavingGhosts(true);
+    }
+    EXPECT_GT(connection.getGhostCount(), 0);
+    EXPECT_LT(connection.getGhostCount(), static_cast<int>(objects.size()));
 }
 
 } // namespace
