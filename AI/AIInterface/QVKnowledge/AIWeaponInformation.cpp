@@ -66,8 +66,11 @@ int replenishReach(float radius)
 AIWeaponInformation::AIWeaponInformation(WeaponTemplate* weaponTemplate) : m_template(weaponTemplate) {}
 
 // Whoever keeps this information (an Armament's slots) must read again.
+// The AI's records made for it go with it: a record left behind would
+// answer from a weapon that no longer exists.
 AIWeaponInformation::~AIWeaponInformation()
 {
+    releaseInformationHandles();
     WeaponChangeCount::note();
 }
 

@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace aiweapontest {
 
@@ -318,6 +320,26 @@ TEST_F(AIWeaponTest, InformationHandlesOutsideTheirThreeSlotsAnswerNone)
         EXPECT_EQ(w->getInformationHandle(index, 0), -1) << index;
     w->releaseInformationHandle(-1);
     w->releaseInformationHandles();
+}
+
+// The AI's records of a weapon go with the weapon's AI information: a
+// record left in the AI's table would answer from a freed weapon.
+TEST_F(AIWeaponTest, TheWeaponsRecordsAreReleasedWhenItsInformationGoes)
+{
+    world.library.weaponRecords = true;
+    weaponTemplate("gone_ai");
+    weaponTemplate("kept_ai");
+    WeaponObject* gone = weapon("gone_ai");
+    WeaponObject* kept = weapon("kept_ai");
+    const int first = infoOf(gone)->getInformationHandle(0, 0);
+    const int second = infoOf(gone)->getInformationHandle(2, 0);
+    const int other = infoOf(kept)->getInformationHandle(0, 0);
+    ASSERT_NE(first, -1);
+    ASSERT_NE(second, -1);
+    ASSERT_EQ(world.library.liveWeapons, (std::set<int>{first, second, other}));
+    gone->setExtension(world::kExtAIWeaponInformation, nullptr);
+    EXPECT_EQ(world.library.liveWeapons, std::set<int>{other});
+    EXPECT_EQ(world.library.releasedWeapons, (std::vector<int>{first, second}));
 }
 
 // A target component that keeps what it is handed.

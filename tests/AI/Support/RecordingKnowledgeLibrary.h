@@ -53,9 +53,17 @@ public:
     bool createComponentFrom(int sourceHandle, int targetHandle, int plugInType, bool direct) override;
     bool createComponent(int handle, int plugInType, bool direct) override;
     bool refreshArmament(int, bool) override { return false; }
-    int createWeaponInformation(int, IAIWeaponInformation*, bool) override { return -1; }
+    // Weapon records are made only while weaponRecords is set: each gets
+    // the next handle from 5001 and lives until released.
+    int createWeaponInformation(int, IAIWeaponInformation*, bool) override
+    {
+        if (!weaponRecords)
+            return -1;
+        liveWeapons.insert(++lastWeapon);
+        return lastWeapon;
+    }
     bool isObjectInformationValid(int handle) override { return find(handle) != nullptr; }
-    bool isWeaponInformationValid(int) override { return false; }
+    bool isWeaponInformationValid(int handle) override { return liveWeapons.count(handle) != 0; }
     int setObjectInformation(int, ObjectInformation*) override { return -1; }
     void setWeaponInformation(int, WeaponInformation*) override {}
 
@@ -64,8 +72,17 @@ public:
     int releaseObjectInformation(int handle) override;
     void replaceObjectInformation(int, ObjectInformation*) override {}
     int registerObjectInformation(ObjectInformation*) override { return -1; }
-    WeaponInformation* getWeaponInformation(int) override { return nullptr; }
-    int releaseWeaponInformation(int) override { return 0; }
+    // A live record answers a stand-in address (the game side only asks
+    // whether the courier knows the handle).
+    WeaponInformation* getWeaponInformation(int handle) override
+    {
+        return liveWeapons.count(handle) ? reinterpret_cast<WeaponInformation*>(&liveWeapons) : nullptr;
+    }
+    int releaseWeaponInformation(int handle) override
+    {
+        releasedWeapons.push_back(handle);
+        return liveWeapons.erase(handle) ? handle : 0;
+    }
     void replaceWeaponInformation(int, WeaponInformation*) override {}
     int registerWeaponInformation(WeaponInformation*) override { return -1; }
     void linkObjectInformation(int handle, int sharingHandle) override;
@@ -103,6 +120,12 @@ public:
     int released = 0;
     // Handles released twice or never known.
     int badReleases = 0;
+    // Weapon records: made while set, the live ones, the last handle given
+    // and every handle released, in order.
+    bool weaponRecords = false;
+    std::set<int> liveWeapons;
+    int lastWeapon = 5000;
+    std::vector<int> releasedWeapons;
 
 private:
     int create(IAIObject* object, bool own, int side);

@@ -165,6 +165,25 @@ TEST(AIMain, AHumanJoiningAFullServerRemovesTheLastBotOfTheFullerSide)
     }
 }
 
+// The game makes a bot's player on a team of its own choosing; the bot
+// added for it on the other side takes its player along, so the game
+// spawns it where its side's strategic AI sends it.
+TEST(AIMain, AnUnspawnedBotTakesItsPlayerToItsSide)
+{
+    BotLevel level(4);
+    AIMain main;
+    main.init();
+    TestPlayer& madeOnTwo = level.addPlayer(5, 2);
+    TestPlayer& alreadyOnTwo = level.addPlayer(6, 2);
+    ASSERT_TRUE(main.addUnspawnedBot(5, 1, nullptr));
+    ASSERT_TRUE(main.addUnspawnedBot(6, 2, nullptr));
+    EXPECT_EQ(madeOnTwo.team, 1);
+    EXPECT_EQ(main.getBotManager().getBotByPlayerId(5)->getTeam(), 1);
+    EXPECT_EQ(alreadyOnTwo.team, 2);
+    EXPECT_EQ(level.peers.count("sai-add 1 0"), 1);
+    EXPECT_EQ(level.peers.count("sai-add 2 1"), 1);
+}
+
 TEST(AIMain, LeavingHumansAndFillingUpBotsFollowTheSettings)
 {
     BotLevel level(3);
@@ -284,12 +303,13 @@ TEST(AIMainStrategicAI, MadeAnewTheStrategicAIsTakeTheBotsAndTheirListeners)
         EXPECT_TRUE(main.validate());
         EXPECT_EQ(main.getSAI(1)->getStage(), SAI::kNoStage);
         EXPECT_EQ(main.getSAI(1)->getGateTime(), SAI::kGateStart);
-        Bot* bot = main.getBotManager().getBotByPlayerId(1);
-        // Freed at shutdown: the listeners go with it.
+        // Shutdown takes each strategic AI's listeners from the bots before
+        // it frees the strategic AI, then frees the bots (the address
+        // sanitizer build shows nothing reads freed memory on the way).
         main.reset();
         EXPECT_EQ(main.getSAI(1), nullptr);
-        EXPECT_EQ(bot->getDeathListener(), nullptr);
-        EXPECT_EQ(bot->getSpawnListener(), nullptr);
+        EXPECT_EQ(main.getSAI(2), nullptr);
+        EXPECT_EQ(main.getBotManager().getBotByPlayerId(1), nullptr);
     }
     setBotPeers(&level.peers);
 }

@@ -335,6 +335,46 @@ TEST_F(InformationComponentsTest, TheArmamentDeletesTheWeaponRecordsItLetsGo)
     EXPECT_EQ(weaponRecords(), 0);
 }
 
+// A weapon the game no longer lists (dropped, destroyed: its weapon
+// information freed) takes its record with it at the list's next use or
+// update, with no mark: no record answers from the game's freed weapon.
+TEST_F(InformationComponentsTest, AWeaponGoneFromTheGamesListTakesItsRecordWithoutAMark)
+{
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "cached");
+        ScriptedArmament armament;
+        ScriptedWeapon rifle, pistol, knife;
+        armament.weapons[0] = &rifle;
+        armament.weapons[2] = &pistol;
+        m_object.armament = &armament;
+        const int h = perceived(m_object, 2);
+        ASSERT_TRUE(m_factory->createComponent(h, PITArmament, direct));
+        ArmamentInformation* part = record(h)->getArmament();
+        ASSERT_NE(part, nullptr);
+        const std::vector<int> before = part->getWeaponHandles();
+        ASSERT_NE(before[2], -1);
+        EXPECT_EQ(weapon(before[2])->getGameWeapon(), &pistol);
+
+        // The same list: the records stay.
+        EXPECT_EQ(part->getWeaponHandles(), before);
+        // The pistol goes and the knife takes its slot.
+        armament.weapons[2] = &knife;
+        const int slot = part->getWeaponHandle(2);
+        ASSERT_NE(slot, -1);
+        EXPECT_EQ(weapon(slot)->getGameWeapon(), &knife);
+        EXPECT_FALSE(m_factory->isWeaponInformationValid(before[2]));
+        // The rifle goes; the update reads the list before it refreshes
+        // the records.
+        armament.weapons[0] = nullptr;
+        part->update(1.0);
+        EXPECT_EQ(part->getWeaponHandles()[0], -1);
+        EXPECT_EQ(weaponRecords(), 1);
+        auto* courier = static_cast<IAIInformationCourier*>(m_world.named("IAIInformationCourier"));
+        courier->releaseObjectInformation(h);
+        EXPECT_EQ(weaponRecords(), 0);
+    }
+}
+
 TEST_F(InformationComponentsTest, TheActiveWeaponIsTheOneTheGameRatesHighest)
 {
     ScriptedArmament armament;

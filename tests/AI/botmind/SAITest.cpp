@@ -414,6 +414,46 @@ TEST(SAIBots, TransfersMoveBotsToANewSpawnPointAndCountsRestartEachCycle)
     EXPECT_EQ(sai.getHomeArea(6), -1);
 }
 
+// Stage 9 orders a bot into its area again once its route order has run
+// for the interval (20 s when its player reports the bot's own object, else
+// 35 s), unless the bot is busy with two or more targets in sight.
+TEST(SAIBots, AreaOrdersAreRefreshedForBotsOnRoutesNotBusyWithTargets)
+{
+    const struct {
+        bool route;
+        bool ownObject;
+        int targets;
+        double elapsed;
+        bool ordered;
+    } cases[] = {
+        {true, true, 0, 21.0, true},   {true, true, 1, 21.0, true},   {true, true, 2, 21.0, false},
+        {true, true, 5, 60.0, false},  {false, true, 0, 60.0, false}, {true, true, 0, 20.0, false},
+        {true, false, 0, 30.0, false}, {true, false, 1, 36.0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "route " << c.route << " own " << c.ownObject << " targets " << c.targets
+                                        << " after " << c.elapsed << " s");
+        FakeSAIWorld world;
+        AreaWorld map(1, 2);
+        SAI sai(world, 1);
+        world.bots[1] = spawnedBot(Vec3(40, 0, 40), 1, 1);
+        sai.addBot(1);
+        runRoleStages(sai);
+        ASSERT_TRUE(map.home().isPresent(1, 1));
+        world.bots[1].routeOrderActive = c.route;
+        world.bots[1].reportsOwnObject = c.ownObject;
+        world.bots[1].currentTargets = c.targets;
+        world.time = c.elapsed;
+        world.log.clear();
+        sai.reassignAreas();
+        EXPECT_EQ(logged(world, "into 0 1"), c.ordered);
+        // Ordered again: the interval starts anew.
+        world.log.clear();
+        sai.reassignAreas();
+        EXPECT_FALSE(logged(world, "into 0 1"));
+    }
+}
+
 // ---- Commander assets -----------------------------------------------------------------
 
 TEST(SAIAssets, StrikesCoolDownAndRefusalsArriveTwoToFiveSecondsLater)

@@ -9,6 +9,7 @@
 #include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIStrategicEntity/SAIWorld.h"
 #include "AI/AIStrategicEntity/Strategy.h"
+#include "Core/DebugMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,6 +235,8 @@ bool SAI::runStage(int stage)
         if (!(now - m_gateTime > static_cast<double>(m_world.updateFrequency())))
             return false;
         m_gateTime = now;
+        // One line a cycle: the log shows the cycle's period.
+        QV_LOG << "AI: side " << m_side << " strategic cycle at " << now << " s";
         cycleBookkeeping();
         m_stage = 6;
         return true;

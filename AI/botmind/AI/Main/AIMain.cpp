@@ -382,6 +382,11 @@ bool AIMain::addBot(int playerId, int side, BehaviourWeights weights, IAIObject*
     if (!m_botManager->activateBot(playerId, side, std::move(weights), kit))
         return false;
     if (Bot* bot = m_botManager->getLastActivatedBot()) {
+        // The game's player joins the bot's side: a player the game has
+        // just made starts on a team of the game's choosing, and a bot
+        // whose player plays for the other team could never spawn where its
+        // side sends it.
+        bot->setTeam(side);
         if (SAI* sai = getSAI(bot->getTeam()))
             botPeers().saiAddBot(sai, *bot);
     }
@@ -399,6 +404,11 @@ bool AIMain::addUnspawnedBot(int playerId, int side, BehaviourWeights weights)
     if (!m_botManager->addUnspawnedBot(playerId, side, std::move(weights)))
         return false;
     if (Bot* bot = m_botManager->getLastActivatedBot()) {
+        // The game's player joins the bot's side: a player the game has
+        // just made starts on a team of the game's choosing, and a bot
+        // whose player plays for the other team could never spawn where its
+        // side sends it.
+        bot->setTeam(side);
         if (SAI* sai = getSAI(bot->getTeam()))
             botPeers().saiAddBot(sai, *bot);
     }

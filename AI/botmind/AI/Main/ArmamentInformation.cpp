@@ -64,9 +64,11 @@ void ArmamentInformation::readWeapons()
     IAIArmament* armament = gameArmament();
     if (!armament) {
         m_weaponHandles.clear();
+        m_readFrom.clear();
         return;
     }
     const std::vector<IAIWeaponInformation*>& weapons = armament->getWeapons();
+    m_readFrom = weapons;
     m_weaponHandles.assign(weapons.size(), -1);
     // 3.
     InformationFactory* factory = InformationFactory::instance();
@@ -75,6 +77,15 @@ void ArmamentInformation::readWeapons()
     for (std::size_t i = 0; i < weapons.size(); ++i)
         if (weapons[i])
             m_weaponHandles[i] = factory->createWeaponInformation(-1, weapons[i], m_direct);
+}
+
+void ArmamentInformation::readAgainIfChanged()
+{
+    // Only the addresses are compared; the game's list never holds a freed
+    // weapon information.
+    IAIArmament* armament = gameArmament();
+    if (armament ? armament->getWeapons() != m_readFrom : !m_readFrom.empty())
+        readWeapons();
 }
 
 int ArmamentInformation::getCurrentWeaponIndex() const
@@ -92,6 +103,7 @@ void ArmamentInformation::setCurrentWeaponIndex(int index, int side)
 int ArmamentInformation::getWeaponHandle(int index)
 {
     refreshIfDirty();
+    readAgainIfChanged();
     if (index < 0 || static_cast<std::size_t>(index) >= m_weaponHandles.size())
         return -1;
     return m_weaponHandles[static_cast<std::size_t>(index)];
@@ -100,6 +112,7 @@ int ArmamentInformation::getWeaponHandle(int index)
 const std::vector<int>& ArmamentInformation::getWeaponHandles()
 {
     refreshIfDirty();
+    readAgainIfChanged();
     return m_weaponHandles;
 }
 
@@ -184,6 +197,7 @@ void CachedArmamentInformation::refreshIfDirty()
 void CachedArmamentInformation::update(double)
 {
     refreshIfDirty();
+    readAgainIfChanged();
     for (int handle : m_weaponHandles)
         if (handle != -1)
             if (WeaponInformation* record = weaponRecord(handle))

@@ -15,6 +15,7 @@
 namespace ai {
 
 class IAIArmament;
+class IAIWeaponInformation;
 class WeaponInformation;
 
 // A weapon with the time accumulated towards its next fire request.
@@ -64,6 +65,10 @@ public:
 protected:
     // Lets the old records go, then one record per present weapon.
     void readWeapons();
+    // Reads the list again when the game's weapons are no longer those the
+    // records were made from: a weapon that went freed the game's weapon
+    // information its record wraps.
+    void readAgainIfChanged();
     virtual void refreshIfDirty() {}
     IAIArmament* gameArmament() const;
 
@@ -73,6 +78,8 @@ private:
     void releaseWeapons();
 
     bool m_direct;
+    // The game's weapons the records were made from, slot by slot.
+    std::vector<IAIWeaponInformation*> m_readFrom;
 };
 
 class DirectArmamentInformation final : public ArmamentInformation {

@@ -26,9 +26,12 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/PhysicalInformation.h"
+#include "AI/Main/SensingAgent.h"
 #include "AI/Main/UnitInformation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <set>
 
@@ -275,6 +278,9 @@ bool LibrarySAIWorld::viewBot(int playerId, SAIBotView& out)
         for (std::size_t i = 0; i < strategicStrength.size() && i < 2; ++i)
             out.strategicStrength[i] = strategicStrength[i];
     }
+    // The targets in sight: the visible list of the bot's target memory.
+    if (const SensingAgent* sensing = b->getSensingAgent())
+        out.currentTargets = static_cast<int>(std::min<std::size_t>(sensing->getVisibleCount(), 1000));
     WaypointOrder* order = b->getWaypointOrder();
     out.routeOrderActive = order && !order->isHeld() && order->getKind() == 1;
     // A bot's player reports the bot's own object.
