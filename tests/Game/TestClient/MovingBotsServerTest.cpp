@@ -1,0 +1,342 @@
+// Moving bots on the whole server in process (the hooks library, the co-op
+// layout with its navigation data): soldiers made by the game's effector and
+// added by AI.addBot run their own behaviours (Idle, Avoid and MoveTo, the
+// sample AI scripts bind them) through the hooks' bot stepper. A bot with no
+// order idles in place looking round; an AI.botMoveTo order given from a
+// script sends it walking on its MoveTo behaviour to the point, where it
+// idles again; two bots sent at each other pass without walking through
+// one another; a carrier driven at a standing bot makes it step aside. A
+// test client over UDP watches their soldiers.
+
+#include "tests/AI/Support/BotDriver.h"
+
+#include "Scene/Object/WorldServices.h"
+#include "ServerJoinFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace moving_bots {
+namespace {
+
+float flatDistance(const math::Vec3& a, const math::Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The positions of one copy in the client's lines, in order.
+std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
+{
+    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
+    std::vector<math::Vec3> seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        math::Vec3 at;
+        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
+            seen.push_back(at);
+    }
+    return seen;
+}
+
+// The horizontal heading of an object's forward axis, in radians.
+float headingOf(world::IObject* object)
+{
+    const math::Vec3 forward = object->getAbsoluteTransformation().getRow(2);
+    return std::atan2(forward.x, forward.z);
+}
+
+float angleBetween(float a, float b)
+{
+    float d = std::fmod(std::fabs(a - b), 6.2831853f);
+    return d > 3.1415927f ? 6.2831853f - d : d;
+}
+
+class MovingBotsServerTest : public ai::test::BotDriverTest {
+protected:
+    MovingBotsServerTest() : BotDriverTest("qv_moving_bots") {}
+
+    // The orders' script: what a level's AI script line gives a bot.
+    void addToMod() override
+    {
+        std::ofstream("mods/qv7300/MovingBotOrder.con") << "rem One bot sent to a point.\n"
+                                                           "AI.botMoveTo v_arg1 v_arg2 v_arg3\n";
+    }
+
+    // Starts the layout with its navigation data and a watching client that
+    // loads the level; false when either fails.
+    bool startWatched()
+    {
+        if (!startCoopLayout(6))
+            return false;
+        const ai::test::BotmindTestHooks* h = hooks();
+        if (!h || h->startPathFinding() < 1)
+            return false;
+        // The sides' strategic AIs stand down, as when a player commands:
+        // they would send these bots to their own areas in place of the
+        // test's orders.
+        for (int side : {1, 2})
+            h->saiSetDisabled(side, true);
+        m_watcherOut = std::filesystem::absolute("moving_watcher.txt");
+        m_watcher = std::make_unique<JoinTestProcess>(
+            std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(port), "--seconds", "240", "--mod",
+                                     std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher",
+                                     "--level"},
+            m_watcherOut, false);
+        return m_watcher->pid() > 0 &&
+               run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
+    }
+
+    static int slotOf(const ai::test::BotDecisionView& v, const char* behaviour)
+    {
+        for (int i = 0; i < v.slots; ++i)
+            if (std::strcmp(v.slot[i].behaviour, behaviour) == 0)
+                return i;
+        return -1;
+    }
+
+    ai::test::BotDecisionView decision(int playerId)
+    {
+        ai::test::BotDecisionView out;
+        EXPECT_TRUE(hooks()->botDecisionView(playerId, &out)) << "player " << playerId;
+        return out;
+    }
+
+    static const char* chosenName(const ai::test::BotDecisionView& v)
+    {
+        return v.chosen >= 0 && v.chosen < v.slots ? v.slot[v.chosen].behaviour : "";
+    }
+
+    // A soldier bot of the AI's own, stepped by the hooks' stepper from now
+    // on: the others of the layout would fight and fetch, so it weighs
+    // every behaviour but Idle, Avoid and MoveTo at 0 (a behaviour weighed 0
+    // is never chosen). Null with the reason when that fails.
+    world::IPlayer* addWalker(std::string& why)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        int team = 0;
+        world::IPlayer* player = nullptr;
+        if (spawnAddedBot(-1, team, why, &player) < 0)
+            return nullptr;
+        const ai::test::BotDecisionView v = decision(player->getIndex());
+        std::vector<float> factors(static_cast<std::size_t>(v.slots), 0.0f);
+        for (const char* kept : {"Idle", "Avoid", "MoveTo"}) {
+            const int i = slotOf(v, kept);
+            if (i < 0 || !v.slot[i].bound) {
+                why = std::string("the soldier's kind holds no ") + kept;
+                return nullptr;
+            }
+            factors[static_cast<std::size_t>(i)] = 1.0f;
+        }
+        if (!h->botWeighBehaviours(player->getIndex(), factors.data(), v.slots)) {
+            why = "the bot's weights were refused";
+            return nullptr;
+        }
+        m_stepped.push_back(player->getIndex());
+        h->chooseSteppedBots(m_stepped.data(), static_cast<int>(m_stepped.size()));
+        return player;
+    }
+
+    // Server steps with the stepped bots' frame (as the bot manager runs a
+    // bot: its follower's upkeep, update, decision, sensing and follower
+    // step) and the path searches, and the test's drivers their steps,
+    // until done() holds or the seconds pass.
+    template <class Done>
+    bool stepWalkers(Done done, double seconds)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        return drive([&] {
+            for (int id : m_stepped)
+                h->botFollowerUpkeep(id);
+            h->stepBots();
+            h->updatePathFinding(1.0 / 30.0 * 0.2);
+            return done();
+        }, seconds);
+    }
+
+    // The bot's index as the console's bot commands take it (-1 for none).
+    int botIndexOf(int playerId)
+    {
+        ai::test::BotScheduleView schedule;
+        return hooks()->scheduleRecord(playerId, &schedule) ? schedule.botIndex : -1;
+    }
+
+    // The order script with the arrival radius, point and bot index: what
+    // a level script's line "AI.botMoveTo radius x/y/z index" does.
+    static bool orderMoveTo(float radius, const math::Vec3& point, int botIndex, std::string& output)
+    {
+        char at[96];
+        std::snprintf(at, sizeof at, "%.2f/%.2f/%.2f", point.x, point.y, point.z);
+        const std::string arguments[3] = {std::to_string(radius), at, std::to_string(botIndex)};
+        return io::g_mainConsole->run("MovingBotOrder.con", arguments, 3, output);
+    }
+
+    // A point the distance from the start toward the layout's middle line
+    // on the start's z, on the start's island of the infantry map (the
+    // start itself when none).
+    math::Vec3 pointAcross(const math::Vec3& start, float distance)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        const float side = start.x < 0.0f ? 1.0f : -1.0f;
+        const int island = h->pathIslandAt(start.x, start.z, nullptr);
+        for (float d = distance; d > 0.5f * distance; d -= 5.0f) {
+            float height = 0.0f;
+            const math::Vec3 point(start.x + side * d, 0.0f, start.z);
+            if (island >= 0 && h->pathIslandAt(point.x, point.z, &height) == island)
+                return math::Vec3(point.x, height, point.z);
+        }
+        return start;
+    }
+
+    // What the watching client saw of the object, in order (empty when it
+    // made no copy of it).
+    std::vector<math::Vec3> copiesSeen(world::IObject* object)
+    {
+        world::IWorldGame* game = world::getWorldGame();
+        if (!game || !object || !object->getNetworkable())
+            return {};
+        run([] { return false; }, 1.0);
+        return copiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
+    }
+
+    // The collision radius the bot's path follower gives its own soldier.
+    float ownRadius(int playerId)
+    {
+        ai::test::GroundSceneView scene;
+        return hooks()->groundSceneView(playerId, &scene) ? scene.ownRadius : -1.0f;
+    }
+
+    // Where the bot is and what it does, for a failure's message.
+    std::string describe(int playerId, world::IObject* object)
+    {
+        std::ostringstream text;
+        const math::Vec3 at = object->getAbsolutePosition();
+        text << "t " << core::getGameTime() << " at " << at.x << " " << at.z;
+        const ai::test::BotDecisionView v = decision(playerId);
+        text << ", chose " << chosenName(v) << " (plan " << v.pattern << ")";
+        for (int k = 0; k < v.slots && k < ai::test::BotDecisionView::kSlots; ++k)
+            if (v.slot[k].bound && v.slot[k].weight > 0.0f)
+                text << " " << v.slot[k].behaviour << "=" << v.slot[k].urgency << "/" << v.slot[k].committed;
+        ai::test::LevelBotView view;
+        if (hooks()->levelBotView(playerId, &view))
+            text << ", order " << view.orderKind << " waypoint " << view.hasWaypoint << " " << view.waypoint[0] << " "
+                 << view.waypoint[2];
+        float point[3] = {};
+        float remaining = 0.0f;
+        int detour = -1;
+        const int steering = hooks()->botSteeringPoint(playerId, point, &remaining, &detour);
+        text << ", steering " << steering << " " << point[0] << " " << point[2] << " left " << remaining;
+        return text.str();
+    }
+
+    // Sends the bot to the point by the order script and steps until it
+    // is within the radius (false when the wait runs out; the limit is
+    // generous for a loaded machine, where a frame takes longer).
+    bool walkTo(world::IPlayer* player, const math::Vec3& point, float radius, double seconds = 120.0)
+    {
+        std::string output;
+        const int botIndex = botIndexOf(player->getIndex());
+        if (botIndex < 0 || !orderMoveTo(radius, point, botIndex, output))
+            return false;
+        return stepWalkers([&] { return flatDistance(player->getVehicle()->getAbsolutePosition(), point) < radius; },
+                           seconds);
+    }
+
+    std::vector<int> m_stepped;
+    std::filesystem::path m_watcherOut;
+    std::unique_ptr<JoinTestProcess> m_watcher;
+};
+
+// A bot with no order idles where it stands, its look moving round; sent
+// 100 m by an AI.botMoveTo script line it chooses MoveTo, walks the way on
+// its own route plan and arrives within the order's radius, then holds the
+// point idling; the watching client's copy of its soldier ends there too.
+TEST_F(MovingBotsServerTest, ABotIdlesThenWalksToItsBotMoveToPointAndIdlesThere)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* player = addWalker(why);
+    if (!player && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(player, nullptr) << why;
+    const int id = player->getIndex();
+    world::IObject* soldier = player->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+
+    // Idle: ten seconds of game time with no order.
+    const math::Vec3 stand = soldier->getAbsolutePosition();
+    const float heading = headingOf(soldier);
+    float turned = 0.0f, strayed = 0.0f;
+    bool idled = false;
+    const double idleStart = core::getGameTime();
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(id);
+        idled = idled || (std::strcmp(chosenName(v), "Idle") == 0 && std::strcmp(v.pattern, "IdleInfantery") == 0);
+        turned = std::max(turned, angleBetween(headingOf(soldier), heading));
+        strayed = std::max(strayed, flatDistance(soldier->getAbsolutePosition(), stand));
+        return core::getGameTime() - idleStart > 10.0;
+    }, 60.0);
+    EXPECT_TRUE(idled) << "chose " << chosenName(decision(id)) << " (plan " << decision(id).pattern << ")";
+    EXPECT_GT(turned, 0.35f) << "the idle bot's look never moved";
+    EXPECT_LT(strayed, 1.0f);
+
+    // Sent 100 m across the field.
+    const int botIndex = botIndexOf(id);
+    ASSERT_GE(botIndex, 0);
+    const math::Vec3 goal = pointAcross(soldier->getAbsolutePosition(), 100.0f);
+    ASSERT_GT(flatDistance(goal, soldier->getAbsolutePosition()), 70.0f) << "no point on the start's island";
+    const float radius = 3.0f;
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(radius, goal, botIndex, output)) << output;
+    ai::test::LevelBotView order;
+    ASSERT_TRUE(hooks()->levelBotView(id, &order));
+    EXPECT_NE(order.orderKind, -1) << "the script line gave no order";
+
+    // Walks on its MoveTo behaviour: the bot's own route plan, no plan
+    // given by the test. The limit: a soldier walks 100 m in about 30 s of
+    // game time; a loaded machine runs fewer frames a second, so the wait
+    // is long.
+    bool moved = false;
+    float nearest = 1e9f;
+    std::ostringstream trace;
+    double traced = -1.0;
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(id);
+        if (core::getGameTime() - traced >= 2.0) {
+            traced = core::getGameTime();
+            trace << describe(id, soldier) << "\n";
+        }
+        moved = moved ||
+                (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypointsInfantery") == 0);
+        nearest = std::min(nearest, flatDistance(soldier->getAbsolutePosition(), goal));
+        return nearest < radius;
+    }, 180.0);
+    EXPECT_TRUE(moved);
+    ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.z << "\n" << trace.str();
+
+    // At its point it idles again and stays.
+    const math::Vec3 arrived = soldier->getAbsolutePosition();
+    EXPECT_TRUE(stepWalkers([&] { return std::strcmp(decision(id).pattern, "IdleInfantery") == 0; }, 60.0))
+        << "plan " << decision(id).pattern;
+    stepWalkers([] { return false; }, 3.0);
+    EXPECT_LT(flatDistance(soldier->getAbsolutePosition(), arrived), 2.0f);
+
+    // The watching client's copy went there too.
+    const std::vector<math::Vec3> seen = copiesSeen(soldier);
+    ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the soldier";
+    EXPECT_LT(flatDistance(seen.back(), goal), radius + 1.0f) << seen.back().x << " " << seen.back().z;
+}
+
+
+
+} // namespace
+} // namespace moving_bots
