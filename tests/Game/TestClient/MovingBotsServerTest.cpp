@@ -235,6 +235,13 @@ protected:
         int detour = -1;
         const int steering = hooks()->botSteeringPoint(playerId, point, &remaining, &detour);
         text << ", steering " << steering << " " << point[0] << " " << point[2] << " left " << remaining;
+        ai::test::GroundSceneView scene;
+        if (hooks()->groundSceneView(playerId, &scene)) {
+            text << ", near " << scene.nearbyCount << ":";
+            for (int k = 0; k < scene.nearbyCount && k < ai::test::GroundSceneView::kNearby; ++k)
+                text << " " << scene.nearby[k].handle << (scene.nearby[k].soldier ? "s" : "") << "@"
+                     << scene.nearby[k].position[0] << "/" << scene.nearby[k].position[2];
+        }
         return text.str();
     }
 
@@ -336,6 +343,53 @@ TEST_F(MovingBotsServerTest, ABotIdlesThenWalksToItsBotMoveToPointAndIdlesThere)
     EXPECT_LT(flatDistance(seen.back(), goal), radius + 1.0f) << seen.back().x << " " << seen.back().z;
 }
 
+
+// Two bots sent at each other along one line each reach the other's start:
+// they get past each other, and their soldiers are never closer than their
+// two collision radii.
+TEST_F(MovingBotsServerTest, TwoBotsSentAtEachOtherPassWithoutTouching)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* first = addWalker(why);
+    if (!first && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(first, nullptr) << why;
+    world::IPlayer* second = addWalker(why);
+    ASSERT_NE(second, nullptr) << why;
+    world::IObject* a = first->getVehicle();
+    world::IObject* b = second->getVehicle();
+
+    // The first walks 40 m out along the second's z: the two then stand
+    // on one line, facing each other's way.
+    const math::Vec3 start = b->getAbsolutePosition();
+    const math::Vec3 out = pointAcross(start, 40.0f);
+    ASSERT_GT(flatDistance(out, start), 25.0f) << "no point on the start's island";
+    ASSERT_TRUE(walkTo(first, out, 2.0f)) << describe(first->getIndex(), a);
+    const math::Vec3 aStart = a->getAbsolutePosition();
+    const math::Vec3 bStart = b->getAbsolutePosition();
+
+    const float contact = ownRadius(first->getIndex()) + ownRadius(second->getIndex());
+    ASSERT_GT(contact, 0.0f);
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(2.0f, bStart, botIndexOf(first->getIndex()), output)) << output;
+    ASSERT_TRUE(orderMoveTo(2.0f, aStart, botIndexOf(second->getIndex()), output)) << output;
+    float closest = 1e9f;
+    std::ostringstream trace;
+    double traced = -1.0;
+    const bool crossed = stepWalkers([&] {
+        closest = std::min(closest, flatDistance(a->getAbsolutePosition(), b->getAbsolutePosition()));
+        if (core::getGameTime() - traced >= 1.0) {
+            traced = core::getGameTime();
+            trace << describe(first->getIndex(), a) << "\n  " << describe(second->getIndex(), b) << "\n";
+        }
+        return flatDistance(a->getAbsolutePosition(), bStart) < 2.0f &&
+               flatDistance(b->getAbsolutePosition(), aStart) < 2.0f;
+    }, 120.0);
+    EXPECT_TRUE(crossed) << trace.str();
+    EXPECT_GE(closest, contact) << trace.str();
+    EXPECT_TRUE(first->isAlive() && second->isAlive());
+}
 
 
 } // namespace
