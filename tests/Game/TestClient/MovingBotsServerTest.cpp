@@ -258,6 +258,31 @@ protected:
                            seconds);
     }
 
+    // The game's effector seats the bot in the vehicle's first seat,
+    // keeping the vehicle's own kind (whose behaviours the AI scripts
+    // bind); true once the bot's records moved to the seat's.
+    bool seatInOwnKind(world::IPlayer* player, world::IObject* vehicle, std::string& why)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        world::IObject* seat = seatOf(vehicle, 0);
+        ai::IAIObject* record = aiObjectOf(seat);
+        if (!h || !seat || !record) {
+            why = "no first seat with an AI object";
+            return false;
+        }
+        if (!h->botPutIntoObject(player->getIndex(), record) || player->getVehicle() != seat) {
+            why = "the effector did not seat the player";
+            return false;
+        }
+        const int expected = record->getKnowledge(player->getTeam(), false);
+        ai::test::BotDriverView view;
+        if (!run([&] { return h->driverView(player->getIndex(), &view) && view.vehicleHandle == expected; }, 5.0)) {
+            why = "the bot's records did not move to the seat's";
+            return false;
+        }
+        return true;
+    }
+
     std::vector<int> m_stepped;
     std::filesystem::path m_watcherOut;
     std::unique_ptr<JoinTestProcess> m_watcher;
@@ -391,6 +416,129 @@ TEST_F(MovingBotsServerTest, TwoBotsSentAtEachOtherPassWithoutTouching)
     EXPECT_TRUE(first->isAlive() && second->isAlive());
 }
 
+// A bot seated at the wheel of the level's carrier, sent 100 m by an
+// AI.botMoveTo script line, chooses MoveTo with its ground vehicle's route
+// plan and drives there on its own, arriving within the order's radius; the
+// watching client's copy of the carrier ends there too.
+TEST_F(MovingBotsServerTest, ABotInTheCarrierDrivesToItsBotMoveToPoint)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* player = addWalker(why);
+    if (!player && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(player, nullptr) << why;
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(seatInOwnKind(player, carrier, why)) << why;
+    const int id = player->getIndex();
+    // The bot settles in its seat first: its first decision there starts
+    // afresh.
+    stepWalkers([] { return false; }, 1.0);
+
+    const math::Vec3 goal = pointAcross(carrier->getAbsolutePosition(), 100.0f);
+    ASSERT_GT(flatDistance(goal, carrier->getAbsolutePosition()), 70.0f) << "no point on the carrier's island";
+    const float radius = 6.0f;
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+    bool moved = false;
+    float nearest = 1e9f;
+    std::ostringstream trace;
+    double traced = -1.0;
+    // The carrier covers 100 m in well under a minute of game time; the
+    // limit allows for a loaded machine's slower frames.
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(id);
+        moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints2d") == 0);
+        nearest = std::min(nearest, flatDistance(carrier->getAbsolutePosition(), goal));
+        if (core::getGameTime() - traced >= 2.0) {
+            traced = core::getGameTime();
+            trace << describe(id, carrier) << "\n";
+        }
+        return nearest < radius;
+    }, 180.0);
+    EXPECT_TRUE(moved) << trace.str();
+    ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.z << "\n" << trace.str();
+
+    const std::vector<math::Vec3> seen = copiesSeen(carrier);
+    ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the carrier";
+    EXPECT_LT(flatDistance(seen.back(), goal), radius + 2.0f) << seen.back().x << " " << seen.back().z;
+}
+
+// A carrier driven at full throttle at a bot standing in its way: the bot
+// chooses Avoid, steps aside on its avoidance plan and is never inside the
+// carrier's box; it lives.
+//
+// Disabled: the bot's path follower never lists the carrier, so Avoid
+// rates nothing and the carrier runs the bot over. The level's vehicles are
+// made while the level loads, when AI objects make no records; the driven
+// carrier's record for its own side is then made on demand without being
+// put in that side's information grid, so no query of the side's grid finds
+// it (an enemy's record is put in the grid once, where it stays while its
+// side does not sense the vehicle).
+TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* walker = addWalker(why);
+    if (!walker && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(walker, nullptr) << why;
+    // The carrier's driver is of the bot's side (the game shares new
+    // players out between the sides): a side's own vehicle is read live,
+    // while an enemy's is known only as its side senses it.
+    ai::test::BotDriver* driver = nullptr;
+    for (int k = 0; k < 2 && !driver; ++k) {
+        ai::test::BotDriver* made = addDriver(why);
+        ASSERT_NE(made, nullptr) << why;
+        if (made->team == walker->getTeam())
+            driver = made;
+    }
+    ASSERT_NE(driver, nullptr) << "no driver of team " << walker->getTeam();
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(seatBot(*driver, carrier, 0, why)) << why;
+    const world::BoundingBox* box = carrier->getPhysicBoundingBox();
+    ASSERT_NE(box, nullptr);
+
+    // The bot walks to a point 30 m ahead of the carrier and stands there.
+    const ai::test::BotmindTestHooks* h = hooks();
+    world::IObject* soldier = walker->getVehicle();
+    const math::Vec3 forward = carrier->getAbsoluteTransformation().getRow(2);
+    const math::Vec3 ahead = carrier->getAbsolutePosition() + math::Vec3(forward.x, 0.0f, forward.z) * 30.0f;
+    float height = 0.0f;
+    ASSERT_EQ(h->pathIslandAt(ahead.x, ahead.z, &height),
+              h->pathIslandAt(soldier->getAbsolutePosition().x, soldier->getAbsolutePosition().z, nullptr));
+    ASSERT_TRUE(walkTo(walker, math::Vec3(ahead.x, height, ahead.z), 1.5f)) << describe(walker->getIndex(), soldier);
+    ASSERT_TRUE(stepWalkers([&] { return std::strcmp(decision(walker->getIndex()).pattern, "IdleInfantery") == 0; },
+                            30.0));
+
+    // Full throttle straight on; the bot's soldier in the carrier's frame
+    // at every step.
+    bool avoided = false, inside = false;
+    std::ostringstream trace;
+    double traced = -1.0;
+    driver->onStep = [&](ai::test::BotDriverStep& step) { step.inputs.values[game::PIThrottle] = 1.0f; };
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(walker->getIndex());
+        avoided = avoided || (std::strcmp(chosenName(v), "Avoid") == 0 &&
+                              std::strcmp(v.pattern, "AvoidCollisionInfantery") == 0);
+        math::Vec3 local;
+        carrier->getInvAbsoluteTransformation().transformPoint(soldier->getAbsolutePosition(), local);
+        inside = inside || (local.x > box->min.x && local.x < box->max.x && local.z > box->min.z &&
+                            local.z < box->max.z);
+        if (core::getGameTime() - traced >= 0.5) {
+            traced = core::getGameTime();
+            trace << describe(walker->getIndex(), soldier) << " local " << local.x << " " << local.z << "\n";
+        }
+        // Done once the carrier's back has passed the bot.
+        return local.z < box->min.z - 2.0f || !walker->isAlive();
+    }, 60.0);
+    driver->onStep = nullptr;
+    EXPECT_TRUE(avoided) << trace.str();
+    EXPECT_FALSE(inside) << trace.str();
+    EXPECT_TRUE(walker->isAlive()) << trace.str();
+}
 
 } // namespace
 } // namespace moving_bots
