@@ -10,6 +10,8 @@
 
 #include "tests/AI/Support/BotDriver.h"
 
+#include "Game/GameServer/GameServer.h"
+#include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/WorldServices.h"
 #include "ServerJoinFixture.h"
 
@@ -463,6 +465,71 @@ TEST_F(MovingBotsServerTest, ABotInTheCarrierDrivesToItsBotMoveToPoint)
     const std::vector<math::Vec3> seen = copiesSeen(carrier);
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the carrier";
     EXPECT_LT(flatDistance(seen.back(), goal), radius + 2.0f) << seen.back().x << " " << seen.back().z;
+}
+
+// A bot seated in a helicopter placed near the carrier, sent by an
+// AI.botMoveTo script line to a point 100 m away and 20 m above the
+// ground, takes a flight order, chooses MoveTo with the aircraft's plan
+// and flies there on its own, within the order's radius.
+//
+// Disabled: the bot takes the flight order and runs the aircraft's MoveTo
+// plan, but the helicopter only climbs (to about 45 m within 10 s) and
+// never leaves its x and z.
+TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoint)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* player = addWalker(why);
+    if (!player && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(player, nullptr) << why;
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    // The layout holds no helicopter: one is placed 30 m from the carrier,
+    // as a level placing it would (within 10 m a parked vehicle counts as an
+    // obstacle to push away from, and the bot would first avoid it).
+    const std::string script = runVehicleScript("sample_helicopter");
+    game::ObjectCreationRecord made;
+    made.objectTemplate = world::g_objectTemplateManager->findTemplate("sample_helicopter");
+    made.position = carrier->getAbsolutePosition() + math::Vec3(30.0f, 1.0f, 0.0f);
+    game::IGameServer* server = game::findGameServer();
+    ASSERT_TRUE(made.objectTemplate && server && server->createObject(made)) << script;
+    run([] { return false; }, 3.0);
+    world::IObject* helicopter = findVehicle("sample_helicopter", made.position);
+    ASSERT_NE(helicopter, nullptr);
+    ASSERT_TRUE(seatInOwnKind(player, helicopter, why)) << why;
+    const int id = player->getIndex();
+    stepWalkers([] { return false; }, 1.0);
+
+    const ai::test::BotmindTestHooks* h = hooks();
+    const math::Vec3 across = pointAcross(helicopter->getAbsolutePosition(), 100.0f);
+    ASSERT_GT(flatDistance(across, helicopter->getAbsolutePosition()), 70.0f);
+    const float ground = h->aerialGround(across.x, across.z);
+    const math::Vec3 goal(across.x, (std::isfinite(ground) ? ground : across.y) + 20.0f, across.z);
+    const float radius = 10.0f;
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+    ai::test::LevelBotView order;
+    ASSERT_TRUE(h->levelBotView(id, &order));
+    EXPECT_EQ(order.orderKind, 6) << "a flight order for an aircraft";
+    bool moved = false;
+    float nearest = 1e9f;
+    std::ostringstream trace;
+    double traced = -1.0;
+    // 100 m of flight takes well under a minute of game time; the limit
+    // allows for a loaded machine's slower frames.
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(id);
+        moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0);
+        nearest = std::min(nearest, (helicopter->getAbsolutePosition() - goal).length());
+        if (core::getGameTime() - traced >= 2.0) {
+            traced = core::getGameTime();
+            trace << describe(id, helicopter) << " y " << helicopter->getAbsolutePosition().y << "\n";
+        }
+        return nearest < radius;
+    }, 180.0);
+    EXPECT_TRUE(moved) << trace.str();
+    ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.y << " " << goal.z << "\n" << trace.str();
 }
 
 // A carrier driven at full throttle at a bot standing in its way: the bot
