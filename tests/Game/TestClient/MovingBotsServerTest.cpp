@@ -285,6 +285,32 @@ protected:
         return true;
     }
 
+    // A vehicle of the template placed the offset from the level's carrier,
+    // as a level placing it would (the script's meshes loaded at once);
+    // null with the reason when that fails.
+    world::IObject* placeBesideCarrier(const std::string& templateName, const math::Vec3& offset, std::string& why)
+    {
+        game::PlayerControlObject* carrier = levelCarrier();
+        const std::string script = runVehicleScript(templateName);
+        game::ObjectCreationRecord made;
+        made.objectTemplate = world::g_objectTemplateManager->findTemplate(templateName);
+        game::IGameServer* server = game::findGameServer();
+        if (!carrier || !made.objectTemplate || !server) {
+            why = "no carrier, template or game server: " + script;
+            return nullptr;
+        }
+        made.position = carrier->getAbsolutePosition() + offset;
+        if (!server->createObject(made)) {
+            why = "the server did not place the " + templateName;
+            return nullptr;
+        }
+        run([] { return false; }, 3.0);
+        world::IObject* placed = findVehicle(templateName, made.position);
+        if (!placed)
+            why = "no free " + templateName + " where it was placed";
+        return placed;
+    }
+
     std::vector<int> m_stepped;
     std::filesystem::path m_watcherOut;
     std::unique_ptr<JoinTestProcess> m_watcher;
@@ -467,6 +493,55 @@ TEST_F(MovingBotsServerTest, ABotInTheCarrierDrivesToItsBotMoveToPoint)
     EXPECT_LT(flatDistance(seen.back(), goal), radius + 2.0f) << seen.back().x << " " << seen.back().z;
 }
 
+// The tank and the walker, which the layout does not hold, placed 30 m from
+// the carrier: a bot seated in each, sent 100 m by an AI.botMoveTo script
+// line, chooses MoveTo with the ground vehicles' route plan and drives
+// there with its kind's interpreters, arriving within the order's radius.
+// (The templates are the server's own here, so the watching client has no
+// copy to check.)
+class MovingVehicleBotsServerTest : public MovingBotsServerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MovingVehicleBotsServerTest, ABotInThePlacedVehicleDrivesToItsBotMoveToPoint)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    world::IPlayer* player = addWalker(why);
+    if (!player && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(player, nullptr) << why;
+    world::IObject* vehicle = placeBesideCarrier(GetParam(), math::Vec3(30.0f, 1.0f, 0.0f), why);
+    ASSERT_NE(vehicle, nullptr) << why;
+    ASSERT_TRUE(seatInOwnKind(player, vehicle, why)) << why;
+    const int id = player->getIndex();
+    stepWalkers([] { return false; }, 1.0);
+
+    const math::Vec3 goal = pointAcross(vehicle->getAbsolutePosition(), 100.0f);
+    ASSERT_GT(flatDistance(goal, vehicle->getAbsolutePosition()), 70.0f) << "no point on the vehicle's island";
+    const float radius = 6.0f;
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+    bool moved = false;
+    float nearest = 1e9f;
+    std::ostringstream trace;
+    double traced = -1.0;
+    // 100 m takes well under a minute of game time for either; the limit
+    // allows for a loaded machine's slower frames.
+    stepWalkers([&] {
+        const ai::test::BotDecisionView v = decision(id);
+        moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints2d") == 0);
+        nearest = std::min(nearest, flatDistance(vehicle->getAbsolutePosition(), goal));
+        if (core::getGameTime() - traced >= 2.0) {
+            traced = core::getGameTime();
+            trace << describe(id, vehicle) << "\n";
+        }
+        return nearest < radius;
+    }, 180.0);
+    EXPECT_TRUE(moved) << trace.str();
+    EXPECT_LT(nearest, radius) << "goal " << goal.x << " " << goal.z << "\n" << trace.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(GroundKinds, MovingVehicleBotsServerTest, ::testing::Values("sample_tank", "sample_walker"));
+
 // A bot seated in a helicopter placed near the carrier, sent by an
 // AI.botMoveTo script line to a point 100 m away and 20 m above the
 // ground, takes a flight order, chooses MoveTo with the aircraft's plan
@@ -485,18 +560,11 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     ASSERT_NE(player, nullptr) << why;
     game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    // The layout holds no helicopter: one is placed 30 m from the carrier,
-    // as a level placing it would (within 10 m a parked vehicle counts as an
-    // obstacle to push away from, and the bot would first avoid it).
-    const std::string script = runVehicleScript("sample_helicopter");
-    game::ObjectCreationRecord made;
-    made.objectTemplate = world::g_objectTemplateManager->findTemplate("sample_helicopter");
-    made.position = carrier->getAbsolutePosition() + math::Vec3(30.0f, 1.0f, 0.0f);
-    game::IGameServer* server = game::findGameServer();
-    ASSERT_TRUE(made.objectTemplate && server && server->createObject(made)) << script;
-    run([] { return false; }, 3.0);
-    world::IObject* helicopter = findVehicle("sample_helicopter", made.position);
-    ASSERT_NE(helicopter, nullptr);
+    // The layout holds no helicopter: one is placed 30 m from the carrier
+    // (within 10 m a parked vehicle counts as an obstacle to push away
+    // from, and the bot would first avoid it).
+    world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(30.0f, 1.0f, 0.0f), why);
+    ASSERT_NE(helicopter, nullptr) << why;
     ASSERT_TRUE(seatInOwnKind(player, helicopter, why)) << why;
     const int id = player->getIndex();
     stepWalkers([] { return false; }, 1.0);
