@@ -24,7 +24,7 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+namespace obstacles_test {
 
 float groundGap(const math::Vec3& a, const math::Vec3& b)
 {
@@ -310,4 +310,4 @@ TEST_F(ObstaclesServerTest, ACrateDroppedOnTheWayOfAWalkingSoldierIsGoneRound)
     EXPECT_LT(groundGap(seen.back(), goal), 3.5f);
 }
 
-} // namespace
+} // namespace obstacles_test
