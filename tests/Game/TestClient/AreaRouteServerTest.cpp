@@ -51,6 +51,10 @@ struct Base {
 const Base kWest{"BaseWest", {math::Vec3(-20, 0, 10), math::Vec3(-12, 0, 14)}};
 const Base kEast{"BaseEast", {math::Vec3(20, 0, 10)}};
 
+// How near the order's last point a soldier stops at the latest: the base's
+// half diagonal (5 m by 5 m halves) and a soldier's reach.
+constexpr float kArrivalReach = 8.0f;
+
 class AreaRouteServerTest : public ai::test::BotDriverTest {
 protected:
     AreaRouteServerTest() : BotDriverTest("qv_area_route") {}
@@ -60,12 +64,12 @@ protected:
 // route runs through the centre, and the move target's route order holds
 // the waypoint of the centre's link to that base. Its MoveTo walks the
 // order: the soldier passes the link's waypoint within its pass radius
-// (the order drops it there, 10 m), goes on to the order's last point,
-// the other base's target, and stops there; the watching client sees its
-// copy there. (The bases hold the layout's control points, so their
+// (the order drops it there, 10 m), goes on toward the order's last point,
+// the other base's target, and stops at the base; the watching client sees
+// its copy there. (The bases hold the layout's control points, so their
 // target is a point the control point's target rule draws round it, not
 // always inside the base's rectangle.)
-TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAndStopsInIt)
+TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAndStopsAtIt)
 {
     ASSERT_TRUE(startCoopLayout(6));
     const ai::test::BotmindTestHooks* h = hooks();
@@ -120,43 +124,38 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
     ASSERT_LT(link, count - 1);
 
     // Walked by the bot's own behaviours: its follower kept as the bot
-    // manager keeps it, the searches run. 120 s of game time: the way is
-    // about 90 m, a soldier walks it in 20 s; the rest is room for a loaded
-    // machine's slower steps and the bot's decisions.
+    // manager keeps it, the searches run, until the order has passed the
+    // link's waypoint and the soldier stands (under 0.3 m in a second).
+    // 150 s of game time: the way is about 90 m, a soldier walks it in
+    // 20 s; the rest is room for a loaded machine's slower steps and the
+    // bot's decisions.
     float closestToLink = 1e9f;
     int leftAfterLink = -1;
-    const bool reached = run([&] {
+    std::vector<math::Vec3> walked;
+    const bool stood = run([&] {
         h->botFollowerUpkeep(driver->playerId);
         h->stepBots();
         h->updatePathFinding(1.0 / 30.0 * 0.2);
         const math::Vec3 p = soldier->getAbsolutePosition();
+        walked.push_back(p);
         closestToLink = std::min(closestToLink, groundGap(p, linkPoint));
         // The order drops the link's waypoint once the soldier is within
         // its pass radius.
         const int left = h->botAreaRoute(driver->playerId, side, nullptr, nullptr, nullptr, 0);
         if (leftAfterLink == -1 && left >= 0 && left < count - link)
             leftAfterLink = left;
-        return groundGap(p, target) < 3.0f;
-    }, 120.0);
-    const math::Vec3 arrived = soldier->getAbsolutePosition();
-    EXPECT_TRUE(reached) << "the soldier stands at " << arrived.x << " " << arrived.z << "; route" << route.str();
-    EXPECT_LE(closestToLink, 10.5f) << "route" << route.str();
-    EXPECT_NE(leftAfterLink, -1) << "the order never passed the link's waypoint";
-    // It stops there: standing
-    // (under 0.3 m in a second) within 30 s of game time, still inside.
-    std::vector<math::Vec3> last;
-    const bool stood = run([&] {
-        h->botFollowerUpkeep(driver->playerId);
-        h->stepBots();
-        h->updatePathFinding(1.0 / 30.0 * 0.2);
-        last.push_back(soldier->getAbsolutePosition());
-        return last.size() > 30 && groundGap(last.back(), last[last.size() - 31]) < 0.3f;
-    }, 30.0);
+        return leftAfterLink != -1 && walked.size() > 30 && groundGap(p, walked[walked.size() - 31]) < 0.3f;
+    }, 150.0);
     h->chooseSteppedBots(nullptr, 0);
     const math::Vec3 end = soldier->getAbsolutePosition();
-    EXPECT_TRUE(stood) << "the soldier walked on: " << arrived.x << " " << arrived.z << " to " << end.x << " "
-                       << end.z;
-    EXPECT_LT(groundGap(end, target), 3.0f) << end.x << " " << end.z;
+    EXPECT_TRUE(stood) << "the soldier stands at " << end.x << " " << end.z << "; route" << route.str();
+    EXPECT_LE(closestToLink, 10.5f) << "route" << route.str();
+    EXPECT_NE(leftAfterLink, -1) << "the order never passed the link's waypoint";
+    // The order's last point leads to the base's area: the soldier stops
+    // inside the area's rectangle, or once within the area's half diagonal
+    // (7.1 m for the sample bases) and its own reach of the point, where
+    // the destination's urgency gives way to idling.
+    EXPECT_LT(groundGap(end, target), kArrivalReach) << end.x << " " << end.z << "; route" << route.str();
 
     world::IWorldGame* game = world::getWorldGame();
     ASSERT_TRUE(game && soldier->getNetworkable());
@@ -164,7 +163,7 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
     const std::vector<math::Vec3> seen =
         copiesOf(game::test::readFile(watcherOut), game->getNetworkId(soldier->getNetworkable()));
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the soldier";
-    EXPECT_LT(groundGap(seen.back(), target), 3.5f) << seen.back().x << " " << seen.back().z;
+    EXPECT_LT(groundGap(seen.back(), end), 1.0f) << seen.back().x << " " << seen.back().z;
 }
 
 } // namespace area_route_test
