@@ -11,6 +11,7 @@
 #include "BridgeHooks.h"
 #include "FollowerDetourHooks.h"
 #include "CoopHooks.h"
+#include "AreaRouteHooks.h"
 
 #include <limits>
 
@@ -209,7 +210,7 @@ public:
 private:
     bool m_finishes;
     int* m_steps;
-};
+,
 
 // A parallel of If(ObjectDistance(object, 20 m, horizontally)) {a serial of
 // two counting statements, the first finishing at once} else {a 2 s wait},
@@ -891,7 +892,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::levelBotPlayers, &ai::test::levelBotView,
                                            &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain,
                                            // The lob.
-                                           &ai::test::lobStart};
+                                           &ai::test::lobStart,
+                                           // Area routes.
+                                           &ai::test::botAreaRoute};
 
 } // namespace
 

@@ -482,6 +482,16 @@ struct BotmindTestHooks {
     // of sight; each aimStep then runs the aiming wrapper first (its view's
     // predicted point is the point the wrapper aimed at).
     bool (*lobStart)(int playerId, int targetHandle, float radius);
+    // ---- Area routes (AreaRouteHooks.h): the player's bot, placed in the
+    // from-area as the side's strategic AI would place it, gets the move
+    // target of the to-area along the side's area route between them (its
+    // waypoint order). Answers the order's point count (x, y, z of up to
+    // capacity points into points); -1 without a bot, -2 without the
+    // strategic object manager or either area, -3 without a route, -4 when
+    // the bot holds no route order afterwards. Both areas null: the points
+    // the bot's route order still holds, making none.
+    int (*botAreaRoute)(int playerId, int side, const char* fromArea, const char* toArea, float* points,
+                        int capacity);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ai {
@@ -13,6 +14,7 @@ namespace {
 
 using test::FollowerFixture;
 using test::kInfantry;
+using test::MeshPolygon;
 using test::squares;
 
 // 20 x 5 cells of 10 m, clusters of 2 x 2 cells; column 8 is a wall with
@@ -114,6 +116,66 @@ TEST(PathFollower, StuckLimitsForVehiclesAndInfantry)
             f.clock += 0.1;
         }
         EXPECT_EQ(f.follower.isFailed(), c.fails) << (c.vehicle ? "vehicle " : "infantry ") << c.seconds;
+    }
+}
+
+// Two rooms joined by a corridor 10 m wide: the room x 0-40, z 0-40, the
+// corridor x 40-50, z 0-100 (three polygons), the room x 50-90, z 60-100.
+// The straight line between the rooms leaves the mesh, so the way is
+// searched; its waypoints start at the portals' middles.
+std::vector<MeshPolygon> corridor()
+{
+    auto quad = [](float x0, float z0, float x1, float z1, int cluster) {
+        MeshPolygon p{{{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}}};
+        p.cluster = cluster;
+        return p;
+    };
+    return {quad(0, 0, 40, 40, 0), quad(40, 0, 50, 40, 1), quad(40, 40, 50, 60, 1), quad(40, 60, 50, 100, 1),
+            quad(50, 60, 90, 100, 2)};
+}
+
+// Smoothing pulls each waypoint along its portal toward the straight line
+// from the one before to the one after: round the corridor's two inner
+// corners (40, 40) and (50, 60) the way is about 79 m, each waypoint
+// within the margin of its corner. Waypoints pushed to the far ends of
+// their portals make the way half as long again.
+TEST(PathFollower, SmoothedWaypointsHugTheCornersOfTheWay)
+{
+    struct Case {
+        math::Vec3 from, to;
+    };
+    const Case cases[] = {{math::Vec3(20, 0, 20), math::Vec3(70, 0, 80)},
+                          {math::Vec3(70, 0, 80), math::Vec3(20, 0, 20)}};
+    for (const Case& c : cases) {
+        FollowerFixture f(corridor());
+        ASSERT_TRUE(f.built);
+        f.body.position = c.from;
+        ASSERT_TRUE(f.follower.setDestinationPoint(c.to, 2.0f, 2.0f));
+        for (int frame = 0; frame < 20 && f.follower.getRequestState() != 2; ++frame) {
+            bool busy = false, unavailable = false;
+            f.follower.step(busy, unavailable);
+            f.manager.update(0.05);
+            f.follower.step(busy, unavailable);
+        }
+        ASSERT_EQ(f.follower.getRequestState(), 2);
+        const auto& waypoints = f.follower.getWaypoints();
+        ASSERT_GE(waypoints.size(), 3u);
+        int onPortals = 0;
+        for (std::size_t i = 0; i + 1 < waypoints.size(); ++i) {
+            const PathWaypoint& w = waypoints[i];
+            if ((w.b - w.a).length() < 1.0f)
+                continue; // the start
+            ++onPortals;
+            const math::Vec3 corners[] = {math::Vec3(40, 0, 40), math::Vec3(50, 0, 60)};
+            float nearest = 1e9f;
+            for (const math::Vec3& corner : corners)
+                nearest = std::min(nearest, (w.point - corner).length());
+            EXPECT_LT(nearest, 1.5f) << "waypoint " << i << " at " << w.point.x << " " << w.point.z << " from "
+                                     << c.from.x << " " << c.from.z;
+        }
+        EXPECT_GE(onPortals, 2);
+        EXPECT_LT(f.follower.getRemainingLength(), 85.0f) << "from " << c.from.x << " " << c.from.z;
+        EXPECT_GE(f.runToArrival(200), 0);
     }
 }
 

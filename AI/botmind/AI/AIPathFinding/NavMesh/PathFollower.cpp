@@ -480,14 +480,17 @@ void PathFollower::smoothWaypoints()
                 previous = w.point;
                 continue;
             }
-            // The line previous-next against the portal A-B, in x and z.
+            // The line previous-next against the portal A-B, in x and z:
+            // previous + s (next - previous) = A + t (B - A) gives
+            // t = ((A - previous) x l) / (l x e) for l = next - previous
+            // and e = B - A.
             const float ex = w.b.x - w.a.x, ez = w.b.z - w.a.z;
             const float lx = next.x - previous.x, lz = next.z - previous.z;
             const float denominator = lx * ez - lz * ex;
             const float length = std::sqrt(ex * ex + ez * ez);
             if (std::fabs(denominator) > 1e-9f && length > 1e-6f) {
                 const float sx = w.a.x - previous.x, sz = w.a.z - previous.z;
-                float t = (lx * sz - lz * sx) / denominator;
+                float t = (sx * lz - sz * lx) / denominator;
                 if (withMargin) {
                     const float wmargin = std::min(margin, length / 2.0f);
                     if (t * length < wmargin)
