@@ -11,6 +11,7 @@
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/PlayerScore.h"
+#include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,11 @@ protected:
     }
 
     // Stands the player's soldier on the ground the given distance ahead of
-    // the vehicle (along its forward axis, on the soldier's own height),
-    // facing as he did; his soldier, or null when he has none.
-    static world::IObject* standAhead(world::IPlayer* player, world::IObject* vehicle, float distance)
+    // the vehicle (along its forward axis, on the soldier's own height) and
+    // the given distance to one side, facing as he did; his soldier, or
+    // null when he has none.
+    static world::IObject* standAhead(world::IPlayer* player, world::IObject* vehicle, float distance,
+                                      float aside = 0.0f)
     {
         world::IObject* soldier = player ? player->getVehicle() : nullptr;
         if (!soldier)
@@ -67,7 +70,8 @@ protected:
         if (ahead.lengthSquared() < 0.01f)
             return nullptr;
         ahead.normalize();
-        math::Vec3 spot = vehicle->getAbsolutePosition() + ahead * distance;
+        const math::Vec3 right(ahead.z, 0.0f, -ahead.x);
+        math::Vec3 spot = vehicle->getAbsolutePosition() + ahead * distance + right * aside;
         spot.y = soldier->getAbsolutePosition().y;
         math::Mat4 m = soldier->getAbsoluteTransformation();
         m.setTranslation(spot);
@@ -88,6 +92,8 @@ protected:
         bool dead = false;
         bool killHeard = false;
         float closest = 1e9f;
+        // The carrier's distance from him at the last step he was alive.
+        float gapAtDeath = 1e9f;
         float fastest = 0.0f;
     };
 
@@ -97,7 +103,7 @@ protected:
     // where the server's steps come late but game time still counts them).
     // planRunning() tells whether the run-over plan runs at a step.
     template <class Running>
-    RunOver runOver(ai::test::BotDriver&, world::IObject* carrier, world::IPlayer* target,
+    RunOver runOver(world::IObject* carrier, world::IPlayer* target,
                     testclient::TestClient& client, Running planRunning)
     {
         const ai::test::BotmindTestHooks* h = hooks();
@@ -113,8 +119,10 @@ protected:
                 seen.fastest = std::max(seen.fastest, std::sqrt(v.x * v.x + v.z * v.z));
             }
             world::IObject* soldier = target->getVehicle();
-            if (soldier && target->isAlive())
-                seen.closest = std::min(seen.closest, runOverGap(carrier->getAbsolutePosition(), soldier->getAbsolutePosition()));
+            if (soldier && target->isAlive()) {
+                seen.gapAtDeath = runOverGap(carrier->getAbsolutePosition(), soldier->getAbsolutePosition());
+                seen.closest = std::min(seen.closest, seen.gapAtDeath);
+            }
             seen.dead = seen.dead || !target->isAlive();
             seen.killHeard = client.countLines(killLine) > 0;
             return seen.dead && seen.killHeard;
@@ -165,15 +173,79 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
         return false;
     }, 0.5);
     ASSERT_TRUE(h->giveRunOverPlan(driver->playerId, handle));
-    const RunOver seen = runOver(*driver, carrier, target, client, [&] { return h->runOverPlanRunning(driver->playerId) == 1; });
+    const RunOver seen =
+        runOver(carrier, target, client, [&] { return h->runOverPlanRunning(driver->playerId) == 1; });
     h->chooseSteppedBots(nullptr, 0);
     EXPECT_TRUE(seen.planRan) << "the plan never ran";
     EXPECT_GE(seen.fastest, 10.0f) << "the carrier never got up to speed";
     EXPECT_TRUE(seen.dead) << "he is alive, the carrier " << seen.closest << " m from him at its closest";
     EXPECT_TRUE(seen.killHeard) << "his client heard of no kill";
-    // The game credits the bot at the wheel with the kill.
+    // The carrier was upon him when he died, and the game credits the bot
+    // at the wheel with the kill.
+    EXPECT_LT(seen.gapAtDeath, 5.0f);
     EXPECT_EQ(killsOf(driver->player), 1);
     EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
+}
+
+// The behaviour on its own: the bot at the carrier's wheel is ordered (the
+// console's AI.botMoveTo) to a point 140 m ahead and drives there with its
+// kind's behaviours; a player of the other team over UDP stands on open
+// ground 80 m ahead and 12 m to the side of its way, where the drive to the
+// point would pass him by. Once the carrier drives at 10 m/s or more
+// and sees him within 50 m ahead, the bot chooses RunOverSoldier of its own
+// and runs him over: his client hears of his death.
+TEST_F(VehicleFireServerTest, ABotDrivingTheCarrierChoosesToRunDownAnEnemySoldierAhead)
+{
+    ASSERT_TRUE(startCoopLayout(6));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_GE(h->startPathFinding(), 1);
+    testclient::TestClient& client = join("Target", false, 1);
+    world::IPlayer* target = spawnedPlayer(client);
+    ASSERT_NE(target, nullptr);
+    std::string why;
+    ai::test::BotDriver* driver = addDriver(why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    ASSERT_NE(driver->team, target->getTeam()) << "the effector put the bot on his team";
+
+    world::IObject* carrier = findVehicle("sample_carrier", driver->player->getVehicle()->getAbsolutePosition());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(seatInOwnKind(*driver, carrier, why)) << why;
+    ASSERT_NE(standAhead(target, carrier, 80.0f, 12.0f), nullptr);
+    math::Vec3 ahead = carrier->getAbsoluteTransformation().getRow(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    const math::Vec3 goal = carrier->getAbsolutePosition() + ahead * 140.0f;
+
+    const int ids[] = {driver->playerId};
+    h->chooseSteppedBots(ids, 1);
+    run([&] {
+        h->stepBots();
+        return false;
+    }, 0.5);
+    // The only bot of the fresh AIMain is bot 0.
+    std::string output;
+    io::g_mainConsole->execute("AI.botMoveTo 5 " + std::to_string(goal.x) + "/" + std::to_string(goal.y) + "/" +
+                                   std::to_string(goal.z) + " 0\n",
+                               output, false, false, false, false, false);
+    std::string chosen;
+    const RunOver seen = runOver(carrier, target, client, [&] {
+        ai::test::BotDecisionView view;
+        if (chosen.empty() && h->botDecisionView(driver->playerId, &view) &&
+            std::string(view.pattern) == "RunOverSoldier")
+            chosen = view.pattern;
+        return !chosen.empty();
+    });
+    h->chooseSteppedBots(nullptr, 0);
+    EXPECT_EQ(chosen, "RunOverSoldier") << "the bot never chose to run him over";
+    EXPECT_GE(seen.fastest, 10.0f) << "the carrier never got up to speed";
+    EXPECT_TRUE(seen.dead) << "he is alive, the carrier " << seen.closest << " m from him at its closest";
+    EXPECT_TRUE(seen.killHeard) << "his client heard of no kill";
+    // Run over: the carrier was upon him when he died.
+    EXPECT_LT(seen.gapAtDeath, 5.0f) << "he died with the carrier that far from him";
+    EXPECT_EQ(killsOf(driver->player), 1);
 }
 
 } // namespace
