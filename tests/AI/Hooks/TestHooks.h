@@ -478,6 +478,11 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- A bot that only scans (ScanHooks.h): its scan-only flag set or
+    // cleared (false without a bot); the type of its look statement (-1
+    // without one, -2 without a bot) with a sweep's angle and direction.
+    bool (*botScanOnly)(int playerId, bool scanOnly);
+    int (*botLookStatement)(int playerId, float* sweepAngle, int* sweepDirection);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
