@@ -1,10 +1,12 @@
 // Running over soldiers on the whole server in process with the hooks
 // library: a bot made by the game's effector drives the sample carrier of
-// the co-op layout (its own vehicle kind, whose car interpreters the
-// sample's AI scripts bind) at a soldier standing on open
-// ground some 40 m away (a player of the other team over UDP), with a plan
-// of one RunOverObject statement that the bot steps itself; the real game
-// drives the carrier into him and its collision kills him.
+// the co-op layout (its own vehicle kind, whose car interpreters and
+// run-over behaviour the sample's AI scripts bind) at a soldier standing on
+// open ground (a player of the other team over UDP): once with a given plan
+// of one RunOverObject statement that the bot steps itself, once choosing
+// the run-over behaviour of its own while it drives to a point. The real
+// game drives the carrier into him, its collision kills him, and his
+// client hears of his death.
 
 #include "tests/AI/Support/BotDriver.h"
 

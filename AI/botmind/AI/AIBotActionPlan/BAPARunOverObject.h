@@ -30,8 +30,9 @@ public:
     static math::Vec3 leadPoint(const math::Vec3& own, float speed, const math::Vec3& target,
                                 const math::Vec3& velocity);
 
-    // The car steer toward a heading error (radians, positive to the
-    // right): forward at the run-over speed, unlimited below it.
+    // The car steer toward a heading error (radians, signed as the ground
+    // steering counts angles): forward at the run-over speed, with no
+    // speed limit below it.
     static bool steerAt(const GroundDrive& drive, float headingError);
 
 private:

@@ -1,7 +1,6 @@
 #include "AI/AIBotActionPlan/LookController.h"
 
 #include "AI/AIBotActionPlan/BAPAScanForEnemies.h"
-
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/LookMode.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
