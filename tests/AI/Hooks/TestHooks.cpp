@@ -12,6 +12,7 @@
 #include "FollowerDetourHooks.h"
 #include "CoopHooks.h"
 #include "AreaRouteHooks.h"
+#include "ScanHooks.h"
 
 #include <limits>
 
@@ -894,7 +895,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // The lob.
                                            &ai::test::lobStart,
                                            // Area routes.
-                                           &ai::test::botAreaRoute};
+                                           &ai::test::botAreaRoute,
+                                           // A bot that only scans.
+                                           &ai::test::botScanOnly, &ai::test::botLookStatement};
 
 } // namespace
 

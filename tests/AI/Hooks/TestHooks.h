@@ -492,6 +492,11 @@ struct BotmindTestHooks {
     // the bot's route order still holds, making none.
     int (*botAreaRoute)(int playerId, int side, const char* fromArea, const char* toArea, float* points,
                         int capacity);
+    // ---- A bot that only scans (ScanHooks.h): its scan-only flag set or
+    // cleared (false without a bot); the type of its look statement (-1
+    // without one, -2 without a bot) with a sweep's angle and direction.
+    bool (*botScanOnly)(int playerId, bool scanOnly);
+    int (*botLookStatement)(int playerId, float* sweepAngle, int* sweepDirection);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -3,6 +3,7 @@
 // mech, car and hover tank, and the recovery state tables of the tank, mech
 // and car path analyses as transition cases.
 
+#include "AI/AIBotActionPlan/BAPARunOverObject.h"
 #include "AI/AIBotActionPlan/GroundSteer.h"
 #include "AI/AIBotActionPlan/SteeringProbes.h"
 #include "GroundSteeringFixtures.h"
@@ -284,6 +285,22 @@ TEST_F(GroundSteerTest, CarSteer)
     CarControl::steer(drive, 20.0f, 1.0f, 0.0f, 1.0f, 99.0f);
     EXPECT_EQ(record.values[game::PISprint], 1.0f);
     EXPECT_EQ(throttle(), 1.0f);
+}
+
+// The run-over drive is never held below its wanted speed: from a
+// standstill up to a carrier's top speed and beyond it keeps full throttle,
+// at any heading error (a car held to 1 m/s would run nobody over).
+TEST_F(GroundSteerTest, TheRunOverDriveKeepsFullThrottleAtSpeed)
+{
+    drive.maxSpeed = 15.0f;
+    for (float speed : {0.0f, 1.2f, 5.0f, 13.5f, 30.0f})
+        for (float error : {0.0f, 0.4f, -1.0f}) {
+            roll(speed);
+            record.values[game::PIThrottle] = 7.0f;
+            EXPECT_TRUE(BAPARunOverObject::steerAt(drive, error));
+            EXPECT_EQ(throttle(), 1.0f) << "at " << speed << " m/s, error " << error;
+            EXPECT_GE(turn() * error, 0.0f) << "turns toward the target";
+        }
 }
 
 TEST_F(GroundSteerTest, FloatingTankSteerIsUnclamped)

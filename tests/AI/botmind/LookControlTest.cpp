@@ -8,6 +8,7 @@
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPOneStepCommands.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
+#include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/LookController.h"
 #include "AI/AIBotActionPlan/LookMode.h"
 #include "AI/Main/AIRandomGenerator.h"
@@ -193,6 +194,35 @@ TEST_F(LookControlTest, UpdateBuildsTheModesStatementAndAnOverrideKeepsItQuietFo
     look().update();
     EXPECT_NE(look().getStatement(), nullptr);
     settings->reset();
+}
+
+// A bot that only scans needs no look mode: its update starts a sweep of
+// its own and keeps it (the sweep never ends by itself); an override drops
+// it, and the first update after the override's two seconds starts a new
+// one.
+TEST_F(LookControlTest, TheScanOnlyUpdateSweepsWithAStatementOfItsOwn)
+{
+    look().updateScanOnly();
+    BAPStatement* sweep = look().getStatement();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->getType(), BAPSTScanForEnemies);
+    EXPECT_EQ(sweep->getOwner(), &look());
+    EXPECT_FALSE(look().isStatementFinished());
+    for (double later : {0.5, 1.5, 5.0}) {
+        world.timer.gameTime += later;
+        look().executeStatement();
+        look().updateScanOnly();
+        EXPECT_EQ(look().getStatement(), sweep) << later;
+    }
+    const double start = world.timer.gameTime;
+    look().setOverride(true);
+    look().updateScanOnly();
+    EXPECT_EQ(look().getStatement(), nullptr);
+    world.timer.gameTime = start + 2.1;
+    look().updateScanOnly();
+    look().updateScanOnly();
+    ASSERT_NE(look().getStatement(), nullptr);
+    EXPECT_EQ(look().getStatement()->getType(), BAPSTScanForEnemies);
 }
 
 TEST_F(LookControlTest, AFocusAboveEveryScoreIsLookedAtOnlyWhileTheBotStandsStill)

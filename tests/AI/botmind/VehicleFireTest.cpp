@@ -1178,8 +1178,8 @@ TEST_F(RunOver, NotForAutoControlledUnits)
 // ---- The sample content.
 
 // The sample mod's vehicle types and its behaviour script run without an
-// error line, and the helicopter and the plane fight with the vehicle fire
-// behaviour, each with its pattern.
+// error line, the helicopter and the plane fight with the vehicle fire
+// behaviour, each with its pattern, and the carrier runs soldiers over.
 TEST(VehicleFireContent, TheSampleAircraftFightWithTheVehicleFireBehaviour)
 {
     test::PlanFixture f;
@@ -1216,6 +1216,10 @@ TEST(VehicleFireContent, TheSampleAircraftFightWithTheVehicleFireBehaviour)
         ASSERT_NE(dynamic_cast<BBFire3d*>(fire), nullptr) << k.vehicle;
         EXPECT_EQ(fire->getPattern()->getName(), k.pattern) << k.vehicle;
     }
+    // The carrier's kind runs soldiers over.
+    Behaviour* runOver = settings->getBehaviourEntry(settings->getVehicleTypeIndex("Jeep"), 12);
+    ASSERT_NE(dynamic_cast<BBRunOverSoldier*>(runOver), nullptr);
+    EXPECT_EQ(runOver->getPattern()->getName(), "RunOverSoldier");
 }
 
 } // namespace

@@ -1,13 +1,24 @@
 // Running over soldiers on the whole server in process with the hooks
 // library: a bot made by the game's effector drives the sample carrier of
-// the co-op layout (its own vehicle kind, whose car interpreters the
-// sample's AI scripts bind) at another bot's soldier standing on open
-// ground some 40 m away, with a plan of one RunOverObject statement that
-// the bot steps itself; the real game moves the carrier toward him.
+// the co-op layout (its own vehicle kind, whose car interpreters and
+// run-over behaviour the sample's AI scripts bind) at a soldier standing on
+// open ground (a player of the other team over UDP): once with a given plan
+// of one RunOverObject statement that the bot steps itself, once choosing
+// the run-over behaviour of its own while it drives to a point. The real
+// game drives the carrier into him, its collision kills him, and his
+// client hears of his death.
 
 #include "tests/AI/Support/BotDriver.h"
 
+#include "Game/Common/PlayerReportEvents.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/PlayerScore.h"
+#include "IO/Console/IConsole.h"
+#include "Physics/IPhysicsNode.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -45,43 +56,115 @@ protected:
         }
         return true;
     }
+
+    // Stands the player's soldier on the ground the given distance ahead of
+    // the vehicle (along its forward axis, on the soldier's own height) and
+    // the given distance to one side, facing as he did; his soldier, or
+    // null when he has none.
+    static world::IObject* standAhead(world::IPlayer* player, world::IObject* vehicle, float distance,
+                                      float aside = 0.0f)
+    {
+        world::IObject* soldier = player ? player->getVehicle() : nullptr;
+        if (!soldier)
+            return nullptr;
+        math::Vec3 ahead = vehicle->getAbsoluteTransformation().getRow(2);
+        ahead.y = 0.0f;
+        if (ahead.lengthSquared() < 0.01f)
+            return nullptr;
+        ahead.normalize();
+        const math::Vec3 right(ahead.z, 0.0f, -ahead.x);
+        math::Vec3 spot = vehicle->getAbsolutePosition() + ahead * distance + right * aside;
+        spot.y = soldier->getAbsolutePosition().y;
+        math::Mat4 m = soldier->getAbsoluteTransformation();
+        m.setTranslation(spot);
+        soldier->setAbsoluteTransformation(m);
+        if (ai::IAIObject* record = aiObjectOf(soldier))
+            record->updatePosition(0.0f);
+        return soldier;
+    }
+
+    static int killsOf(world::IPlayer* player)
+    {
+        auto* gamePlayer = dynamic_cast<game::Player*>(player);
+        return gamePlayer && gamePlayer->getScore() ? gamePlayer->getScore()->kills : -1;
+    }
+
+    struct RunOver {
+        bool planRan = false;
+        bool dead = false;
+        bool killHeard = false;
+        float closest = 1e9f;
+        // The carrier's distance from him at the last step he was alive.
+        float gapAtDeath = 1e9f;
+        float fastest = 0.0f;
+    };
+
+    // Steps the chosen bots until the target's soldier is dead and his
+    // client has heard of the kill, or 60 s of game time pass (the carrier
+    // needs under 10 s for the 40 m; the rest is room for a loaded machine,
+    // where the server's steps come late but game time still counts them).
+    // planRunning() tells whether the run-over plan runs at a step.
+    template <class Running>
+    RunOver runOver(world::IObject* carrier, world::IPlayer* target,
+                    testclient::TestClient& client, Running planRunning)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        const std::string killLine = "event " + std::to_string(game::KilledByEvent::kTypeId) + " ";
+        physics::IPhysicsNode* node = physics::getPhysicsNode(carrier);
+        RunOver seen;
+        run([&] {
+            h->stepBots();
+            h->updatePathFinding(1.0 / 30.0 * 0.2);
+            seen.planRan = seen.planRan || planRunning();
+            if (node) {
+                const math::Vec3 v = node->getVelocity();
+                seen.fastest = std::max(seen.fastest, std::sqrt(v.x * v.x + v.z * v.z));
+            }
+            world::IObject* soldier = target->getVehicle();
+            if (soldier && target->isAlive()) {
+                seen.gapAtDeath = runOverGap(carrier->getAbsolutePosition(), soldier->getAbsolutePosition());
+                seen.closest = std::min(seen.closest, seen.gapAtDeath);
+            }
+            seen.dead = seen.dead || !target->isAlive();
+            seen.killHeard = client.countLines(killLine) > 0;
+            return seen.dead && seen.killHeard;
+        }, 60.0);
+        return seen;
+    }
 };
 
 // The plan is given through the hooks rather than chosen by the run-over
-// behaviour (which starts at 10 m/s); the carrier closes on the soldier (the
-// bot steps the statement, the car's inputs drive the real carrier).
-TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
+// behaviour (which starts at 10 m/s): a player of the other team over UDP
+// stands on open ground 40 m ahead of the carrier; the bot steps the
+// statement, the car's inputs drive the real carrier at him at speed, and
+// the game's collision kills him: his own client hears of his death.
+TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
 {
     ASSERT_TRUE(startCoopLayout(6));
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_NE(h, nullptr);
     ASSERT_GE(h->startPathFinding(), 1);
+    // He joins first: the first player to join restarts the round, which
+    // would respawn a bot spawned before.
+    testclient::TestClient& client = join("Target", false, 1);
+    world::IPlayer* target = spawnedPlayer(client);
+    ASSERT_NE(target, nullptr);
     std::string why;
     ai::test::BotDriver* driver = addDriver(why);
     if (!driver && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_NE(driver, nullptr) << why;
-    ai::test::BotDriver* victim = addDriver(why);
-    ASSERT_NE(victim, nullptr) << why;
+    ASSERT_NE(driver->team, target->getTeam()) << "the effector put the bot on his team";
 
     world::IObject* carrier = findVehicle("sample_carrier", driver->player->getVehicle()->getAbsolutePosition());
     ASSERT_NE(carrier, nullptr);
     ASSERT_TRUE(seatInOwnKind(*driver, carrier, why)) << why;
 
-    // The soldier stands 40 m from the carrier toward the layout's middle
-    // line, on the carrier's z.
-    world::IObject* soldier = victim->player->getVehicle();
-    ai::IAIObject* soldierRecord = aiObjectOf(soldier);
-    ASSERT_NE(soldierRecord, nullptr);
     const math::Vec3 start = carrier->getAbsolutePosition();
-    const float side = start.x < 0.0f ? 1.0f : -1.0f;
-    const math::Vec3 stand(start.x + side * 40.0f, start.y, start.z);
-    ASSERT_TRUE(soldierRecord->setPosition(stand, soldierRecord->getTeam()));
-    soldierRecord->updatePosition(0.0f);
-    const int target = soldierRecord->getKnowledge(driver->team, true);
-    ASSERT_NE(target, -1);
-    const float before = runOverGap(start, soldier->getAbsolutePosition());
-    ASSERT_GT(before, 30.0f);
+    world::IObject* soldier = standAhead(target, carrier, 40.0f);
+    ASSERT_NE(soldier, nullptr);
+    const int handle = aiObjectOf(soldier)->getKnowledge(driver->team, true);
+    ASSERT_NE(handle, -1);
 
     const int ids[] = {driver->playerId};
     h->chooseSteppedBots(ids, 1);
@@ -91,31 +174,80 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierClosesOnHim)
         h->stepBots();
         return false;
     }, 0.5);
-    ASSERT_TRUE(h->giveRunOverPlan(driver->playerId, target));
-    float closest = before;
-    int running = 0, steps = 0;
-    float endedAt = -1.0f;
+    ASSERT_TRUE(h->giveRunOverPlan(driver->playerId, handle));
+    const RunOver seen =
+        runOver(carrier, target, client, [&] { return h->runOverPlanRunning(driver->playerId) == 1; });
+    h->chooseSteppedBots(nullptr, 0);
+    EXPECT_TRUE(seen.planRan) << "the plan never ran";
+    EXPECT_GE(seen.fastest, 10.0f) << "the carrier never got up to speed";
+    EXPECT_TRUE(seen.dead) << "he is alive, the carrier " << seen.closest << " m from him at its closest";
+    EXPECT_TRUE(seen.killHeard) << "his client heard of no kill";
+    // The carrier was upon him when he died, and the game credits the bot
+    // at the wheel with the kill.
+    EXPECT_LT(seen.gapAtDeath, 5.0f);
+    EXPECT_EQ(killsOf(driver->player), 1);
+    EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
+}
+
+// The behaviour on its own: the bot at the carrier's wheel is ordered (the
+// console's AI.botMoveTo) to a point 140 m ahead and drives there with its
+// kind's behaviours; a player of the other team over UDP stands on open
+// ground 80 m ahead and 12 m to the side of its way, where the drive to the
+// point would pass him by. Once the carrier drives at 10 m/s or more
+// and sees him within 50 m ahead, the bot chooses RunOverSoldier of its own
+// and runs him over: his client hears of his death.
+TEST_F(VehicleFireServerTest, ABotDrivingTheCarrierChoosesToRunDownAnEnemySoldierAhead)
+{
+    ASSERT_TRUE(startCoopLayout(6));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_GE(h->startPathFinding(), 1);
+    testclient::TestClient& client = join("Target", false, 1);
+    world::IPlayer* target = spawnedPlayer(client);
+    ASSERT_NE(target, nullptr);
+    std::string why;
+    ai::test::BotDriver* driver = addDriver(why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    ASSERT_NE(driver->team, target->getTeam()) << "the effector put the bot on his team";
+
+    world::IObject* carrier = findVehicle("sample_carrier", driver->player->getVehicle()->getAbsolutePosition());
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(seatInOwnKind(*driver, carrier, why)) << why;
+    ASSERT_NE(standAhead(target, carrier, 80.0f, 12.0f), nullptr);
+    math::Vec3 ahead = carrier->getAbsoluteTransformation().getRow(2);
+    ahead.y = 0.0f;
+    ahead.normalize();
+    const math::Vec3 goal = carrier->getAbsolutePosition() + ahead * 140.0f;
+
+    const int ids[] = {driver->playerId};
+    h->chooseSteppedBots(ids, 1);
     run([&] {
         h->stepBots();
-        h->updatePathFinding(1.0 / 30.0 * 0.2);
-        ++steps;
-        const float gap = runOverGap(carrier->getAbsolutePosition(), soldier->getAbsolutePosition());
-        if (h->runOverPlanRunning(driver->playerId) == 1) {
-            ++running;
-        } else if (running > 0 && endedAt < 0.0f) {
-            endedAt = gap;
-        }
-        closest = std::min(closest, gap);
-        return closest < 6.0f || endedAt >= 0.0f;
-    }, 40.0);
+        return false;
+    }, 0.5);
+    // The only bot of the fresh AIMain is bot 0.
+    std::string output;
+    io::g_mainConsole->execute("AI.botMoveTo 5 " + std::to_string(goal.x) + "/" + std::to_string(goal.y) + "/" +
+                                   std::to_string(goal.z) + " 0\n",
+                               output, false, false, false, false, false);
+    std::string chosen;
+    const RunOver seen = runOver(carrier, target, client, [&] {
+        ai::test::BotDecisionView view;
+        if (chosen.empty() && h->botDecisionView(driver->playerId, &view) &&
+            std::string(view.pattern) == "RunOverSoldier")
+            chosen = view.pattern;
+        return !chosen.empty();
+    });
     h->chooseSteppedBots(nullptr, 0);
-    EXPECT_GT(running, 0) << "the plan never ran";
-    // The straight walk over the vehicles' map holds all the way in: the
-    // statement keeps running while the carrier closes on him.
-    EXPECT_LT(endedAt, 0.0f) << "the statement ended " << endedAt << " m from the soldier";
-    EXPECT_LT(closest, before - 15.0f) << "from " << before << " m; ran " << running << " of " << steps
-                                       << " steps, ended at " << endedAt << " m";
-    EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
+    EXPECT_EQ(chosen, "RunOverSoldier") << "the bot never chose to run him over";
+    EXPECT_GE(seen.fastest, 10.0f) << "the carrier never got up to speed";
+    EXPECT_TRUE(seen.dead) << "he is alive, the carrier " << seen.closest << " m from him at its closest";
+    EXPECT_TRUE(seen.killHeard) << "his client heard of no kill";
+    // Run over: the carrier was upon him when he died.
+    EXPECT_LT(seen.gapAtDeath, 5.0f) << "he died with the carrier that far from him";
+    EXPECT_EQ(killsOf(driver->player), 1);
 }
 
 } // namespace

@@ -18,6 +18,10 @@ namespace ai {
 namespace {
 
 constexpr float kRunOverSpeed = 50.0f;
+// The car steer's speed limit: the run-over speed itself, so it never cuts
+// the wanted speed. (A limit of 1 would hold the car at walking pace, and
+// a car at 1 m/s runs nobody over.)
+constexpr float kRunOverSpeedLimit = kRunOverSpeed;
 constexpr float kStandstill = 0.1f;
 
 // The straight line from the bot's path position to the target stays on
@@ -81,9 +85,13 @@ bool BAPARunOverObject::execute(Bot& bot, bool& ok, bool& finished)
     const math::Vec3 f = ground::flatUnit(own->getForwardAxis());
     const math::Vec3 d = ground::flatUnit(lead - position);
     const float error = ground::signedAngle(f.x, f.z, d.x, d.z);
-    ok = CarControl::steer(GroundDrive::read(*own, bot.getPlayerInput()), kRunOverSpeed, 1.0f,
-                           std::isfinite(error) ? error : 0.0f, 1.0f, 1.0f);
+    ok = steerAt(GroundDrive::read(*own, bot.getPlayerInput()), std::isfinite(error) ? error : 0.0f);
     return ok;
+}
+
+bool BAPARunOverObject::steerAt(const GroundDrive& drive, float headingError)
+{
+    return CarControl::steer(drive, kRunOverSpeed, 1.0f, headingError, 1.0f, kRunOverSpeedLimit);
 }
 
 int BAPARunOverObject::getType() const

@@ -3,8 +3,10 @@
 // and the straight line to it stays on the walkable map, the car steers at
 // the point where the target will be when the car gets there (a two-step
 // lead by the car's speed and the target's velocity; the target's own
-// position at a standstill) at a wanted speed of 50. It never finishes by
-// itself: only when the target is gone or out of reach.
+// position at a standstill) at a wanted speed of 50, with no lower speed
+// limit: the car is meant to strike the target at speed, so the car steer
+// is not held to a crawl. It never finishes by itself: only when the target
+// is gone or out of reach.
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "Core/Math/Vector.h"
@@ -12,6 +14,8 @@
 #include <cstdint>
 
 namespace ai {
+
+struct GroundDrive;
 
 class BAPARunOverObject final : public BAPStatement {
 public:
@@ -25,6 +29,11 @@ public:
     // `target` moving with `velocity` (the target itself below speed 0.1).
     static math::Vec3 leadPoint(const math::Vec3& own, float speed, const math::Vec3& target,
                                 const math::Vec3& velocity);
+
+    // The car steer toward a heading error (radians, signed as the ground
+    // steering counts angles): forward at the run-over speed, with no
+    // speed limit below it.
+    static bool steerAt(const GroundDrive& drive, float headingError);
 
 private:
     int m_target;

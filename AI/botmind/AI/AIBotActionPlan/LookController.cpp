@@ -1,5 +1,6 @@
 #include "AI/AIBotActionPlan/LookController.h"
 
+#include "AI/AIBotActionPlan/BAPAScanForEnemies.h"
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/LookMode.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
@@ -637,8 +638,12 @@ void LookController::updateScanOnly()
         m_enemyNoticed = false;
     m_lastUpdate = now;
     m_refresh = false;
-    // The scan statement comes with the ground steering; until then a bot
-    // that only scans starts no look statement of its own.
+    // A bot that only scans sweeps its view with a statement of its own
+    // (the one before, when it ended, goes).
+    if (m_statementFinished) {
+        dropStatement();
+        adopt(new BAPAScanForEnemies(m_bot));
+    }
     clearFocus();
     clearThreatWeights();
 }
