@@ -9,6 +9,7 @@
 #include "DecisionHooks.h"
 #include "ItemsHooks.h"
 #include "BridgeHooks.h"
+#include "SpecialHooks.h"
 #include "FollowerDetourHooks.h"
 #include "CoopHooks.h"
 
@@ -889,7 +890,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botFollowerStep, &ai::test::reportMine,
                                            // The level's own bots.
                                            &ai::test::levelBotPlayers, &ai::test::levelBotView,
-                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain};
+                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain,
+                                           // The special behaviours.
+                                           &ai::test::mineLocation};
 
 } // namespace
 

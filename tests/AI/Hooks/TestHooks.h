@@ -478,6 +478,10 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- The special behaviours (SpecialHooks.h): the mine's point as the
+    // AI's mine manager holds it (3 floats) and its island (-1 while
+    // pending or unknown), -2 without a mine manager.
+    int (*mineLocation)(int mineId, float* point);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
