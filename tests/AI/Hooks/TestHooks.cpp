@@ -892,7 +892,7 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::levelBotPlayers, &ai::test::levelBotView,
                                            &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain,
                                            // The special behaviours.
-                                           &ai::test::mineLocation};
+                                           &ai::test::mineLocation, &ai::test::fleeView};
 
 } // namespace
 

@@ -3,8 +3,10 @@
 // vehicle mine with his mine layer, the game tells the AI's mine manager of
 // it and an engineer bot of the other side chooses to clear it, walks up to
 // it and clears it with its field tool, which the player's client sees as
-// the mine's object removed.
+// the mine's object removed; a badly hurt bot with its camouflage item,
+// fired at by a player, runs from him.
 
+#include "SpecialHooks.h"
 #include "tests/AI/Support/BotDriver.h"
 
 #include "AppTestSupport.h"
@@ -16,8 +18,10 @@
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "IO/Console/IConsole.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 #include "Scene/Object/IPlayer.h"
@@ -252,6 +256,86 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
     EXPECT_LT(flatDistance(soldier->getAbsolutePosition(), minePoint), 5.0f);
     EXPECT_TRUE(run([&] { return !linesStartingWith(layer, mineLine + " removed").empty(); }, 10.0))
         << "Ann's client was not told the mine went";
+}
+
+// Ann of team 1 with her rifle (weapon key 2) stands 20 m from an assault
+// bot of team 2 at its spawn, 3 m beside her line to it, and fires past it
+// again and again; the bot, hurt to a quarter of its hit points and with
+// its kit's camouflage item, hears the shots go by, chooses Flee and runs
+// more than 30 m away from her (its flight aims 50 m from where it stood).
+TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
+{
+    ASSERT_TRUE(start());
+    const ai::test::BotmindTestHooks* h = hooks();
+    // Ann joins first: the first player to join restarts the round, which
+    // would respawn a bot spawned before.
+    testclient::TestClient& shooter = join("Ann", false, 1);
+    world::IPlayer* ann = spawnedPlayer(shooter);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_EQ(ann->getTeam(), 1);
+    // Her client leaves the free camera for her soldier's own (her shots
+    // start from the camera she looks through).
+    auto* annPlayer = dynamic_cast<game::Player*>(ann);
+    ASSERT_NE(annPlayer, nullptr);
+    if (annPlayer->isFreeCameraActive())
+        shooter.sendFreeCameraToggle();
+    ASSERT_TRUE(run([&] { return !annPlayer->isFreeCameraActive(); }, 5.0)) << "the free camera stayed on";
+    selectWeapon(shooter, 2);
+
+    std::string why;
+    const int runner = spawnKitBotOf(game::KTAssault, 2, why);
+    if (runner < 0 && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_GE(runner, 0) << why;
+    world::IObject* soldier = world::g_playerManager->getPlayer(runner)->getDefaultVehicle();
+    world::IArmorComponent* armor = world::findArmorComponent(soldier);
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(0.25f * armor->getMaxHitPoints());
+    // Ann 20 m back along her own facing from a point 3 m beside the bot:
+    // she faces past it.
+    const math::Vec3 at = soldier->getAbsolutePosition();
+    math::Vec3 forward = ann->getVehicle()->getAbsoluteTransformation().getRow(2);
+    forward.y = 0.0f;
+    ASSERT_GT(forward.length(), 0.1f);
+    forward = forward * (1.0f / forward.length());
+    const math::Vec3 beside(forward.z, 0.0f, -forward.x);
+    const math::Vec3 aimedAt = at + beside * 3.0f;
+    place(ann->getVehicle(), math::Vec3(aimedAt.x - forward.x * 20.0f, ann->getVehicle()->getAbsolutePosition().y,
+                                        aimedAt.z - forward.z * 20.0f));
+    const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), ann->getVehicle()->getAbsolutePosition()); };
+    ASSERT_LT(fromAnn(), 25.0f);
+
+    // The trigger pressed for a quarter second in each half second (the
+    // rifle fires once a press) while the bot is stepped.
+    const int ids[] = {runner};
+    h->chooseSteppedBots(ids, 1);
+    int frame = 0;
+    const auto firing = [&] {
+        game::PlayerInput& input = clientInput[&shooter];
+        input = game::PlayerInput{};
+        if ((frame++ / 8) % 2 == 0) {
+            input.setValid(game::PIFire, true);
+            input.setValue(game::PIFire, 1.0f);
+        }
+    };
+    // The shots reach the bot's sensing within a few seconds; 20 s leaves
+    // room for a loaded machine.
+    const bool flees = stepUntil([&] {
+        firing();
+        return patternOf(runner) == "Flee";
+    }, 20.0);
+    clientInput[&shooter] = game::PlayerInput{};
+    ai::test::FleeView reads;
+    h->fleeView(runner, &reads);
+    EXPECT_TRUE(flees) << slotsOf(runner) << "; camouflage item " << reads.camouflageItem << ", health "
+                       << reads.health << ", camouflage " << reads.camouflage << ", threat " << reads.threat << " of "
+                       << reads.threatEvents << " events";
+    // It runs 50 m at a soldier's pace: some 10 s, 30 s with room for a
+    // loaded machine.
+    const bool away = stepUntil([&] { return fromAnn() > 30.0f; }, 30.0);
+    h->chooseSteppedBots(nullptr, 0);
+    EXPECT_TRUE(away) << "the bot stays " << fromAnn() << " m from Ann, " << slotsOf(runner);
+    EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
 }
 
 } // namespace specialserver
