@@ -263,6 +263,12 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
 // again and again; the bot, hurt to a quarter of its hit points and with
 // its kit's camouflage item, hears the shots go by, chooses Flee and runs
 // more than 30 m away from her (its flight aims 50 m from where it stood).
+// Open: the bot's sensing gets no threat from the shots. The game reports a
+// bullet to the AI only when it ends (on a soldier, whose hit would kill
+// the hurt bot, or on the ground, which reaches no bot) and never a
+// bullet's contact or its passing, so the threat stays 0. A direct hit from
+// 63 of 100 hit points (a rifle bullet takes 34) was tried: the client's
+// view rises with each shot and no bullet hit the bot at 20 m.
 TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
 {
     ASSERT_TRUE(start());
