@@ -206,6 +206,12 @@ void Player::setIsConnected(bool connected)
 }
 
 // 10.
+void Player::getKnownMines(std::vector<world::IObject*>& out)
+{
+    m_indicatedMines.refresh(playerClockSeconds());
+    m_indicatedMines.append(out);
+}
+
 bool Player::setCountValue(float value)
 {
     if (!std::isfinite(value) || value < 0.0f || value > kMaxCountValue) {

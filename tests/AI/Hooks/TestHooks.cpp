@@ -9,6 +9,7 @@
 #include "DecisionHooks.h"
 #include "ItemsHooks.h"
 #include "BridgeHooks.h"
+#include "SpecialHooks.h"
 #include "FollowerDetourHooks.h"
 #include "CoopHooks.h"
 #include "AreaRouteHooks.h"
@@ -897,7 +898,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // Area routes.
                                            &ai::test::botAreaRoute,
                                            // A bot that only scans.
-                                           &ai::test::botScanOnly, &ai::test::botLookStatement};
+                                           &ai::test::botScanOnly, &ai::test::botLookStatement,
+                                           // The special behaviours.
+                                           &ai::test::mineLocation, &ai::test::fleeView};
 
 } // namespace
 

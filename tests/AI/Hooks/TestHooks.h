@@ -103,6 +103,8 @@ struct BotItemsView;
 
 // The tracked objects and repair sites (BridgeHooks.h).
 struct TrackedObjectsView;
+// What a bot's flight reads (SpecialHooks.h).
+struct FleeView;
 // A bot of the level's AI script as its world sees it (levelBotView).
 struct LevelBotView {
     int botIndex = -1;
@@ -497,6 +499,13 @@ struct BotmindTestHooks {
     // without one, -2 without a bot) with a sweep's angle and direction.
     bool (*botScanOnly)(int playerId, bool scanOnly);
     int (*botLookStatement)(int playerId, float* sweepAngle, int* sweepDirection);
+    // ---- The special behaviours (SpecialHooks.h): the mine's point as the
+    // AI's mine manager holds it (3 floats) and its island (-1 while
+    // pending or unknown), -2 without a mine manager.
+    int (*mineLocation)(int mineId, float* point);
+    // What the flight's urgency reads of the player's bot; false without a
+    // bot or its own object.
+    bool (*fleeView)(int playerId, FleeView* out);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -4,11 +4,14 @@
 // controllers' cones and recent-event filter, and the bot's hooks.
 
 #include "AI/Main/AutoControllerTemplateManager.h"
+#include "AI/Main/LibraryBotPeers.h"
 #include "AI/Main/RecentEventRegistry.h"
 #include "BotFixtures.h"
 #include "SensingFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace ai {
 namespace {
@@ -409,6 +412,37 @@ TEST(RecentEventRegistryTest, AnEntryCountsForThreeSecondsUnderItsKindAndSide)
     EXPECT_EQ(registry.size(), 1u);
     registry.clear();
     EXPECT_FALSE(registry.wasRecent(2, 4, 78, 12.5));
+}
+
+// The library's collision handler hands a shot that passed a bot, and a
+// hit it took, to the bot's sensing as threat events of the shooter: the
+// two points, strong for a hit, the game time and the weight as the decay;
+// a point that is no number is kept as 0.
+TEST(SensingAgentTest, AShotSeenByTheLibraryBecomesAThreatEventOfItsSource)
+{
+    SensingRig r;
+    LibraryBotPeers peers;
+    r.at(50.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    peers.threatSeen(r.bot, 7, math::Vec3(1.0f, 2.0f, 3.0f), math::Vec3(4.0f, nan, 6.0f), false, 0.1f);
+    r.at(51.0);
+    peers.threatSeen(r.bot, 8, math::Vec3(), math::Vec3(), true, 1.0f);
+    const auto* events = r.bot.getThreatEvents();
+    ASSERT_NE(events, nullptr);
+    ASSERT_EQ(events->size(), 2u);
+    const auto& passed = events->front();
+    EXPECT_EQ(passed.second, 7);
+    EXPECT_FALSE(passed.first->strong);
+    EXPECT_EQ(passed.first->time, 50.0);
+    EXPECT_FLOAT_EQ(passed.first->decay, 0.1f);
+    const float expected[6] = {1.0f, 2.0f, 3.0f, 4.0f, 0.0f, 6.0f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(passed.first->extra[i], expected[i]) << i;
+    const auto& hit = events->back();
+    EXPECT_EQ(hit.second, 8);
+    EXPECT_TRUE(hit.first->strong);
+    EXPECT_EQ(hit.first->time, 51.0);
+    EXPECT_FLOAT_EQ(hit.first->decay, 1.0f);
 }
 
 TEST(SensingAgentTest, ABotWithoutAnAgentSensesNothing)

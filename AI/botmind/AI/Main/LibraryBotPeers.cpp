@@ -12,8 +12,15 @@
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/BotWorld.h"
 #include "AI/Main/LibrarySAIWorld.h"
 #include "AI/Main/MineManager.h"
+#include "AI/Main/ObjectInformation.h"
+#include "AI/Main/ThreatEvent.h"
+#include "AI/Main/UnitInformation.h"
+
+#include <cmath>
+#include <memory>
 
 namespace ai {
 
@@ -149,6 +156,27 @@ void LibraryBotPeers::resetMines()
 void LibraryBotPeers::heardObject(Bot& bot, int handle)
 {
     bot.updateSensingFast(handle);
+}
+
+void LibraryBotPeers::threatSeen(Bot& bot, int sourceHandle, const math::Vec3& from, const math::Vec3& at,
+                                 bool direct, float weight)
+{
+    BotWorld& world = botWorld();
+    auto event = std::make_unique<ThreatEvent>();
+    event->strong = direct;
+    if (const ObjectInformation* source = world.getRecord(sourceHandle))
+        if (const UnitInformation* unit = source->getUnit())
+            event->values = unit->getStrengthPerCombatType();
+    // A strength that is no number weighs nothing: the sums stay finite.
+    for (float& value : event->values)
+        if (!std::isfinite(value))
+            value = 0.0f;
+    const float points[6] = {from.x, from.y, from.z, at.x, at.y, at.z};
+    for (int i = 0; i < 6; ++i)
+        event->extra[i] = std::isfinite(points[i]) ? points[i] : 0.0f;
+    event->time = world.getGameTime();
+    event->decay = std::isfinite(weight) ? weight : 0.0f;
+    bot.sensingQuery(std::move(event), sourceHandle);
 }
 
 // --- squads -------------------------------------------------------------------

@@ -38,6 +38,12 @@ public:
     // The bot's sensing agent takes the noise (a bot without one hears
     // nothing).
     void heardObject(Bot& bot, int handle) override;
+    // A threat event for the bot: the source's and the impact's points,
+    // the source unit's strengths per combat type, strong for a hit, the
+    // game time and the weight as its decay; handed to the bot's sensing
+    // with the source's handle.
+    void threatSeen(Bot& bot, int sourceHandle, const math::Vec3& from, const math::Vec3& at, bool direct,
+                    float weight) override;
 
     // The strategic object manager holds at least one area.
     bool hasStrategicObjects() override;
