@@ -3,14 +3,13 @@
 // kind's behaviours from the mod's AI scripts, the hooks' stepper runs its
 // decisions and plans over the layout's navigation data, and the real game
 // carries out what it does: near the layout's free carrier the bot chooses
-// to change into it, walks up to it and enters; a player of its team over
-// UDP hears it enter.
+// to change into it, walks up to it and enters; a watching client over UDP
+// hears it enter.
 
 #include "tests/AI/Support/BotDriver.h"
 
 #include "AppTestSupport.h"
 
-#include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObjectManager.h"
