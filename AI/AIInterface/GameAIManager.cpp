@@ -279,6 +279,39 @@ void GameAIManager::attachAIObject(world::IObject* object, const std::string& ai
     created->initialize();
 }
 
+namespace {
+
+IAIObject* aiCounterpartOf(world::IObject* object)
+{
+    return object ? static_cast<IAIObject*>(object->getExtension(kIdAIObject, kIdAIObject)) : nullptr;
+}
+
+// Whether the child scan of a primary would take an object of the list
+// (and of the lists below it): one with a counterpart that is no primary,
+// met before a primary one ends the list.
+bool holdsPartCounterparts(world::IObject* first)
+{
+    for (world::IObject* o = first; o; o = o->getNextSibling()) {
+        IAIObject* found = aiCounterpartOf(o);
+        if (found && found->isPrimary())
+            return false;
+        if (found || holdsPartCounterparts(o->getFirstChild()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void GameAIManager::completeAIObjectTree(world::IObject* root)
+{
+    IAIObject* counterpart = aiCounterpartOf(root);
+    if (!counterpart || !counterpart->isPrimary() || counterpart->hasChildren() ||
+        !holdsPartCounterparts(root->getFirstChild()))
+        return;
+    counterpart->initialize();
+}
+
 core::IRefCounted* GameAIManager::createAIWeaponInformation(const std::string& aiTemplate)
 {
     ai::IAI* library = game::getAIObject();

@@ -68,6 +68,12 @@ public:
     // AI object from the AI template of the name, kept as its extension
     // 9990001 and initialised.
     void attachAIObject(world::IObject* object, const std::string& aiTemplate) override;
+    // A bundle starts its AI counterpart before it makes its parts, so the
+    // counterpart's scan for children finds none; once the tree is
+    // complete, a primary counterpart without children whose tree holds
+    // counterparts of parts (not primary) is initialised again and takes
+    // them as its children.
+    void completeAIObjectTree(world::IObject* root) override;
     // The AI object follows its world object's move.
     void onObjectMoved(world::IObject* object, void* aiExtension) override;
     core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) override;

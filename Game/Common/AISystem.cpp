@@ -24,6 +24,11 @@ public:
     {
         return g_attacher ? g_attacher->createAIWeaponInformation(aiTemplate) : nullptr;
     }
+    void completeAIObjectTree(world::IObject* root) override
+    {
+        if (g_attacher)
+            g_attacher->completeAIObjectTree(root);
+    }
     void onObjectMoved(world::IObject* object, void* aiExtension) override
     {
         if (g_attacher)

@@ -46,6 +46,8 @@ public:
     virtual void onObjectMoved(world::IObject* object, void* aiExtension) = 0;
     // See world::IWorldAI::createAIWeaponInformation.
     virtual core::IRefCounted* createAIWeaponInformation(const std::string& aiTemplate) = 0;
+    // See world::IWorldAI::completeAIObjectTree.
+    virtual void completeAIObjectTree(world::IObject* /*root*/) {}
 
 protected:
     ~IAIObjectAttacher() = default;

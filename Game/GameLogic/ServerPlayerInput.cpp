@@ -10,6 +10,7 @@
 #include "Game/Common/PostRemoteEvent.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/InputRoutines.h"
+#include "Game/Objects/Game/ObjectTreeFunctions.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/Common/IGameServer.h"
 #include "Physics/IPhysicsNode.h"
@@ -286,7 +287,16 @@ bool ServerGameLogic::enterNearestObject(world::IPlayer* player, bool fromUse)
     const math::Vec3 from = soldierObject->getAbsolutePosition();
     float best = radius * radius;
     IObject* chosen = nullptr;
+    // A bot gets in through the vehicles' entry points, which the finder
+    // lets it reach from farther away: its walk up to a vehicle ends where
+    // the vehicle's body stops it, often beyond the reach a human has.
+    if (player->hasFlags({world::PFIsAi, 0}))
+        if (IPlayerControlObject* seat =
+                findEnterableVehicle(from, player->getTeam(), radius, player, fromUse, true, true))
+            chosen = static_cast<IObject*>(seat->queryInterface(world::kIdObject));
     for (const auto& entry : getPlayerControlObjects()) {
+        if (chosen)
+            break;
         IObject* candidate = entry.second;
         if (!candidate || candidate == soldierObject || world::asSoldier(candidate))
             continue;

@@ -92,6 +92,11 @@ public:
     // template of the name and starts it; nothing while no AI library
     // serves the level or no AI template has the name.
     virtual void attachAIObject(IObject* /*object*/, const std::string& /*aiTemplate*/) {}
+    // The root object's tree is complete (its parts made or restored after
+    // the root's own AI counterpart started): a counterpart that found no
+    // parts then starts again and takes the parts' counterparts as its
+    // children; nothing otherwise.
+    virtual void completeAIObjectTree(IObject* /*root*/) {}
     // A new AI weapon information for a firearm whose template names the AI
     // template (the caller gets the one reference); null unless the AI
     // library's "AI" is initialised and a weapon template has the name.

@@ -6,6 +6,7 @@
 #include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldQueryServices.h"
 #include "Scene/Object/WorldServices.h"
 
 #include <cmath>
@@ -62,11 +63,21 @@ void Bundle::initialize()
             }
         }
     }
+    completeAIObjectTree();
 }
 
 void Bundle::restoreFromObjectCache()
 {
     SimpleObject::restoreFromObjectCache();
+    completeAIObjectTree();
+}
+
+void Bundle::completeAIObjectTree()
+{
+    // The AI counterpart started before the parts were there.
+    if (!getParent())
+        if (IWorldAI* ai = getWorldAI())
+            ai->completeAIObjectTree(this);
 }
 
 void Bundle::update(float dt, int flags)

@@ -38,6 +38,10 @@ protected:
     BundleTemplate* getBundleTemplate() const;
 
     const math::Mat4* m_childMatrix;
+
+private:
+    // A root tells the AI its tree is complete (IWorldAI).
+    void completeAIObjectTree();
 };
 
 class DynamicBundle : public Bundle {

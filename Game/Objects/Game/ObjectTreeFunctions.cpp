@@ -1,5 +1,8 @@
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
 
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIPlayerCourier.h"
+#include "Core/ClassManager.h"
 #include "Game/Common/PhysicsUpdate.h"
 #include "Game/Objects/Base/EntryPoint.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -103,6 +106,14 @@ bool objectTreeIsAi(world::IPlayer* player)
     return player && player->hasFlags({world::PFIsAi, 0});
 }
 
+// The AI library's player courier; null while no AI library serves the
+// level.
+ai::IAIPlayerCourier* objectTreePlayerCourier()
+{
+    core::ClassManager* classes = core::g_classManager;
+    return classes ? static_cast<ai::IAIPlayerCourier*>(classes->getSimpleSingleton("IAIPlayerCourier")) : nullptr;
+}
+
 float objectTreeDistance(const math::Vec3& a, const math::Vec3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -198,9 +209,17 @@ world::IPlayerControlObject* findEnterableVehicle(const math::Vec3& position, st
     // wanted seat would come from the AI's courier; while no AI is present
     // its seat and line of sight are judged as a human's.
     const bool ai = objectTreeIsAi(player);
+    // A bot's position is the one the AI wants it to take (the object its
+    // plan reports to change into); only that one can be chosen.
+    ai::IAIPlayerCourier* courier = ai ? objectTreePlayerCourier() : nullptr;
+    world::IObject* wanted = nullptr;
     if (ai) {
         radius = kObjectTreeAiRadius;
         useEntryRadius = false;
+        ai::IAIObject* reported = courier ? courier->getReportedTargetObject(player->getIndex()) : nullptr;
+        wanted = reported ? reported->getObject() : nullptr;
+        if (courier && !wanted)
+            return nullptr;
     }
 
     world::ObjectList found;
@@ -256,7 +275,7 @@ world::IPlayerControlObject* findEnterableVehicle(const math::Vec3& position, st
             candidates = vehicleControl->getPositionObjects();
         for (world::IObject* candidateObject : candidates) {
             world::IPlayerControlObject* candidate = objectTreeControlOf(candidateObject);
-            if (!candidate)
+            if (!candidate || (wanted && candidateObject != wanted))
                 continue;
             world::IPlayer* occupant = candidate->getOccupingPlayer();
             if (!occupant) {

@@ -266,6 +266,61 @@ TEST(AIObject, ChildrenArePartsFoundBelowThePrimary)
     expectAllReleased(w.library);
 }
 
+// A bundle starts its own AI object before it makes its parts: the parts'
+// AI objects join it as children once the tree is complete, and are known
+// to the sides the vehicle is known to; a tree already complete, or one
+// without parts, is left alone.
+TEST(AIObject, PartsMadeAfterTheirPrimaryJoinItOnceTheTreeIsComplete)
+{
+    AIObjectWorld w;
+    w.aiTemplate("apc", false, false, 0, {Kind::Physical, Kind::Unit});
+    w.aiTemplate("seat", true, false, 0, {Kind::Unit});
+    auto* vehicle = w.object("apc");
+    IAIObject* apc = w.attach(vehicle, "apc");
+    auto* seat = w.object("seat");
+    auto* camera = w.object("camera");
+    vehicle->addChild(camera);
+    camera->addChild(seat);
+    IAIObject* seatAI = w.attach(seat, "seat");
+    ASSERT_FALSE(apc->hasChildren());
+    EXPECT_EQ(seatAI->getKnowledgeHandle(1), ai::kNoKnowledge);
+
+    w.manager.completeAIObjectTree(vehicle);
+    ASSERT_TRUE(apc->hasChildren());
+    int cursor = 0;
+    EXPECT_EQ(apc->firstChild(cursor), seatAI);
+    EXPECT_EQ(apc->nextChild(cursor), nullptr);
+    EXPECT_EQ(seatAI->getPrimaryObject(), apc);
+    EXPECT_NE(seatAI->getKnowledgeHandle(1), ai::kNoKnowledge);
+    EXPECT_NE(seatAI->getKnowledgeHandle(2), ai::kNoKnowledge);
+    const int handle = apc->getKnowledgeHandle(1);
+
+    // Once more: nothing changes.
+    w.manager.completeAIObjectTree(vehicle);
+    int count = 0;
+    cursor = 0;
+    for (IAIObject* c = apc->firstChild(cursor); c; c = apc->nextChild(cursor))
+        ++count;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(apc->getKnowledgeHandle(1), handle) << "the vehicle keeps its record";
+
+    // A tree whose only AI object below is a primary gives no children.
+    auto* truck = w.object("truck");
+    IAIObject* truckAI = w.attach(truck, "apc");
+    auto* trailer = w.object("trailer");
+    truck->addChild(trailer);
+    w.attach(trailer, "apc");
+    w.manager.completeAIObjectTree(truck);
+    EXPECT_FALSE(truckAI->hasChildren());
+    w.manager.completeAIObjectTree(nullptr);
+
+    vehicle->setExtension(world::kExtAICounterpart, nullptr);
+    truck->setExtension(world::kExtAICounterpart, nullptr);
+    trailer->setExtension(world::kExtAICounterpart, nullptr);
+    EXPECT_EQ(ai::AIObject::liveCount(), 0u);
+    expectAllReleased(w.library);
+}
+
 TEST(AIObject, PlaceAndSoldierAnswersFollowTheWorldObject)
 {
     AIObjectWorld w;

@@ -451,6 +451,9 @@ TEST_F(LookControlTest, OneStepCommandsSetTheirValueAndFinish)
     EXPECT_EQ(step(change), std::make_pair(true, true));
     EXPECT_TRUE(bot->getTurnLock());
     EXPECT_EQ(bot->getChangeVehicle(), 55);
+    // The game reads the object to change into through its player courier:
+    // the reported target, which the bot clears at every update.
+    EXPECT_EQ(bot->getReportedTarget(), 55);
 }
 
 TEST_F(LookControlTest, FlareFiresAtOnceOnGroundlessObjectsAndAfterASecondInTheAir)

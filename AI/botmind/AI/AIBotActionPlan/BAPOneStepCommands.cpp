@@ -59,6 +59,8 @@ BAPAICChangeVehicle::BAPAICChangeVehicle(int vehicle) : BAPStatement(0), m_vehic
 bool BAPAICChangeVehicle::execute(Bot& bot, bool& ok, bool& finished)
 {
     bot.setChangeVehicle(m_vehicle);
+    // The game seats a bot pressing its use key in the object it reports.
+    bot.setReportedTarget(m_vehicle);
     done(ok, finished);
     return ok;
 }

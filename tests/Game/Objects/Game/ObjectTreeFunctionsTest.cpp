@@ -6,6 +6,9 @@
 #include "../../../Scene/Object/WorldTestObjects.h"
 
 #include "Game/Objects/Game/ObjectTreeFunctions.h"
+#include "AI/Interface/IAIPlayerCourier.h"
+#include "Core/ClassManager.h"
+#include "tests/AI/Support/ScriptedAIObject.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Core/Math/Matrix.h"
 #include "Scene/Object/IArmorComponent.h"
@@ -127,6 +130,48 @@ TEST_F(ObjectTreeFunctionsTest, BotSeatsGoToAHumanOnlyWhenAllowed)
     SeatPlayer& human = player("human", 3, 1, false);
     ASSERT_TRUE(car->enter(&human));
     EXPECT_EQ(find(atDriverDoor, 1, nullptr, true), static_cast<world::IPlayerControlObject*>(position(car, 1)));
+}
+
+// The AI's player courier as the game reads it: the object the bot of one
+// player reports to change into.
+class WantedSeatCourier final : public ai::IAIPlayerCourier {
+public:
+    struct Reported final : ai::test::ScriptedAIObject {
+        world::IObject* object = nullptr;
+        world::IObject* getObject() override { return object; }
+    };
+    ai::IAIObject* getReportedTargetObject(int playerId) override
+    {
+        return playerId == botIndex && reported.object ? &reported : nullptr;
+    }
+    ai::IAIObject* getInteractionTargetObjectC(int) override { return nullptr; }
+    ai::IAIObject* getInteractionTargetObjectD(int) override { return nullptr; }
+    int getInteractionValue(int) override { return -1; }
+    int botIndex = -1;
+    Reported reported;
+};
+
+TEST_F(ObjectTreeFunctionsTest, ABotReachesFartherAndTakesOnlyTheSeatItsAIReports)
+{
+    PlayerControlObject* car = carAt(0.0f);
+    ASSERT_NE(car, nullptr);
+    SeatPlayer& bot = player("bot", 250, 1, true);
+    // 10 from the driver's door: beyond a human's 5, within a bot's 15.
+    const math::Vec3 at(-12.0f, 1.0f, 0.0f);
+    EXPECT_EQ(find(at, 1), nullptr);
+    EXPECT_EQ(find(at, 1, &bot), static_cast<world::IPlayerControlObject*>(car)) << "without an AI, any free seat";
+
+    ASSERT_NE(core::g_classManager, nullptr);
+    WantedSeatCourier courier;
+    courier.botIndex = bot.getIndex();
+    ASSERT_TRUE(core::g_classManager->registerSimpleSingleton("IAIPlayerCourier", &courier));
+    EXPECT_EQ(find(at, 1, &bot), nullptr) << "the AI wants no seat of it";
+    courier.reported.object = position(car, 1);
+    EXPECT_EQ(find(at, 1, &bot), static_cast<world::IPlayerControlObject*>(position(car, 1)))
+        << "the gunner's seat it reports, through the nearer driver's door as well";
+    courier.reported.object = car;
+    EXPECT_EQ(find(at, 1, &bot), static_cast<world::IPlayerControlObject*>(car));
+    core::g_classManager->unregisterSimpleSingleton("IAIPlayerCourier");
 }
 
 TEST_F(ObjectTreeFunctionsTest, AWreckIsNeverReturned)
