@@ -103,6 +103,8 @@ struct BotItemsView;
 
 // The tracked objects and repair sites (BridgeHooks.h).
 struct TrackedObjectsView;
+// A member of an AI squad (CommanderSquadHooks.h).
+struct SquadMemberTrace;
 // A bot of the level's AI script as its world sees it (levelBotView).
 struct LevelBotView {
     int botIndex = -1;
@@ -478,6 +480,15 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- Commanded squads (CommanderSquadHooks.h): a bot player made for
+    // the side and spawned at the point (its index; -1 none, -2 without the
+    // effector, -3 another side or a point not finite); a squad member as the AI's
+    // squad manager sees it (false without one); an area marked for a
+    // strike for the side, as the strategic AI marks it (false without a
+    // squad manager).
+    int (*createSideBotPlayer)(int side, float x, float y, float z);
+    bool (*squadMemberTrace)(int playerId, int side, SquadMemberTrace* out);
+    bool (*squadMarkArea)(float x, float y, float z, int side);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -3,6 +3,8 @@
 
 #include "AI/Main/LibraryBotPeers.h"
 
+#include "AI/Main/BotMessaging.h"
+
 #include "AI/AIBotActionPlan/SpawnListeners.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
@@ -12,6 +14,7 @@
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Main/LibrarySAIWorld.h"
 #include "AI/Main/MineManager.h"
 
@@ -149,6 +152,14 @@ void LibraryBotPeers::resetMines()
 void LibraryBotPeers::heardObject(Bot& bot, int handle)
 {
     bot.updateSensingFast(handle);
+}
+
+// --- the bots' radio ---------------------------------------------------------
+
+void LibraryBotPeers::updateMessaging(Bot& bot, double)
+{
+    if (BotMessaging* messaging = bot.getMessaging())
+        messaging->update();
 }
 
 // --- squads -------------------------------------------------------------------
