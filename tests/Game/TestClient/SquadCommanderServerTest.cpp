@@ -345,7 +345,7 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
 // attack order taken during the wait holds the bot leader where he is
 // until the wait ends, then he walks, and no second wait stops him while
 // the player still lags.
-TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
+TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
 {
     std::string why;
     if (!setUpSquads(why) && why == "the game registers no effector in this build")
@@ -353,25 +353,23 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
     ASSERT_TRUE(why.empty()) << why;
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_TRUE(run([&] { return h->squadOf(bots[0]->getIndex(), kSide, nullptr, nullptr) == 1; }, 30.0));
-    ASSERT_TRUE(takeCommand());
-
     // The commander steps off his base's one spawn point for the second
-    // player to spawn there.
+    // player to spawn there. (The second player comes before the command
+    // is taken: in this shared process a client that joined after it made
+    // the commander lose his command.)
     world::IObject* commanderSoldier = me->getVehicle();
     math::Mat4 aside = commanderSoldier->getAbsoluteTransformation();
     aside.setTranslation(commanderSoldier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, -8.0f));
     commanderSoldier->setAbsoluteTransformation(aside);
-    std::printf("DBG after move %d\n", game::findSquadManager()->getCommander(kSide));
     testclient::TestClient& slowClient = join("Slow", false, kSide);
     world::IPlayer* slow = spawnedPlayer(slowClient);
     ASSERT_NE(slow, nullptr) << ::testing::PrintToString(linesWith(slowClient, "group"));
-    std::printf("DBG after spawn %d\n", game::findSquadManager()->getCommander(kSide));
+    ASSERT_TRUE(takeCommand());
     ASSERT_TRUE(slowClient.squadRequest(
         [](game::ClientSquadManager& s, int team, int self) { s.joinSquad(team, 1, self); }));
     SquadMemberTrace member;
     ASSERT_TRUE(run([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0; }, 20.0))
         << "the player has no slot in the AI's squad 1";
-    std::printf("DBG after join %d\n", game::findSquadManager()->getCommander(kSide));
 
     // He stands 25 m behind the leader, as far from his slot as a lagging
     // player is (between 150 and 1500 squared metres per unit size).
@@ -395,24 +393,25 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
     SquadMemberTrace leader;
     ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
                     20.0))
-        << describeSquad({bots[0], bots[1], bots[5], slow}) << "\ncommander " << game::findSquadManager()->getCommander(kSide)
-        << " me " << me->getIndex() << " is " << me->isCommander() << " slow " << slow->getIndex() << "\n"
+        << describeSquad({bots[0], bots[1], bots[5], slow}) << "\nheard since the order: "
         << ::testing::PrintToString(std::vector<std::string>(commander->lines().begin() + static_cast<long>(heardBefore),
                                                              commander->lines().end()));
-    ASSERT_LT(leader.now, waitUntil) << "the order was taken after the wait";
-    world::IObject* leaderCopy = copies[0];
-    const math::Vec3 held = leaderCopy->getAbsolutePosition();
-    // The squads' clock runs a frame or two behind the trace.
-    run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.now > waitUntil - 0.5; },
-        60.0);
-    EXPECT_LT(flatDistance(leaderCopy->getAbsolutePosition(), held), 1.5f) << "the leader waited";
+    // Taken well inside the wait (a leader with an order walks off within
+    // a second or two), so the hold below is the wait's.
+    ASSERT_LT(leader.now, waitUntil - 3.0) << "the order was taken too late in the wait";
+    const math::Vec3 held = leaderSoldier->getAbsolutePosition();
+    // Until the wait is all but out (by the squads' clock).
+    ASSERT_TRUE(run(
+        [&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.now > waitUntil - 0.5; },
+        60.0));
+    EXPECT_LT(flatDistance(leaderSoldier->getAbsolutePosition(), held), 1.5f) << "the leader waited";
 
     // Then he walks, and the lagging player is not waited for again.
     bool waitedAgain = false;
     EXPECT_TRUE(run([&] {
         if (h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.waiting && member.now > waitUntil + 0.5)
             waitedAgain = true;
-        return flatDistance(leaderCopy->getAbsolutePosition(), held) > 10.0f;
+        return flatDistance(leaderSoldier->getAbsolutePosition(), held) > 10.0f;
     }, 60.0)) << describeSquad({bots[0], slow});
     EXPECT_FALSE(waitedAgain) << "waited for twice";
 }
