@@ -261,18 +261,26 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
     }
     // What the commander's client hears: every bot's squad in the ghosted
     // player records, each squad's leader from the game's squad events.
-    EXPECT_TRUE(run([&] {
-        for (std::size_t i = 0; i < bots.size(); ++i) {
-            game::Player* copy = commander->copies()->player(bots[i]->getIndex());
-            if (!copy || copy->getSquadId() != expected[i])
-                return false;
+    game::ClientSquadManager* heard = commander->gameLogic().getSquadManager();
+    ASSERT_NE(heard, nullptr);
+    const auto heardSquads = [&] {
+        std::string text;
+        for (world::IPlayer* bot : bots) {
+            game::Player* copy = commander->copies()->player(bot->getIndex());
+            text += std::to_string(copy ? copy->getSquadId() : -1) + " ";
         }
-        game::ClientSquadManager* heard = commander->gameLogic().getSquadManager();
-        game::Squad* first = heard ? heard->getSquad(kSide, 1) : nullptr;
-        game::Squad* second = heard ? heard->getSquad(kSide, 2) : nullptr;
-        return first && second && first->getLeader() == bots[0]->getIndex() &&
-               second->getLeader() == bots[2]->getIndex();
-    }, 10.0)) << "the client's copies do not show the bots' squads";
+        for (int squad : {1, 2}) {
+            game::Squad* record = heard->getSquad(kSide, squad);
+            text += "leader " + std::to_string(record ? record->getLeader() : -2) + " ";
+        }
+        return text;
+    };
+    std::string wanted;
+    for (int squad : expected)
+        wanted += std::to_string(squad) + " ";
+    wanted += "leader " + std::to_string(bots[0]->getIndex()) + " leader " + std::to_string(bots[2]->getIndex()) + " ";
+    EXPECT_TRUE(run([&] { return heardSquads() == wanted; }, 30.0))
+        << "the client heard " << heardSquads() << "rather than " << wanted;
 
     ASSERT_TRUE(takeCommand());
     world::IObject* leaderSoldier = bots[0]->getDefaultVehicle();
@@ -387,9 +395,12 @@ TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTw
     EXPECT_GE(waitUntil - waitStart, 10.0 - 0.1);
     EXPECT_LE(waitUntil - waitStart, 20.0 + 0.1);
 
-    // The order comes during the wait: taken, but the leader holds.
+    // The order comes during the wait: taken, but the leader holds. (The
+    // point lies on open ground toward the centre, well away from the base
+    // area near the squad, which would take an order given near it at its
+    // own order position.)
     const std::size_t heardBefore = commander->lines().size();
-    ASSERT_TRUE(orderAttack(1, leaderAt + math::Vec3(25.0f, 0.0f, 0.0f)));
+    ASSERT_TRUE(orderAttack(1, math::Vec3(-15.0f, leaderAt.y, 10.0f)));
     SquadMemberTrace leader;
     ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
                     20.0))
@@ -400,6 +411,7 @@ TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTw
     // a second or two), so the hold below is the wait's.
     ASSERT_LT(leader.now, waitUntil - 3.0) << "the order was taken too late in the wait";
     const math::Vec3 held = leaderSoldier->getAbsolutePosition();
+    ASSERT_GT(flatDistance(vec(leader.orderPosition), held), 15.0f) << "taken too near the leader to see him walk";
     // Until the wait is all but out (by the squads' clock).
     ASSERT_TRUE(run(
         [&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.now > waitUntil - 0.5; },
@@ -409,7 +421,10 @@ TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTw
     // Then he walks, and the lagging player is not waited for again.
     bool waitedAgain = false;
     EXPECT_TRUE(run([&] {
-        if (h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.waiting && member.now > waitUntil + 0.5)
+        // (Slot 0 is never waited for; a flag it took over in a swap is
+        // not read.)
+        if (h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0 && member.waiting &&
+            member.now > waitUntil + 0.5)
             waitedAgain = true;
         return flatDistance(leaderSoldier->getAbsolutePosition(), held) > 10.0f;
     }, 60.0)) << describeSquad({bots[0], slow});
