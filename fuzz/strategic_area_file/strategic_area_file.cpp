@@ -331,6 +331,27 @@ bool isError(const std::string& answer)
     return false;
 }
 
+// No number of the file reads as infinite or not a number: its numbers are
+// the words and the parts of x/y and x/y/z words; names may hold any
+// letters.
+bool numbersAreFinite(const std::string& text)
+{
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        std::istringstream parts(word);
+        for (std::string part; std::getline(parts, part, '/');) {
+            std::string lower = part;
+            if (!lower.empty() && (lower[0] == '-' || lower[0] == '+'))
+                lower.erase(0, 1);
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(c | 0x20); });
+            if (lower == "inf" || lower == "infinity" || lower == "nan")
+                return false;
+        }
+    }
+    return true;
+}
+
 std::string saveAndRead(World& w)
 {
     areas().linkNeighboursAndRefresh();
@@ -338,8 +359,7 @@ std::string saveAndRead(World& w)
     check(answer == "1", "saveAll answers 1", answer);
     std::ifstream in(rootFolder() + "/" + kLevelFolder + "/AI/StrategicAreas.ai", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
-    for (const char* bad : {"nan", "inf"})
-        check(text.find(bad) == std::string::npos, "the file's numbers are finite", text);
+    check(numbersAreFinite(text), "the file's numbers are finite", text);
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include "CoopHooks.h"
 #include "AreaRouteHooks.h"
 #include "ScanHooks.h"
+#include "CommanderSquadHooks.h"
 
 #include <limits>
 
@@ -900,7 +901,10 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // A bot that only scans.
                                            &ai::test::botScanOnly, &ai::test::botLookStatement,
                                            // The special behaviours.
-                                           &ai::test::mineLocation, &ai::test::fleeView};
+                                           &ai::test::mineLocation, &ai::test::fleeView,
+                                           // Commanded squads.
+                                           &ai::test::createSideBotPlayer, &ai::test::squadMemberTrace,
+                                           &ai::test::squadMarkArea};
 
 } // namespace
 

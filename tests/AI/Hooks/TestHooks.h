@@ -105,6 +105,8 @@ struct BotItemsView;
 struct TrackedObjectsView;
 // What a bot's flight reads (SpecialHooks.h).
 struct FleeView;
+// A member of an AI squad (CommanderSquadHooks.h).
+struct SquadMemberTrace;
 // A bot of the level's AI script as its world sees it (levelBotView).
 struct LevelBotView {
     int botIndex = -1;
@@ -506,6 +508,15 @@ struct BotmindTestHooks {
     // What the flight's urgency reads of the player's bot; false without a
     // bot or its own object.
     bool (*fleeView)(int playerId, FleeView* out);
+    // ---- Commanded squads (CommanderSquadHooks.h): a bot player made for
+    // the side and spawned at the point (its index; -1 none, -2 without the
+    // effector, -3 another side or a point not finite); a squad member as the AI's
+    // squad manager sees it (false without one); an area marked for a
+    // strike for the side, as the strategic AI marks it (false without a
+    // squad manager).
+    int (*createSideBotPlayer)(int side, float x, float y, float z);
+    bool (*squadMemberTrace)(int playerId, int side, SquadMemberTrace* out);
+    bool (*squadMarkArea)(float x, float y, float z, int side);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -4,6 +4,7 @@
 // and the team radio's delivery, kind-2 limit and spotted reports.
 
 #include "AI/Main/BotMessaging.h"
+#include "AI/Main/LibraryBotPeers.h"
 #include "AI/Main/TeamRadioHandler.h"
 #include "BotFixtures.h"
 #include "SensingFixtures.h"
@@ -234,6 +235,27 @@ TEST(BotMessagingTest, ARespawnEmptiesTheRadio)
     EXPECT_FALSE(r.messaging->hasMessage(6, -1));
     EXPECT_EQ(r.messaging->getOutgoingCount(), 0u);
     EXPECT_FALSE(r.messaging->isCoolingDown(7));
+}
+
+// A bot made while the team radio runs has its radio over the radio's
+// world (one made before has none), and the library's messaging step of
+// the bot manager sends what the bot queued.
+TEST(BotMessagingTest, ABotMadeWhileTheTeamRadioRunsHasItsRadioWhichTheLibrarysStepSends)
+{
+    BotWorldFixture f;
+    EXPECT_EQ(f.makeBot().getMessaging(), nullptr);
+    ScriptedRadioWorld world;
+    TeamRadioHandler radio(world);
+    Bot& bot = f.makeBot();
+    ASSERT_NE(bot.getMessaging(), nullptr);
+    world.gameTime = f.world.gameTime = 100.0;
+    bot.getMessaging()->send(7, 2, 0, 0.0, -1);
+    LibraryBotPeers peers;
+    world.gameTime = f.world.gameTime = 101.5;
+    peers.updateMessaging(bot, 101.5);
+    ASSERT_EQ(world.broadcasts.size(), 1u);
+    EXPECT_EQ(world.broadcasts[0].code, 107);
+    EXPECT_EQ(bot.getMessaging()->getOutgoingCount(), 0u);
 }
 
 TEST(TeamRadioHandlerTest, DeliveryDropsOwnUnknownAndBehindTheSenderMessages)

@@ -18,6 +18,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BehaviourSelector.h"
 #include "AI/Main/BotMessaging.h"
+#include "AI/Main/TeamRadioHandler.h"
 #include "AI/Main/BotPathAgent.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/HoldPositionOrder.h"
@@ -62,6 +63,10 @@ Bot::Bot(IAIPlayer* player, int botIndex, BehaviourWeights behaviourModifiers, f
     if (!m_isAutoController) {
         m_pathAgent = std::make_unique<BotPathAgent>(*this);
         m_pathFollower = std::make_unique<PathFollower>(m_pathAgent.get(), pathFinding());
+        // The bot's radio, over the team radio's world (none before the AI
+        // runs in full mode).
+        if (TeamRadioHandler* radio = TeamRadioHandler::getInstance())
+            m_messaging = std::make_unique<BotMessaging>(*this, radio->getWorld());
     }
     const int count = behaviourCount();
     m_behaviourWeights.assign(count, 1.0f);

@@ -3,6 +3,8 @@
 
 #include "AI/Main/LibraryBotPeers.h"
 
+#include "AI/Main/BotMessaging.h"
+
 #include "AI/AIBotActionPlan/SpawnListeners.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
@@ -13,6 +15,7 @@
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
 #include "AI/Main/BotWorld.h"
+#include "AI/Main/BotMessaging.h"
 #include "AI/Main/LibrarySAIWorld.h"
 #include "AI/Main/MineManager.h"
 #include "AI/Main/ObjectInformation.h"
@@ -177,6 +180,14 @@ void LibraryBotPeers::threatSeen(Bot& bot, int sourceHandle, const math::Vec3& f
     event->time = world.getGameTime();
     event->decay = std::isfinite(weight) ? weight : 0.0f;
     bot.sensingQuery(std::move(event), sourceHandle);
+}
+
+// --- the bots' radio ---------------------------------------------------------
+
+void LibraryBotPeers::updateMessaging(Bot& bot, double)
+{
+    if (BotMessaging* messaging = bot.getMessaging())
+        messaging->update();
 }
 
 // --- squads -------------------------------------------------------------------

@@ -35,6 +35,10 @@ public:
     void updateMines() override;
     void resetMines() override;
 
+    // The bot's radio expires its inbox and sends what is due (a bot
+    // without messaging has nothing to do).
+    void updateMessaging(Bot& bot, double gameTime) override;
+
     // The bot's sensing agent takes the noise (a bot without one hears
     // nothing).
     void heardObject(Bot& bot, int handle) override;

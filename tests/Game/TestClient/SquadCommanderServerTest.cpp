@@ -1,0 +1,434 @@
+// A player commands a bot squad on the whole server in process (the hooks
+// library, the co-op layout): six bots of his side join squads by the join
+// rule while his client hears of it over UDP; he applies as commander and
+// orders the bots' squad to attack a point; the bot leader accepts (the
+// client hears the acceptance and the leader's "attack_position" radio) and
+// the squad walks there in line abreast, as the client's copies of its
+// soldiers show. A strike marked on the squad sends its members out of the
+// marked circle; a second player who joins the squad and lags behind is
+// waited for once. No bot stepper: the bot manager runs the bots as the
+// squad members they are.
+//
+// Every wait below is on what a player would see, with a limit in wall
+// seconds far above what the step needs on a quiet machine (walking 30 m
+// takes a soldier about 7 s of game time); the durations the squads
+// promise (the mark's lifetime, the 10 to 20 s wait) are measured in game
+// time, which a loaded machine slows down but does not stretch.
+
+#include "tests/AI/Hooks/CommanderSquadHooks.h"
+#include "tests/AI/Support/BotDriver.h"
+
+#include "ClientCopies.h"
+#include "Core/SimulationClock.h"
+#include "Game/Common/Networkable.h"
+#include "Game/GameLogic/IMessageManager.h"
+#include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/GameLogic/SquadManager/Squad.h"
+#include "Game/GameLogic/SquadManager/SquadManager.h"
+#include "Physics/IPhysicsNode.h"
+#include "Scene/Object/IPlayer.h"
+#include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace squad_commander_test {
+
+using ai::test::SquadMemberTrace;
+
+constexpr int kSide = 1;
+// The game's order type of a commander's attack order.
+constexpr int kAttackOrderType = 5;
+// The request notice the commander hears when a squad answers an order,
+// and its kind for an order taken.
+constexpr int kRequestNotice = 25;
+constexpr int kOrderAccepted = 2;
+// The offer of command an applicant hears.
+constexpr int kCommandOffered = 35;
+// The squads' strike mark: its radius and how long it stands.
+constexpr float kMarkRadius = 40.0f;
+constexpr double kMarkLifetime = 25.0;
+
+float flatDistance(const math::Vec3& a, const math::Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+math::Vec3 vec(const float* v)
+{
+    return math::Vec3(v[0], v[1], v[2]);
+}
+
+class SquadCommanderServerTest : public ai::test::BotDriverTest {
+protected:
+    SquadCommanderServerTest() : BotDriverTest("qv_squad_commander") {}
+
+    // A bot made for the side once the round is open, spawned as a soldier
+    // at the point with its free camera off and added by AI.addBot: its
+    // player, or null with the reason.
+    world::IPlayer* spawnSideBot(int side, const math::Vec3& at, std::string& why)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
+        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
+            why = "the round did not open";
+            return nullptr;
+        }
+        const int id = h->createSideBotPlayer(side, at.x, at.y, at.z);
+        if (id < 0) {
+            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
+            return nullptr;
+        }
+        world::IPlayer* player = nullptr;
+        if (!run([&] {
+                player = world::g_playerManager->getPlayer(id);
+                return player && player->isAlive() && player->getDefaultVehicle();
+            }, 30.0)) {
+            why = "the bot player did not spawn";
+            return nullptr;
+        }
+        if (!h->addBot(id, side)) {
+            why = "AIMain refused the bot";
+            return nullptr;
+        }
+        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
+            gamePlayer->setFreeCameraActive(false);
+        return player;
+    }
+
+    // The client's copy of the player's soldier, placed by its ghost alone
+    // (out of the server's grid and physics in this shared process).
+    static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)
+    {
+        world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
+        game::NetworkableBase* state = soldier ? game::networkableOf(soldier) : nullptr;
+        if (!state || !client.copies())
+            return nullptr;
+        world::IObject* copy =
+            client.copies()->addObject(soldier->getTemplate()->getName(), static_cast<std::uint16_t>(state->id));
+        if (!copy)
+            return nullptr;
+        copy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(copy))
+            node->setIsDisabled(true);
+        return copy;
+    }
+
+    static std::string describe(const SquadMemberTrace& t)
+    {
+        std::ostringstream out;
+        out << "squad " << t.squad << " slot " << t.slot << " leader " << t.leaderId << " order " << t.orderState
+            << " at " << t.orderPosition[0] << "/" << t.orderPosition[2] << ", member at " << t.position[0] << "/"
+            << t.position[2] << ", slot at " << (t.slotValid ? "" : "(none) ") << t.slotPosition[0] << "/"
+            << t.slotPosition[2] << ", in slot " << t.inSlot << ", order given " << t.orderGiven << ", escaping "
+            << t.escaping << ", move speed " << t.moveSpeed << ", target " << t.commandedTarget[0] << "/"
+            << t.commandedTarget[2] << ", all in place " << t.allInPlace << ", waiting " << t.waiting
+            << " until " << t.waitUntil << ", now " << t.now;
+        return out.str();
+    }
+
+    std::string describeSquad(const std::vector<world::IPlayer*>& members)
+    {
+        std::string text;
+        for (world::IPlayer* member : members) {
+            SquadMemberTrace t;
+            text += "\n  " + std::to_string(member->getIndex()) + ": " +
+                    (hooks()->squadMemberTrace(member->getIndex(), kSide, &t) ? describe(t) : "no squad");
+        }
+        return text;
+    }
+
+    static std::vector<std::string> linesWith(testclient::TestClient& client, const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& l : client.lines())
+            if (l.find(part) != std::string::npos)
+                found.push_back(l);
+        return found;
+    }
+
+    // The layout with the squad manager, the commander's client on side 1
+    // with his soldier, and six bots of side 1 spawned in a row before him
+    // and run by the bot manager, each with the commander's copy of its
+    // soldier; false (with the reason) when a step fails, and skipped where
+    // the game has no effector.
+    bool setUpSquads(std::string& why)
+    {
+        if (!startCoopLayout(8) || !hooks()->startSquads()) {
+            why = "the layout or its squad manager did not start";
+            return false;
+        }
+        commander = &join("Commander", false, kSide);
+        me = spawnedPlayer(*commander);
+        if (!me) {
+            why = "the commander did not spawn";
+            return false;
+        }
+        const math::Vec3 home = me->getVehicle()->getAbsolutePosition();
+        for (int i = 0; i < 6; ++i) {
+            world::IPlayer* bot =
+                spawnSideBot(kSide, home + math::Vec3(3.0f * static_cast<float>(i) - 7.5f, 0.0f, 6.0f), why);
+            if (!bot)
+                return false;
+            bots.push_back(bot);
+            copies.push_back(soldierCopy(*commander, bot));
+            if (!copies.back()) {
+                why = "the client keeps no copy of the bot's soldier";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The commander's client applies for command, takes the game's offer
+    // and commands side 1.
+    bool takeCommand()
+    {
+        const std::string offer = "post 2/" + std::to_string(kCommandOffered);
+        return commander->squadRequest(
+                   [](game::ClientSquadManager& s, int team, int self) { s.applyForCommander(self, team); }) &&
+               // The game chooses among applicants 15 s after the first.
+               run([&] { return !linesWith(*commander, offer).empty(); }, 60.0) &&
+               commander->squadRequest(
+                   [](game::ClientSquadManager& s, int team, int self) { s.acceptCommand(team, self); }) &&
+               run([&] { return game::findSquadManager()->getCommander(kSide) == me->getIndex(); }, 10.0);
+    }
+
+    // The commander's client orders the squad to attack the point.
+    bool orderAttack(int squad, const math::Vec3& point)
+    {
+        game::SquadOrder order;
+        order.typeCode = kAttackOrderType;
+        order.targetPosition = point;
+        return commander->squadRequest([&](game::ClientSquadManager& s, int team, int) {
+            s.setCommanderOrder(team, squad, order, false);
+        });
+    }
+
+    // The game's message id of the radio message name, -1 without one.
+    static int radioMessageId(const std::string& name)
+    {
+        game::IMessageManager* messages = game::getMessageManager();
+        int message = -1, voice = -1, filter = -1;
+        return messages && messages->lookup(name, "", "", message, voice, filter) ? message : -1;
+    }
+
+    testclient::TestClient* commander = nullptr;
+    world::IPlayer* me = nullptr;
+    std::vector<world::IPlayer*> bots;
+    std::vector<world::IObject*> copies;
+};
+
+// Six bots join two squads by the join rule as they come (the third moves
+// on when the fourth comes); the commander's client sees each bot's squad
+// and each squad's leader. He takes command and orders squad 1 to attack a
+// point 30 m off: the bot leader takes the order, the commander hears the
+// acceptance and the leader's "attack_position" radio, and the squad walks
+// there, the client's copies showing the leader at the point with a member
+// on either side of him in a line. A strike marked on the squad then sends
+// each member beyond the marked circle within the mark's lifetime.
+TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
+{
+    std::string why;
+    if (!setUpSquads(why) && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
+    const ai::test::BotmindTestHooks* h = hooks();
+
+    // The join rule, bot by bot: A, B, C fill squad 1; D moves C on to
+    // squad 2 and joins it; E joins the smaller-or-equal later squad (2);
+    // F the smaller (1).
+    const std::vector<int> expected = {1, 1, 2, 2, 2, 1};
+    ASSERT_TRUE(run([&] {
+        for (std::size_t i = 0; i < bots.size(); ++i)
+            if (h->squadOf(bots[i]->getIndex(), kSide, nullptr, nullptr) != expected[i])
+                return false;
+        return true;
+    }, 30.0)) << describeSquad(bots);
+    const std::vector<world::IPlayer*> squad1 = {bots[0], bots[1], bots[5]};
+    for (world::IPlayer* bot : squad1) {
+        int size = 0, leader = -1;
+        EXPECT_EQ(h->squadOf(bot->getIndex(), kSide, &size, &leader), 1);
+        EXPECT_EQ(size, 3);
+        EXPECT_EQ(leader, bots[0]->getIndex()) << "the first bot leads the squad the game made for it";
+    }
+    // What the commander's client hears: every bot's squad in the ghosted
+    // player records, each squad's leader from the game's squad events.
+    game::ClientSquadManager* heard = commander->gameLogic().getSquadManager();
+    ASSERT_NE(heard, nullptr);
+    const auto heardSquads = [&] {
+        std::string text;
+        for (world::IPlayer* bot : bots) {
+            game::Player* copy = commander->copies()->player(bot->getIndex());
+            text += std::to_string(copy ? copy->getSquadId() : -1) + " ";
+        }
+        for (int squad : {1, 2}) {
+            game::Squad* record = heard->getSquad(kSide, squad);
+            text += "leader " + std::to_string(record ? record->getLeader() : -2) + " ";
+        }
+        return text;
+    };
+    std::string wanted;
+    for (int squad : expected)
+        wanted += std::to_string(squad) + " ";
+    wanted += "leader " + std::to_string(bots[0]->getIndex()) + " leader " + std::to_string(bots[2]->getIndex()) + " ";
+    EXPECT_TRUE(run([&] { return heardSquads() == wanted; }, 30.0))
+        << "the client heard " << heardSquads() << "rather than " << wanted;
+
+    ASSERT_TRUE(takeCommand());
+    world::IObject* leaderSoldier = bots[0]->getDefaultVehicle();
+    const math::Vec3 start = leaderSoldier->getAbsolutePosition();
+    const math::Vec3 target = start + math::Vec3(30.0f, 0.0f, 0.0f);
+    const std::size_t heardBefore = commander->lines().size();
+    ASSERT_TRUE(orderAttack(1, target));
+
+    // The leader takes it at the point or at a reachable point near it.
+    SquadMemberTrace leader;
+    ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
+                    20.0))
+        << describeSquad(squad1);
+    const math::Vec3 taken = vec(leader.orderPosition);
+    EXPECT_LT(flatDistance(taken, target), 43.0f);
+
+    // The commander hears squad 1's acceptance and the leader's radio.
+    const int attackRadio = radioMessageId("attack_position");
+    ASSERT_GE(attackRadio, 0) << "the mod's voice messages hold attack_position";
+    const std::string acceptance = "PostRemoteEvent channel 2 id " + std::to_string(kRequestNotice) +
+                                   " payload 01 00 00 00 00 00 00 00 0" + std::to_string(kOrderAccepted);
+    const std::string radio = "RadioMessageEvent message " + std::to_string(attackRadio) + " sender " +
+                              std::to_string(bots[0]->getIndex()) + " ";
+    const auto heardSince = [&](const std::string& part) {
+        for (std::size_t i = heardBefore; i < commander->lines().size(); ++i)
+            if (commander->lines()[i].find(part) != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(run([&] { return heardSince(acceptance) && heardSince(radio); }, 10.0))
+        << "acceptance heard " << heardSince(acceptance) << ", radio heard " << heardSince(radio);
+
+    // The squad walks there; at the point the client's copies show the
+    // leader with one member on either side of him, about a slot apart.
+    world::IObject* leaderCopy = copies[0];
+    world::IObject* left = copies[1];
+    world::IObject* right = copies[5];
+    const auto lineAbreast = [&] {
+        const math::Vec3 l = leaderCopy->getAbsolutePosition();
+        const math::Vec3 a = left->getAbsolutePosition() - l;
+        const math::Vec3 b = right->getAbsolutePosition() - l;
+        const float da = std::hypot(a.x, a.z);
+        const float db = std::hypot(b.x, b.z);
+        // A slot is three unit sizes of each neighbour out; in-slot is
+        // within sqrt(10) m of it.
+        return flatDistance(l, taken) < 3.0f && da > 1.0f && da < 8.0f && db > 1.0f && db < 8.0f &&
+               a.x * b.x + a.z * b.z < 0.0f;
+    };
+    EXPECT_TRUE(run(lineAbreast, 90.0)) << "leader copy " << leaderCopy->getAbsolutePosition().x << "/"
+                                        << leaderCopy->getAbsolutePosition().z << describeSquad(squad1);
+    EXPECT_GT(flatDistance(leaderCopy->getAbsolutePosition(), start), 20.0f) << "the leader walked";
+
+    // A strike marked on the squad: every member leaves the circle before
+    // the mark's lifetime is out.
+    const math::Vec3 mark = leaderSoldier->getAbsolutePosition();
+    ASSERT_TRUE(h->squadMarkArea(mark.x, mark.y, mark.z, kSide));
+    const double marked = core::getGameTime();
+    const auto allOut = [&] {
+        for (std::size_t i : {0u, 1u, 5u})
+            if (flatDistance(copies[i]->getAbsolutePosition(), mark) <= kMarkRadius)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(run(allOut, 90.0)) << describeSquad(squad1);
+    EXPECT_LT(core::getGameTime() - marked, kMarkLifetime) << "out of the circle before the strike lands";
+}
+
+// A second player joins the bots' squad and stands 25 m behind it: the
+// squad waits for him once, for 10 to 20 s of game time; the commander's
+// attack order taken during the wait holds the bot leader where he is
+// until the wait ends, then he walks, and no second wait stops him while
+// the player still lags.
+TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
+{
+    std::string why;
+    if (!setUpSquads(why) && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_TRUE(run([&] { return h->squadOf(bots[0]->getIndex(), kSide, nullptr, nullptr) == 1; }, 30.0));
+    // The commander steps off his base's one spawn point for the second
+    // player to spawn there. (The second player comes before the command
+    // is taken: in this shared process a client that joined after it made
+    // the commander lose his command.)
+    world::IObject* commanderSoldier = me->getVehicle();
+    math::Mat4 aside = commanderSoldier->getAbsoluteTransformation();
+    aside.setTranslation(commanderSoldier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, -8.0f));
+    commanderSoldier->setAbsoluteTransformation(aside);
+    testclient::TestClient& slowClient = join("Slow", false, kSide);
+    world::IPlayer* slow = spawnedPlayer(slowClient);
+    ASSERT_NE(slow, nullptr) << ::testing::PrintToString(linesWith(slowClient, "group"));
+    ASSERT_TRUE(takeCommand());
+    ASSERT_TRUE(slowClient.squadRequest(
+        [](game::ClientSquadManager& s, int team, int self) { s.joinSquad(team, 1, self); }));
+    SquadMemberTrace member;
+    ASSERT_TRUE(run([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0; }, 20.0))
+        << "the player has no slot in the AI's squad 1";
+
+    // He stands 25 m behind the leader, as far from his slot as a lagging
+    // player is (between 150 and 1500 squared metres per unit size).
+    world::IObject* leaderSoldier = bots[0]->getDefaultVehicle();
+    const math::Vec3 leaderAt = leaderSoldier->getAbsolutePosition();
+    world::IObject* slowSoldier = slow->getVehicle();
+    math::Mat4 behind = slowSoldier->getAbsoluteTransformation();
+    behind.setTranslation(leaderAt - math::Vec3(25.0f, 0.0f, 0.0f));
+    slowSoldier->setAbsoluteTransformation(behind);
+
+    ASSERT_TRUE(run([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.waiting; }, 20.0))
+        << describeSquad({bots[0], slow});
+    const double waitStart = member.now;
+    const double waitUntil = member.waitUntil;
+    EXPECT_GE(waitUntil - waitStart, 10.0 - 0.1);
+    EXPECT_LE(waitUntil - waitStart, 20.0 + 0.1);
+
+    // The order comes during the wait: taken, but the leader holds. (The
+    // point lies on open ground toward the centre, well away from the base
+    // area near the squad, which would take an order given near it at its
+    // own order position.)
+    const std::size_t heardBefore = commander->lines().size();
+    ASSERT_TRUE(orderAttack(1, math::Vec3(-15.0f, leaderAt.y, 10.0f)));
+    SquadMemberTrace leader;
+    ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
+                    20.0))
+        << describeSquad({bots[0], bots[1], bots[5], slow}) << "\nheard since the order: "
+        << ::testing::PrintToString(std::vector<std::string>(commander->lines().begin() + static_cast<long>(heardBefore),
+                                                             commander->lines().end()));
+    // Taken well inside the wait (a leader with an order walks off within
+    // a second or two), so the hold below is the wait's.
+    ASSERT_LT(leader.now, waitUntil - 3.0) << "the order was taken too late in the wait";
+    const math::Vec3 held = leaderSoldier->getAbsolutePosition();
+    ASSERT_GT(flatDistance(vec(leader.orderPosition), held), 15.0f) << "taken too near the leader to see him walk";
+    // Until the wait is all but out (by the squads' clock).
+    ASSERT_TRUE(run(
+        [&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.now > waitUntil - 0.5; },
+        60.0));
+    EXPECT_LT(flatDistance(leaderSoldier->getAbsolutePosition(), held), 1.5f) << "the leader waited";
+
+    // Then he walks, and the lagging player is not waited for again.
+    bool waitedAgain = false;
+    EXPECT_TRUE(run([&] {
+        // (Slot 0 is never waited for; a flag it took over in a swap is
+        // not read.)
+        if (h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0 && member.waiting &&
+            member.now > waitUntil + 0.5)
+            waitedAgain = true;
+        return flatDistance(leaderSoldier->getAbsolutePosition(), held) > 10.0f;
+    }, 60.0)) << describeSquad({bots[0], slow});
+    EXPECT_FALSE(waitedAgain) << "waited for twice";
+}
+
+} // namespace squad_commander_test
