@@ -478,6 +478,10 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- The level objects' records (LevelRecordsHooks.h): 1 when the
+    // side's grid lists the handle within the radius of the point (units
+    // and other objects), 0 when not, -1 without the environment.
+    int (*sideGridHolds)(int side, int handle, float x, float y, float z, float radius);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
