@@ -21,12 +21,14 @@
 #include "Game/GameLogic/Player.h"
 #include "Game/ServerSettings/ServerSettings.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectUtils.h"
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace ai {
 
@@ -435,6 +437,26 @@ void AIGameEventListener::handleEvent(int category, int eventId, core::Event*, v
     }
 }
 
+void AIGameEventListener::createWaitingKnowledge()
+{
+    if (!world::g_objectManager)
+        return;
+    // The level's objects were initialised while it loaded, so their
+    // records wait for now. Primaries go first: a part's record borrows
+    // its primary's physical shape.
+    std::vector<AIObject*> primaries;
+    std::vector<AIObject*> others;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+        auto* object = dynamic_cast<AIObject*>(AIObject::of(entry.second));
+        if (object && object->isKnowledgeWaiting())
+            (object->isPrimary() ? primaries : others).push_back(object);
+    }
+    for (AIObject* object : primaries)
+        object->createWaitingKnowledge();
+    for (AIObject* object : others)
+        object->createWaitingKnowledge();
+}
+
 void AIGameEventListener::handleCore(int eventId)
 {
     switch (eventId) {
@@ -446,6 +468,7 @@ void AIGameEventListener::handleCore(int eventId)
     case core::ECCoreCEResourcesLoaded:
         if (IAIGame* game = aiGame())
             game->setFlag(false);
+        createWaitingKnowledge();
         if (IAIEventCourier* events = courier())
             events->onStrategicObjectsReady();
         break;

@@ -36,6 +36,8 @@ public:
 
 private:
     void handleCore(int eventId);
+    // The knowledge of AI objects initialised during the level load.
+    void createWaitingKnowledge();
     void handleGameLogic(int eventId, void* data);
     void handleGame(int eventId, void* data);
 

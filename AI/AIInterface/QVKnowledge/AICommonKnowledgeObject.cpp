@@ -101,8 +101,11 @@ void AICommonKnowledgeObject::updatePosition(float)
 void AICommonKnowledgeObject::initializeCommon()
 {
     prepare();
-    if (aiGameFlag())
-        return;
+    createOrHoldKnowledge();
+}
+
+void AICommonKnowledgeObject::createInitialKnowledge()
+{
     createKnowledge(0, true);
     if (isParachute())
         withdrawAllKnowledge();

@@ -259,6 +259,28 @@ bool AIObject::isInactive() const
     return m_suspendCount != 0;
 }
 
+void AIObject::createOrHoldKnowledge()
+{
+    if (aiGameFlag()) {
+        m_knowledgeWaiting = true;
+        return;
+    }
+    m_knowledgeWaiting = false;
+    createInitialKnowledge();
+}
+
+void AIObject::createWaitingKnowledge()
+{
+    if (!m_knowledgeWaiting || isInactive() || aiGameFlag())
+        return;
+    m_knowledgeWaiting = false;
+    // The template's soldier check waited for the load as well, and the
+    // knowledge steps tell soldiers apart by it.
+    if (m_template)
+        m_template->checkSoldier(m_object);
+    createInitialKnowledge();
+}
+
 void AIObject::createComponentInformation(int handle, bool own, int team)
 {
     IInformationFactory* f = factory();

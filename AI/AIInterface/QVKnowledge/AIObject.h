@@ -112,6 +112,13 @@ public:
     AITemplate* getAITemplate() const { return m_template; }
     bool isAnnounced() const { return m_announced; }
     int getSuspendCount() const { return m_suspendCount; }
+    // An object initialised while the game loaded a level has its knowledge
+    // still to make: the records per side and their entries in the sides'
+    // environments. The game makes it once the level's resources are
+    // loaded; nothing happens for an object that is suspended or whose
+    // knowledge was never held back.
+    void createWaitingKnowledge();
+    bool isKnowledgeWaiting() const { return m_knowledgeWaiting; }
     // Whether the Armament slot holds the object's own component (not a
     // borrowed one).
     bool ownsArmament() const { return m_components[0] && m_components[0] == m_ownArmament; }
@@ -123,6 +130,11 @@ protected:
     // The variant's steps before the components go (the last reference is
     // gone).
     virtual void destroyKnowledge() = 0;
+    // The variant's knowledge steps of initialisation; nothing by default.
+    virtual void createInitialKnowledge() {}
+    // The knowledge steps now, or, while the game loads a level, marked as
+    // waiting for the end of the load.
+    void createOrHoldKnowledge();
     // The template's soldier check and each component's refresh.
     void prepare();
     // Suspended. While the game loads a level an object is still prepared
@@ -152,6 +164,7 @@ protected:
     int m_suspendCount = 0;
     int m_team = 0;
     bool m_announced = false;
+    bool m_knowledgeWaiting = false;
     world::IObject* m_object = nullptr;
     AITemplate* m_template = nullptr;
     std::array<IAIObjectComponent*, 5> m_components{};
@@ -211,6 +224,7 @@ public:
     void updatePosition(float argument) override;
 
 protected:
+    void createInitialKnowledge() override;
     AICommonKnowledgeObject(AITemplate* aiTemplate, int team, world::IObject* object, bool primary);
     // Initialisation shared by both common variants.
     void initializeCommon();

@@ -21,8 +21,11 @@ void AIPrimaryTeamObject::initialize()
     if (m_children.empty())
         scanForChildren();
     prepare();
-    if (aiGameFlag())
-        return;
+    createOrHoldKnowledge();
+}
+
+void AIPrimaryTeamObject::createInitialKnowledge()
+{
     if (m_team != 0) {
         createKnowledge(m_team, true);
         for (IAIObject* child : m_children)

@@ -17,6 +17,7 @@ public:
     void setTeam(int team) override;
 
 private:
+    void createInitialKnowledge() override;
     void destroyKnowledge() override;
 };
 

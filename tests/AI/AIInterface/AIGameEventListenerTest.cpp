@@ -8,6 +8,7 @@
 #include "NeutralPlayer.h"
 #include "NeutralPlayerManager.h"
 
+#include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AIGameEventListener.h"
 #include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
@@ -18,6 +19,8 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/ServerSettings/ServerSettings.h"
+#include "Scene/Object/ObjectManager.h"
+#include "WorldTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +365,80 @@ TEST_F(AIGameEventListenerTest, CoreEventsKeepTheLoadingFlagAndShutdownStopsRepo
     send(core::kEventCategoryGame, 2, human);
     send(core::kEventCategoryGame, 2, bot);
     EXPECT_EQ(courier(), Lines{"courier onPlayerLeft 4"});
+}
+
+// Objects the level makes while it loads are initialised under the loading
+// flag and get their knowledge once its resources are loaded: a neutral
+// vehicle's record for each side in that side's environment, a
+// common-knowledge object's one record in the shared one; a neutral soldier
+// stays unknown. A second end of load makes nothing more.
+TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItEnds)
+{
+    worldtest::TestGame worldGame;
+    world::setWorldGame(&worldGame);
+    auto* objects = new world::ObjectManager();
+    world::g_objectManager = objects;
+    aiWorld.aiTemplate("vehicle", false, false, 0, {ai::AITemplatePlugIn::Physical, ai::AITemplatePlugIn::Unit});
+    aiWorld.aiTemplate("bridge", false, true, 0, {ai::AITemplatePlugIn::Physical});
+    aiWorld.aiTemplate("trooper", false, false, 0, {ai::AITemplatePlugIn::Unit});
+    auto* vehicleTemplate = new worldtest::TestTemplate("vehicle");
+    auto* bridgeTemplate = new worldtest::TestTemplate("bridge");
+    auto* trooperTemplate = new worldtest::TestTemplate("trooper", world::kClassIdSoldierTemplate);
+
+    send(core::kEventCategoryCore, core::ECCoreCEPreLoad, nullptr);
+    auto* vehicleObject = new worldtest::CountingObject(vehicleTemplate);
+    auto* bridgeObject = new worldtest::CountingObject(bridgeTemplate);
+    auto* trooperObject = new ai::test::SoldierObject(trooperTemplate);
+    ai::IAIObject* vehicle = aiWorld.attach(vehicleObject, "vehicle");
+    ai::IAIObject* bridge = aiWorld.attach(bridgeObject, "bridge");
+    ai::IAIObject* trooper = aiWorld.attach(trooperObject, "trooper");
+    ASSERT_TRUE(vehicle && bridge && trooper);
+    auto& lib = library();
+    EXPECT_EQ(lib.created, 0) << "nothing is known while the level loads";
+    EXPECT_TRUE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
+
+    clear();
+    send(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    for (int side : {1, 2}) {
+        const auto* record = lib.recordOf(vehicle, side);
+        ASSERT_NE(record, nullptr) << "side " << side;
+        EXPECT_TRUE(record->own) << "a neutral vehicle is its sides' own";
+        EXPECT_TRUE(lib.inGrid(side, vehicle->getKnowledgeHandle(side))) << "side " << side;
+    }
+    EXPECT_TRUE(static_cast<ai::AIObject*>(vehicle)->isAnnounced());
+    EXPECT_TRUE(lib.inGrid(0, bridge->getKnowledgeHandle(0)));
+    EXPECT_TRUE(trooper->hasInformationType(ai::ITSoldier)) << "the soldier check ran at the end of the load";
+    EXPECT_EQ(trooper->getKnowledgeHandle(1), ai::kNoKnowledge);
+    EXPECT_EQ(trooper->getKnowledgeHandle(2), ai::kNoKnowledge);
+    EXPECT_FALSE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
+    EXPECT_EQ(courier(), Lines{"courier onStrategicObjectsReady"});
+
+    // The vehicle's team change keeps the side's own record in its grid.
+    const int side1 = vehicle->getKnowledgeHandle(1);
+    vehicle->setTeam(1);
+    EXPECT_EQ(vehicle->getKnowledgeHandle(1), side1);
+    EXPECT_TRUE(lib.inGrid(1, side1));
+
+    const int made = lib.created;
+    send(core::kEventCategoryCore, core::ECCoreCEPreLoad, nullptr);
+    send(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    EXPECT_EQ(lib.created, made) << "knowledge already made is not made again";
+
+    // An object made after the load has its knowledge at once and none waiting.
+    auto* lateObject = new worldtest::CountingObject(vehicleTemplate);
+    ai::IAIObject* late = aiWorld.attach(lateObject, "vehicle");
+    EXPECT_TRUE(lib.inGrid(1, late->getKnowledgeHandle(1)));
+    EXPECT_FALSE(static_cast<ai::AIObject*>(late)->isKnowledgeWaiting());
+
+    for (world::IObject* object : std::vector<world::IObject*>{vehicleObject, bridgeObject, trooperObject, lateObject})
+        object->release();
+    for (worldtest::TestTemplate* t : {vehicleTemplate, bridgeTemplate, trooperTemplate})
+        t->release();
+    objects->shutdown();
+    objects->release();
+    world::g_objectManager = nullptr;
+    world::setWorldGame(nullptr);
+    EXPECT_EQ(lib.created, lib.released);
 }
 
 TEST_F(AIGameEventListenerTest, RoundStatusAndResetReachTheCourier)

@@ -15,6 +15,7 @@
 #include "AreaRouteHooks.h"
 #include "ScanHooks.h"
 #include "CommanderSquadHooks.h"
+#include "LevelRecordsHooks.h"
 
 #include <limits>
 
@@ -904,7 +905,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::mineLocation, &ai::test::fleeView,
                                            // Commanded squads.
                                            &ai::test::createSideBotPlayer, &ai::test::squadMemberTrace,
-                                           &ai::test::squadMarkArea};
+                                           &ai::test::squadMarkArea,
+                                           // The level objects' records.
+                                           &ai::test::sideGridHolds};
 
 } // namespace
 

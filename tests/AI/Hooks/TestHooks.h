@@ -517,6 +517,10 @@ struct BotmindTestHooks {
     int (*createSideBotPlayer)(int side, float x, float y, float z);
     bool (*squadMemberTrace)(int playerId, int side, SquadMemberTrace* out);
     bool (*squadMarkArea)(float x, float y, float z, int side);
+    // ---- The level objects' records (LevelRecordsHooks.h): 1 when the
+    // side's grid lists the handle within the radius of the point (units
+    // and other objects), 0 when not, -1 without the environment.
+    int (*sideGridHolds)(int side, int handle, float x, float y, float z, float radius);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
