@@ -214,7 +214,7 @@ public:
 private:
     bool m_finishes;
     int* m_steps;
-,
+};
 
 // A parallel of If(ObjectDistance(object, 20 m, horizontally)) {a serial of
 // two counting statements, the first finishing at once} else {a 2 s wait},
