@@ -11,6 +11,7 @@
 #include "BridgeHooks.h"
 #include "FollowerDetourHooks.h"
 #include "CoopHooks.h"
+#include "RelayHooks.h"
 
 #include <limits>
 
@@ -889,7 +890,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::botFollowerStep, &ai::test::reportMine,
                                            // The level's own bots.
                                            &ai::test::levelBotPlayers, &ai::test::levelBotView,
-                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain};
+                                           &ai::test::removeLevelBotPlayers, &ai::test::dropAIMain,
+                                           // Squad orders relayed to the bots.
+                                           &ai::test::squadAdapterOrder};
 
 } // namespace
 

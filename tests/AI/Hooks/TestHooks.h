@@ -478,6 +478,10 @@ struct BotmindTestHooks {
     bool (*levelBotView)(int playerId, LevelBotView* out);
     int (*removeLevelBotPlayers)();
     bool (*dropAIMain)();
+    // ---- Squad orders relayed to the bots (RelayHooks.h): the kind of the
+    // last squad order the player's bot's adapter relayed (0 attack, 1
+    // defend, 2 move, 4 none; -1 without a bot).
+    int (*squadAdapterOrder)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
