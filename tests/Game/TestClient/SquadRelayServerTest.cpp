@@ -65,6 +65,18 @@ TEST_F(SquadRelayServerTest, EveryBotOfASquadKeepsTheAttackItsLeaderTook)
         if (otherSide != side)
             for (ai::test::BotDriver* bot : bots)
                 EXPECT_EQ(h->squadAdapterOrder(bot->playerId), 4);
+
+    // A member killed by the game spawns again with the attack still kept
+    // (its spawn listener relays it once more). The strategic AI chooses its
+    // spawn group on a later cycle and the game spawns it after its delay:
+    // 60 s of game time covers both on a loaded machine.
+    ai::test::BotDriver& victim = *members.back();
+    world::IPlayer* player = world::g_playerManager->getPlayer(victim.playerId);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(game::getServerGameLogic()->killPlayer(player, true, false));
+    ASSERT_TRUE(run([&] { return !player->isAlive(); }, 5.0));
+    ASSERT_TRUE(run([&] { return player->isAlive() && player->getDefaultVehicle(); }, 60.0)) << "the bot spawns again";
+    EXPECT_EQ(h->squadAdapterOrder(victim.playerId), 0) << "the attack is kept through death and spawn";
 }
 
 } // namespace
