@@ -16,6 +16,7 @@
 #include "ScanHooks.h"
 #include "CommanderSquadHooks.h"
 #include "LevelRecordsHooks.h"
+#include "RelayHooks.h"
 
 #include <limits>
 
@@ -907,7 +908,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            &ai::test::createSideBotPlayer, &ai::test::squadMemberTrace,
                                            &ai::test::squadMarkArea,
                                            // The level objects' records.
-                                           &ai::test::sideGridHolds};
+                                           &ai::test::sideGridHolds,
+                                           // Squad orders relayed to the bots.
+                                           &ai::test::squadAdapterOrder};
 
 } // namespace
 

@@ -521,6 +521,10 @@ struct BotmindTestHooks {
     // side's grid lists the handle within the radius of the point (units
     // and other objects), 0 when not, -1 without the environment.
     int (*sideGridHolds)(int side, int handle, float x, float y, float z, float radius);
+    // ---- Squad orders relayed to the bots (RelayHooks.h): the kind of the
+    // last squad order the player's bot's adapter relayed (0 attack, 1
+    // defend, 2 move, 4 none; -1 without a bot).
+    int (*squadAdapterOrder)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

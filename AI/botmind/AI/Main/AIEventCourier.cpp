@@ -195,22 +195,30 @@ void AIEventCourier::onSquadLeaderCleared(int squadId, int side)
         botPeers().squadSlotEmptied(squadId, side);
 }
 
-void AIEventCourier::onSquadOrderAccepted0(int squad)
+// A squad leader's order reaches each member of the squad: the squad manager
+// takes it, and a member that is a bot keeps it to repeat after its spawn.
+void AIEventCourier::onSquadOrderAccepted0(int playerIndex)
 {
     if (botPeers().hasSquadManager())
-        botPeers().squadOrder(squad, 0, true);
+        botPeers().squadOrder(playerIndex, 0, true);
+    if (BotManager* manager = courierBotManager())
+        manager->relaySquadAttack(playerIndex);
 }
 
-void AIEventCourier::onSquadOrderAccepted1(int squad)
+void AIEventCourier::onSquadOrderAccepted1(int playerIndex)
 {
     if (botPeers().hasSquadManager())
-        botPeers().squadOrder(squad, 1, true);
+        botPeers().squadOrder(playerIndex, 1, true);
+    if (BotManager* manager = courierBotManager())
+        manager->relaySquadDefend(playerIndex);
 }
 
-void AIEventCourier::onSquadOrderAccepted2(int squad)
+void AIEventCourier::onSquadOrderAccepted2(int playerIndex)
 {
     if (botPeers().hasSquadManager())
-        botPeers().squadOrder(squad, 2, true);
+        botPeers().squadOrder(playerIndex, 2, true);
+    if (BotManager* manager = courierBotManager())
+        manager->relaySquadMove(playerIndex);
 }
 
 void AIEventCourier::onCommanderTarget(int side, float x, float z)

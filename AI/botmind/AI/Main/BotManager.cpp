@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/DebugIndentation.h"
 #include "AI/AIBotActionPlan/SpawnListeners.h"
+#include "AI/AIBotActionPlan/SquadOrderAdapter.h"
 #include "AI/Interface/IAIGameEffector.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -459,6 +460,30 @@ void BotManager::onBotRadioRequest(int playerId)
     Bot* bot = getBotByPlayerId(playerId);
     if (bot && !bot->isAutoController())
         botPeers().sendMessage(*bot, 9, 6, 3, 0.0, -1);
+}
+
+SquadOrderAdapter* BotManager::squadAdapterOf(int playerId) const
+{
+    Bot* bot = getBotByPlayerId(playerId);
+    return bot ? bot->getSquadAdapter() : nullptr;
+}
+
+void BotManager::relaySquadAttack(int playerId)
+{
+    if (SquadOrderAdapter* adapter = squadAdapterOf(playerId))
+        adapter->relayAttack();
+}
+
+void BotManager::relaySquadDefend(int playerId)
+{
+    if (SquadOrderAdapter* adapter = squadAdapterOf(playerId))
+        adapter->relayDefend();
+}
+
+void BotManager::relaySquadMove(int playerId)
+{
+    if (SquadOrderAdapter* adapter = squadAdapterOf(playerId))
+        adapter->relayMove();
 }
 
 void BotManager::recordPendingAmount(float amount, int botIndex, int sourceBotIndex)

@@ -30,6 +30,7 @@ class BehaviourSelector;
 class Bot;
 class IAIObject;
 class IAIPlayer;
+class SquadOrderAdapter;
 struct AutoControllerTemplate;
 
 class BotManager {
@@ -83,6 +84,13 @@ public:
     virtual void onBotDown(int playerId);
     virtual void relayMessage(int message, int data, int playerId);
     virtual void onBotRadioRequest(int playerId);
+    // A squad leader's order of kind attack, defend or move reached the
+    // player: the player's bot relays it through its squad-order adapter,
+    // which keeps it to repeat when the bot spawns again. Players without a
+    // bot are ignored.
+    virtual void relaySquadAttack(int playerId);
+    virtual void relaySquadDefend(int playerId);
+    virtual void relaySquadMove(int playerId);
     virtual void recordPendingAmount(float amount, int botIndex, int sourceBotIndex);
     virtual float getFeedbackScale() const { return m_feedbackScale; }
     // Every bot whose interaction value is the id forgets it.
@@ -160,6 +168,7 @@ private:
     bool mapPlayer(int playerId, int botIndex);
     void logActivation(const char* what, int botIndex, int playerId);
     BotScheduleRecord* recordOf(Bot* bot) const;
+    SquadOrderAdapter* squadAdapterOf(int playerId) const;
     void addToSAI(Bot& bot);
     void reconsiderInSAI(Bot& bot);
 
