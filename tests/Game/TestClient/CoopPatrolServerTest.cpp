@@ -195,6 +195,12 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
         }
         return true;
     }, 30.0));
+    // From here the sides' strategic AIs stand down: at a bot's first cycle
+    // its side's strategic AI orders it into its home area in place of the
+    // level's patrol, about 30 s in (the patrols are the level's, shown
+    // here).
+    for (int side : {1, 2})
+        h->saiSetDisabled(side, true);
     // Each spawned armed: whatever kit its side's strategic AI chose, it
     // holds a firearm (weapon type 0).
     for (const Walk& w : walks) {
