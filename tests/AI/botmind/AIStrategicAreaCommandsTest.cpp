@@ -31,6 +31,7 @@
 #include <vector>
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace ai {
 namespace {
@@ -773,6 +774,59 @@ TEST_F(StrategicAreaConsole, TheSavedFileRunOnAFreshAIGivesTheSameBytes)
     navigationReady();
     ASSERT_EQ(save(), "1");
     EXPECT_EQ(saved(), second);
+}
+
+
+// A zone an area holds keeps its name: a second zone of that name is
+// refused, since the file attaches zones by name and would give both
+// attachments to one zone. A name no area holds is still taken over.
+TEST_F(StrategicAreaConsole, AZoneNameAnAreaHoldsIsNotTakenOverSoTheFileReadsBack)
+{
+    LandingZoneManager& zones = *LandingZoneManager::getInstance();
+    run(R"(AIStrategicArea.create Hill 0/0 10/10 5 2.5
+AIStrategicArea.create Ford 20/0 30/10 4 1
+AILandingZone.createLandingZone Shore 0/0 5/5 2 LZXMin
+AILandingZone.createLandingZone Bay 0/0 5/5 1 LZZMin
+AILandingZone.createLandingZone Bay 10/10 15/15 1 LZZMin
+AIStrategicArea.setActive Hill
+AIStrategicArea.attachLandingZone Shore
+AIStrategicArea.setActive Ford
+AIStrategicArea.attachLandingZone Bay
+)");
+    const LandingZone* shore = zones.findZone("Shore");
+    ASSERT_NE(shore, nullptr);
+    ASSERT_EQ(zones.getZoneCount(), 3);
+    // The second Bay took the name over before any area held it.
+    EXPECT_EQ(zones.findZone("Bay"), zones.getZone(2));
+
+    EXPECT_EQ(zones.createLandingZone("Shore", {20, 20}, {25, 25}, 3.0f, LZXMax), nullptr);
+    EXPECT_EQ(zones.createLandingZone("Bay", {30, 30}, {35, 35}, 3.0f, LZXMax), nullptr);
+    EXPECT_EQ(zones.getZoneCount(), 3);
+    EXPECT_EQ(zones.findZone("Shore"), shore);
+
+    // Once no area holds it, the name is free to take over again.
+    run("AIStrategicArea.setActive Hill\nAIStrategicArea.removeAllNeighbours\n");
+    EXPECT_NE(zones.createLandingZone("Shore", {20, 20}, {25, 25}, 3.0f, LZXMax), nullptr);
+
+    // Each area reads back holding the zone it held.
+    run("AIStrategicArea.attachLandingZone Shore\n");
+    navigationReady();
+    ASSERT_EQ(save(), "1");
+    const std::string first = saved();
+    start(false);
+    EXPECT_TRUE(clean(run(first)));
+    navigationReady();
+    ASSERT_EQ(save(), "1");
+    EXPECT_EQ(saved(), first);
+    const AIStrategicObjectManager& areas = *AIStrategicObjectManager::getInstance();
+    const LandingZoneManager& read = *LandingZoneManager::getInstance();
+    for (const auto& [area, zone, corner] :
+         {std::tuple{"Hill", "Shore", 20.0f}, std::tuple{"Ford", "Bay", 10.0f}}) {
+        const auto& held = areas.findArea(area)->getLandingZones();
+        ASSERT_EQ(held.size(), 1u) << area;
+        EXPECT_EQ(held[0], read.findZone(zone)) << area;
+        EXPECT_EQ(held[0]->getMinCorner().x, corner) << area;
+    }
 }
 
 } // namespace

@@ -213,6 +213,18 @@ AIStrategicObject* AIStrategicObjectManager::getArea(int index) const
     return static_cast<AIStrategicObject*>(object);
 }
 
+bool AIStrategicObjectManager::isLandingZoneAttached(const LandingZone* zone) const
+{
+    for (const auto& object : m_objects) {
+        if (object->getEntityKind() != 0)
+            continue;
+        const auto& zones = static_cast<const AIStrategicObject*>(object.get())->getLandingZones();
+        if (std::find(zones.begin(), zones.end(), zone) != zones.end())
+            return true;
+    }
+    return false;
+}
+
 std::string AIStrategicObjectManager::listAreas() const
 {
     std::string text;

@@ -65,6 +65,8 @@ public:
     std::string listAreas() const;
     std::string getStrategicAreaNames() const;
     bool isInside(const std::string& name, const math::Vec2& point) const;
+    // Whether some area has this landing zone attached.
+    bool isLandingZoneAttached(const LandingZone* zone) const;
     // position[1] of the active area; the zero vector when none.
     math::Vec2 getActivePosition() const;
 

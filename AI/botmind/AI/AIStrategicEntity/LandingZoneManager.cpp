@@ -1,5 +1,7 @@
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
 
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+
 #include "AI/AIStrategicEntity/StrategicNames.h"
 #include "AI/AIStrategicEntity/StrategicNotices.h"
 #include "Core/DebugMessage.h"
@@ -31,6 +33,17 @@ LandingZone* LandingZoneManager::createLandingZone(const std::string& name, cons
     if (!strategic::isFinite(cornerA.x, cornerA.y, height) || !strategic::isFinite(cornerB.x, cornerB.y)) {
         QV_LOG << "Error: landing zone " << name << ": corners and height must be finite";
         return nullptr;
+    }
+    // A later zone takes a free name over, but not one an area holds: areas
+    // are saved with their zones' names, so a file could not tell the two
+    // apart and the older zone's attachment would be lost when read back.
+    if (const LandingZone* holder = findZone(name)) {
+        const AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+        if (areas && areas->isLandingZoneAttached(holder)) {
+            QV_LOG << "Error: landing zone " << name
+                   << ": the name belongs to a zone attached to an area; choose another name";
+            return nullptr;
+        }
     }
     if (m_zones.size() >= static_cast<std::size_t>(strategic::kMaxLandingZones)) {
         QV_LOG << "Error: landing zones: the table holds at most " << strategic::kMaxLandingZones << " zones";
