@@ -86,9 +86,9 @@ protected:
 // it to attack the centre, 40 m from its base. A member killed by the game
 // is out of the squad while dead; spawned again it is back in squad 1 (the
 // only squad with members: the fewest members among those with any), its
-// squad's attack still active, and it comes to the squad at the centre. A
-// player commands the side, so its strategic AI orders nothing else
-// meanwhile.
+// squad's attack still active, and it comes to the squad at the centre.
+// The side's strategic AI stands down first, as it does for a player who
+// commands, so it orders the squad nothing else meanwhile.
 TEST_F(SquadRejoinServerTest, AKilledBotJoinsASquadAgainWhenItSpawnsAndFollowsTheSquadsOrder)
 {
     ASSERT_TRUE(startCoopLayout(6));
