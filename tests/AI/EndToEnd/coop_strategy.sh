@@ -8,8 +8,9 @@
 # 127.0.0.1 joins team 2 and watches. The bots are made, join both teams and
 # spawn at their sides' spawn points; each side's strategic cycle starts
 # every 2 s (the server log); bots killed in the fight spawn again at their
-# bases. It runs in game time, which the server keeps at wall-clock pace:
-# about a minute.
+# bases; side 1's squads take the centre point within five minutes of game
+# time (the client's "point" line). It runs in game time, which the server
+# keeps at wall-clock pace: about two to five minutes.
 #   bash tests/AI/EndToEnd/coop_strategy.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
@@ -191,6 +192,17 @@ read -r again_id again_soldier < <(awk '$1 == "player" && $3 == "entered" { if (
 at_own_spawn "$again_soldier" "${team_of[$again_id]}" ||
   fail "bot $again_id's new soldier $again_soldier appears at a spawn point of team ${team_of[$again_id]} ($(grep -m 1 -E "^object $again_soldier created" "$client"))"
 pass "bot $again_id of team ${team_of[$again_id]} spawned again at its team's spawn point as soldier $again_soldier"
+
+# Side 1 takes the centre (control point 3): the client's "point N id 3
+# team 1" line within five minutes of game time. Game time is read from
+# the server log's latest cycle line once the point has changed; the
+# wall-clock wait is longer, since a loaded machine may run the game behind
+# the clock.
+centre_taken() { grep -qE '^point [0-9]+ id 3 team 1$' "$client"; }
+wait_until 540 centre_taken || fail "side 1 takes the centre point ('point N id 3 team 1')"
+taken_at=$(grep -E 'AI: side [12] strategic cycle at ' "$(log_file)" | tail -n 1 | awk '{print $(NF-1)}')
+awk -v t="$taken_at" 'BEGIN { exit !(t + 0 <= 302) }' || fail "the centre taken within five minutes of game time (it fell at about $taken_at s)"
+pass "side 1 took the centre point by $taken_at s of game time"
 
 # quit ends the server with exit code 0.
 echo quit > "$work/console"

@@ -13,6 +13,9 @@ void SAIDeathListener::onDeath()
 void SAISpawnListener::onSpawn()
 {
     m_sai.placeBot(m_bot.getPlayerIndex());
+    // Its death took the bot out of its squad; back in one, the order it
+    // repeats reaches the squad it now belongs to.
+    m_sai.returnToSquad(m_bot.getPlayerIndex());
     m_bot.repeatSquadOrder();
     m_bot.requestWeaponRescan();
 }

@@ -2,7 +2,8 @@
 // The listeners a bot carries for its death and its spawn, and the pair
 // that forwards both to the strategic AI of the bot's side: a death takes
 // the bot out of its side's areas (it waits to respawn), a spawn places it
-// again, repeats its squad's last order and has its weapons sorted anew.
+// again, puts it back into a squad, repeats its squad's last order and has
+// its weapons sorted anew.
 // The bot owns its listeners.
 
 namespace ai {

@@ -160,6 +160,11 @@ public:
 
     // From AIMain's restart.
     void reset();
+    // A bot that spawns again joins a squad of the side by the join rule,
+    // as addBot joined it: the game drops a dead player's squad membership,
+    // and every bot of the side is to be in a squad. Nothing for a bot that
+    // is still a member, or one without a record.
+    void returnToSquad(int playerId);
 
     // ---- Read by the tests, the console and the debug drawing.
     int getSide() const { return m_side; }

@@ -159,6 +159,12 @@ void SAI::placeBot(int playerId)
     m_waitingBots.erase(playerId);
 }
 
+void SAI::returnToSquad(int playerId)
+{
+    if (record(playerId))
+        m_world.joinSquad(playerId, m_side);
+}
+
 void SAI::removeBot(int playerId)
 {
     m_newBots.erase(std::remove(m_newBots.begin(), m_newBots.end(), playerId), m_newBots.end());
