@@ -544,13 +544,17 @@ INSTANTIATE_TEST_SUITE_P(GroundKinds, MovingVehicleBotsServerTest, ::testing::Va
 
 // A bot seated in a helicopter placed near the carrier, sent by an
 // AI.botMoveTo script line to a point 100 m away and 20 m above the
-// ground, takes a flight order, chooses MoveTo with the aircraft's plan
-// and flies there on its own, within the order's radius.
-//
-// Disabled: the bot takes the flight order and runs the aircraft's MoveTo
-// plan, but the helicopter only climbs (to about 45 m within 10 s) and
-// never leaves its x and z.
-TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoint)
+// ground, takes a flight order, chooses MoveTo with the aircraft's plan and
+// flies there on its own: it turns to the point (a sideways heading), flies
+// over and comes within the order's radius of it, at the plan's height (25 m
+// above the highest of the point and the ground round it, here 45 m). A
+// bot's look mode must leave a pilot his turn, pitch and roll inputs: held
+// free look takes them from the craft, and the helicopter only climbed.
+// Placed 8 m from the parked carrier, the bot may first choose Avoid, but it
+// gets away from the carrier and then flies its order.
+class MovingHelicopterBotServerTest : public MovingBotsServerTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoint)
 {
     ASSERT_TRUE(startWatched());
     std::string why;
@@ -560,10 +564,9 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     ASSERT_NE(player, nullptr) << why;
     game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    // The layout holds no helicopter: one is placed 30 m from the carrier
-    // (within 10 m a parked vehicle counts as an obstacle to push away
-    // from, and the bot would first avoid it).
-    world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(30.0f, 1.0f, 0.0f), why);
+    // The layout's own helicopter stands too far from the carrier's island
+    // for this order: one is placed beside the carrier.
+    world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(GetParam(), 1.0f, 0.0f), why);
     ASSERT_NE(helicopter, nullptr) << why;
     ASSERT_TRUE(seatInOwnKind(player, helicopter, why)) << why;
     const int id = player->getIndex();
@@ -574,6 +577,9 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     ASSERT_GT(flatDistance(across, helicopter->getAbsolutePosition()), 70.0f);
     const float ground = h->aerialGround(across.x, across.z);
     const math::Vec3 goal(across.x, (std::isfinite(ground) ? ground : across.y) + 20.0f, across.z);
+    // The flat ground round the point lies below it: the plan flies 25 m
+    // above the point's own height.
+    const float flightHeight = goal.y + 25.0f;
     const float radius = 10.0f;
     std::string output;
     ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
@@ -582,6 +588,7 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     EXPECT_EQ(order.orderKind, 6) << "a flight order for an aircraft";
     bool moved = false;
     float nearest = 1e9f;
+    float heightThere = 0.0f;
     std::ostringstream trace;
     double traced = -1.0;
     // 100 m of flight takes well under a minute of game time; the limit
@@ -589,16 +596,25 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     stepWalkers([&] {
         const ai::test::BotDecisionView v = decision(id);
         moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0);
-        nearest = std::min(nearest, (helicopter->getAbsolutePosition() - goal).length());
+        const math::Vec3 at = helicopter->getAbsolutePosition();
+        const float away = flatDistance(at, goal);
+        if (away < nearest) {
+            nearest = away;
+            heightThere = at.y;
+        }
         if (core::getGameTime() - traced >= 2.0) {
             traced = core::getGameTime();
-            trace << describe(id, helicopter) << " y " << helicopter->getAbsolutePosition().y << "\n";
+            trace << describe(id, helicopter) << " y " << at.y << "\n";
         }
         return nearest < radius;
     }, 180.0);
     EXPECT_TRUE(moved) << trace.str();
     ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.y << " " << goal.z << "\n" << trace.str();
+    EXPECT_NEAR(heightThere, flightHeight, 5.0f) << trace.str();
 }
+
+// 30 m from the carrier, and 8 m (within the reach of a parked vehicle).
+INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::Values(30.0f, 8.0f));
 
 // A carrier driven at full throttle at a bot standing in its way: the bot
 // chooses Avoid, steps aside on its avoidance plan and is never inside the
