@@ -545,13 +545,15 @@ INSTANTIATE_TEST_SUITE_P(GroundKinds, MovingVehicleBotsServerTest, ::testing::Va
 // A bot seated in a helicopter placed near the carrier, sent by an
 // AI.botMoveTo script line to a point 100 m away and 20 m above the
 // ground, takes a flight order, chooses MoveTo with the aircraft's plan and
-// flies there on its own: it turns to the point (a sideways heading), flies
-// over and comes within the order's radius of it, at the plan's height (25 m
-// above the highest of the point and the ground round it, here 45 m). A
-// bot's look mode must leave a pilot his turn, pitch and roll inputs: held
-// free look takes them from the craft, and the helicopter only climbed.
-// Placed 8 m from the parked carrier, the bot may first choose Avoid, but it
-// gets away from the carrier and then flies its order.
+// flies there on its own: it turns to the point (a sideways heading) and
+// flies over at the plan's height (25 m above the highest of the point and
+// the ground round it, here 45 m) until its order counts as reached: an
+// airborne bot's last waypoint is reached within 50 m, where the order's
+// urgency falls to 0 and the bot idles. A bot's look mode must leave a
+// pilot his turn, pitch and roll inputs: held free look takes them from the
+// craft, and the helicopter only climbed. Placed 8 m from the parked
+// carrier, within a parked vehicle's reach, it does not take the carrier for
+// something in its way (only a wreck or an obstacle is pushed away from).
 class MovingHelicopterBotServerTest : public MovingBotsServerTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoint)
@@ -564,8 +566,6 @@ TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoin
     ASSERT_NE(player, nullptr) << why;
     game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    // The layout's own helicopter stands too far from the carrier's island
-    // for this order: one is placed beside the carrier.
     world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(GetParam(), 1.0f, 0.0f), why);
     ASSERT_NE(helicopter, nullptr) << why;
     ASSERT_TRUE(seatInOwnKind(player, helicopter, why)) << why;
@@ -573,21 +573,22 @@ TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoin
     stepWalkers([] { return false; }, 1.0);
 
     const ai::test::BotmindTestHooks* h = hooks();
-    const math::Vec3 across = pointAcross(helicopter->getAbsolutePosition(), 100.0f);
-    ASSERT_GT(flatDistance(across, helicopter->getAbsolutePosition()), 70.0f);
+    const math::Vec3 start = helicopter->getAbsolutePosition();
+    const math::Vec3 across = pointAcross(start, 100.0f);
+    ASSERT_GT(flatDistance(across, start), 70.0f);
     const float ground = h->aerialGround(across.x, across.z);
     const math::Vec3 goal(across.x, (std::isfinite(ground) ? ground : across.y) + 20.0f, across.z);
     // The flat ground round the point lies below it: the plan flies 25 m
     // above the point's own height.
     const float flightHeight = goal.y + 25.0f;
-    const float radius = 10.0f;
     std::string output;
-    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+    ASSERT_TRUE(orderMoveTo(10.0f, goal, botIndexOf(id), output)) << output;
     ai::test::LevelBotView order;
     ASSERT_TRUE(h->levelBotView(id, &order));
     EXPECT_EQ(order.orderKind, 6) << "a flight order for an aircraft";
     bool moved = false;
-    float nearest = 1e9f;
+    bool avoided = false;
+    float reachedAt = -1.0f;
     float heightThere = 0.0f;
     std::ostringstream trace;
     double traced = -1.0;
@@ -595,21 +596,27 @@ TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoin
     // allows for a loaded machine's slower frames.
     stepWalkers([&] {
         const ai::test::BotDecisionView v = decision(id);
-        moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0);
+        const bool moving = std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0;
+        moved = moved || moving;
+        avoided = avoided || std::strcmp(chosenName(v), "Avoid") == 0;
         const math::Vec3 at = helicopter->getAbsolutePosition();
-        const float away = flatDistance(at, goal);
-        if (away < nearest) {
-            nearest = away;
-            heightThere = at.y;
-        }
-        if (core::getGameTime() - traced >= 2.0) {
+        if (core::getGameTime() - traced >= 1.0) {
             traced = core::getGameTime();
             trace << describe(id, helicopter) << " y " << at.y << "\n";
         }
-        return nearest < radius;
+        const int move = slotOf(v, "MoveTo");
+        if (moved && !moving && move >= 0 && v.slot[move].urgency == 0.0f) {
+            reachedAt = flatDistance(at, goal);
+            heightThere = at.y;
+            return true;
+        }
+        return false;
     }, 180.0);
-    EXPECT_TRUE(moved) << trace.str();
-    ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.y << " " << goal.z << "\n" << trace.str();
+    ASSERT_TRUE(moved) << trace.str();
+    EXPECT_FALSE(avoided) << trace.str();
+    ASSERT_GE(reachedAt, 0.0f) << "the order never counted as reached\n" << trace.str();
+    EXPECT_LT(reachedAt, 50.0f) << trace.str();
+    EXPECT_GT(flatDistance(helicopter->getAbsolutePosition(), start), 50.0f) << trace.str();
     EXPECT_NEAR(heightThere, flightHeight, 5.0f) << trace.str();
 }
 
