@@ -544,13 +544,19 @@ INSTANTIATE_TEST_SUITE_P(GroundKinds, MovingVehicleBotsServerTest, ::testing::Va
 
 // A bot seated in a helicopter placed near the carrier, sent by an
 // AI.botMoveTo script line to a point 100 m away and 20 m above the
-// ground, takes a flight order, chooses MoveTo with the aircraft's plan
-// and flies there on its own, within the order's radius.
-//
-// Disabled: the bot takes the flight order and runs the aircraft's MoveTo
-// plan, but the helicopter only climbs (to about 45 m within 10 s) and
-// never leaves its x and z.
-TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoint)
+// ground, takes a flight order, chooses MoveTo with the aircraft's plan and
+// flies there on its own: it turns to the point (a sideways heading) and
+// flies over at the plan's height (25 m above the highest of the point and
+// the ground round it, here 45 m) until its order counts as reached: an
+// airborne bot's last waypoint is reached within 50 m, where the order's
+// urgency falls to 0 and the bot idles. A bot's look mode must leave a
+// pilot his turn, pitch and roll inputs: held free look takes them from the
+// craft, and the helicopter only climbed. Placed 8 m from the parked
+// carrier, within a parked vehicle's reach, it does not take the carrier for
+// something in its way (only a wreck or an obstacle is pushed away from).
+class MovingHelicopterBotServerTest : public MovingBotsServerTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MovingHelicopterBotServerTest, ABotInTheHelicopterFliesToItsBotMoveToPoint)
 {
     ASSERT_TRUE(startWatched());
     std::string why;
@@ -560,45 +566,62 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
     ASSERT_NE(player, nullptr) << why;
     game::PlayerControlObject* carrier = levelCarrier();
     ASSERT_NE(carrier, nullptr);
-    // The layout holds no helicopter: one is placed 30 m from the carrier
-    // (within 10 m a parked vehicle counts as an obstacle to push away
-    // from, and the bot would first avoid it).
-    world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(30.0f, 1.0f, 0.0f), why);
+    world::IObject* helicopter = placeBesideCarrier("sample_helicopter", math::Vec3(GetParam(), 1.0f, 0.0f), why);
     ASSERT_NE(helicopter, nullptr) << why;
     ASSERT_TRUE(seatInOwnKind(player, helicopter, why)) << why;
     const int id = player->getIndex();
     stepWalkers([] { return false; }, 1.0);
 
     const ai::test::BotmindTestHooks* h = hooks();
-    const math::Vec3 across = pointAcross(helicopter->getAbsolutePosition(), 100.0f);
-    ASSERT_GT(flatDistance(across, helicopter->getAbsolutePosition()), 70.0f);
+    const math::Vec3 start = helicopter->getAbsolutePosition();
+    const math::Vec3 across = pointAcross(start, 100.0f);
+    ASSERT_GT(flatDistance(across, start), 70.0f);
     const float ground = h->aerialGround(across.x, across.z);
     const math::Vec3 goal(across.x, (std::isfinite(ground) ? ground : across.y) + 20.0f, across.z);
-    const float radius = 10.0f;
+    // The flat ground round the point lies below it: the plan flies 25 m
+    // above the point's own height.
+    const float flightHeight = goal.y + 25.0f;
     std::string output;
-    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+    ASSERT_TRUE(orderMoveTo(10.0f, goal, botIndexOf(id), output)) << output;
     ai::test::LevelBotView order;
     ASSERT_TRUE(h->levelBotView(id, &order));
     EXPECT_EQ(order.orderKind, 6) << "a flight order for an aircraft";
     bool moved = false;
-    float nearest = 1e9f;
+    bool avoided = false;
+    float reachedAt = -1.0f;
+    float heightThere = 0.0f;
     std::ostringstream trace;
     double traced = -1.0;
     // 100 m of flight takes well under a minute of game time; the limit
     // allows for a loaded machine's slower frames.
     stepWalkers([&] {
         const ai::test::BotDecisionView v = decision(id);
-        moved = moved || (std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0);
-        nearest = std::min(nearest, (helicopter->getAbsolutePosition() - goal).length());
-        if (core::getGameTime() - traced >= 2.0) {
+        const bool moving = std::strcmp(chosenName(v), "MoveTo") == 0 && std::strcmp(v.pattern, "GotoWaypoints3d") == 0;
+        moved = moved || moving;
+        avoided = avoided || std::strcmp(chosenName(v), "Avoid") == 0;
+        const math::Vec3 at = helicopter->getAbsolutePosition();
+        if (core::getGameTime() - traced >= 1.0) {
             traced = core::getGameTime();
-            trace << describe(id, helicopter) << " y " << helicopter->getAbsolutePosition().y << "\n";
+            trace << describe(id, helicopter) << " y " << at.y << "\n";
         }
-        return nearest < radius;
+        const int move = slotOf(v, "MoveTo");
+        if (moved && !moving && move >= 0 && v.slot[move].urgency == 0.0f) {
+            reachedAt = flatDistance(at, goal);
+            heightThere = at.y;
+            return true;
+        }
+        return false;
     }, 180.0);
-    EXPECT_TRUE(moved) << trace.str();
-    ASSERT_LT(nearest, radius) << "goal " << goal.x << " " << goal.y << " " << goal.z << "\n" << trace.str();
+    ASSERT_TRUE(moved) << trace.str();
+    EXPECT_FALSE(avoided) << trace.str();
+    ASSERT_GE(reachedAt, 0.0f) << "the order never counted as reached\n" << trace.str();
+    EXPECT_LT(reachedAt, 50.0f) << trace.str();
+    EXPECT_GT(flatDistance(helicopter->getAbsolutePosition(), start), 50.0f) << trace.str();
+    EXPECT_NEAR(heightThere, flightHeight, 5.0f) << trace.str();
 }
+
+// 30 m from the carrier, and 8 m (within the reach of a parked vehicle).
+INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::Values(30.0f, 8.0f));
 
 // A carrier driven at full throttle at a bot standing in its way: the bot
 // chooses Avoid, steps aside on its avoidance plan and is never inside the
