@@ -389,7 +389,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     if (context.mobile && !ownAir && context.objective && !context.objective->isPointInside(aimed))
         factor *= kObjectiveFactor;
     // 9. Only a manned target counts.
-    if (!target.getUnit() || !hasControllingPlayerInVehicle(handle, side))
+    if (!target.getUnit() || !hasControllingPlayerInVehicle(target, side))
         return 0.0f;
     // 10. The crew: what it can do against the bot, what the bot can do
     // against it, and how warm it is.

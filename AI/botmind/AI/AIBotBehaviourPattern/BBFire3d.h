@@ -81,7 +81,8 @@ public:
     bool isAllowedFor(ObjectInformation*, Bot&) override { return true; }
 
     // The score of the target (0 when it is no target for the bot) and, in
-    // weapon, the armament index of the weapon to fight it with.
+    // weapon, the armament index of the weapon to fight it with. target is
+    // the record of handle.
     float scoreTarget(int handle, const ObjectInformation& target, double lostTime, Bot& bot, ScoreContext& context,
                       int& weapon) const;
     // The armament index chosen for the bot's target; -1 for none.
