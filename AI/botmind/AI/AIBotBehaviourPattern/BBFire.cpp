@@ -307,7 +307,8 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             // 8.7
             if (!(sBest > 0.0f))
                 continue;
-            const float vT = tVelocity.length();
+            // The target's speed, taken only where a rule reads it.
+            auto vT = [&tVelocity] { return tVelocity.length(); };
             // 8.8
             float targetFactor = objectiveFactor;
             if (ownMobile && !has(*own, ITAir) && objective.exists && !objective.contains(q))
@@ -320,7 +321,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 if (antiAircraft == 0 || sBest < 3.0f) {
                     if (t->getHeightAboveGround() > 5.0f)
                         continue;
-                    if (d > 0.5f * maxRange || vT > 5.0f) {
+                    if (d > 0.5f * maxRange || vT() > 5.0f) {
                         motion = 0.0f;
                         general = false;
                     }
@@ -341,7 +342,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                         const math::Vec3 sideAxis(dir.z, 0.0f, -dir.x);
                         const float a = std::max(0.0f, fire::dot(dir, tVelocity) - fire::dot(dir, ownVelocity));
                         const float b = std::max(0.0f, fire::dot(sideAxis, tVelocity) - fire::dot(sideAxis, ownVelocity));
-                        motion = 0.25f / (2.0f * (a + b) + 0.5f * vT + 1.0f);
+                        motion = 0.25f / (2.0f * (a + b) + 0.5f * vT() + 1.0f);
                     }
                 }
             }
