@@ -29,7 +29,14 @@ public:
     SlotBehaviour(int index, int level, int slots, ai::BehaviourWeights modifiers, ai::UrgencyCurve* curve)
         : ai::Behaviour(std::move(modifiers), curve, slots), raw(static_cast<std::size_t>(slots))
     {
-        setIdentity(index, level, new ai::test::ScriptedPattern(index, slots));
+        // The patterns carry names of the content's length: most are longer
+        // than a short string holds in place.
+        static const char* const kNames[] = {"AvoidCollisionInfantery", "GotoWaypointsInfantery", "IdleInfantery",
+                                             "FireInfantery", "MedicAssist", "AmmoAssist", "RepairVehicle",
+                                             "Change", "CallForMedic", "Revive", "RunOverSoldier", "BridgeRepair"};
+        auto* pattern = new ai::test::ScriptedPattern(index, slots);
+        pattern->name = kNames[index % 12];
+        setIdentity(index, level, pattern);
         for (int s = 0; s < slots; ++s)
             raw[static_cast<std::size_t>(s)] = 0.1f + static_cast<float>((s * 7 + index * 13) % 17) / 17.0f;
     }

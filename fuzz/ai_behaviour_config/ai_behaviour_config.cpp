@@ -194,7 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(error.empty());
             require(made->getIndex() == registry->getBehaviourIndex(behaviour));
             require(made->getEvaluationLevel() == level && made->getCurve() == registry->getCurve(curve));
-            auto* scripted = static_cast<ai::test::ScriptedBehaviour*>(made);
+            // The registry's own builders (the landing craft change) make
+            // behaviours of their kinds: checked, then let go unbound.
+            auto* scripted = dynamic_cast<ai::test::ScriptedBehaviour*>(made);
+            if (!scripted) {
+                delete made;
+                break;
+            }
             scripted->raw = in.number();
             built.emplace_back(scripted);
             if (made->getIndex() < kSlots)

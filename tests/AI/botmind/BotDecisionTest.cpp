@@ -156,6 +156,13 @@ TEST(BotDecisionTest, AZeroBudgetEvaluatesOneBehaviourAndAgesTheRest)
     EXPECT_EQ(bot.decide(0.0), 1);
     EXPECT_EQ(f.behaviours[1]->fullEvaluations, 1);
     EXPECT_EQ(groupsOf(bot), (std::vector<std::vector<std::uint16_t>>{{0, 2, 3}, {1}, {}}));
+
+    // A decision with time for everything sends the aged entries home to
+    // their levels, and the next one leaves them there.
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(bot.decide(1.0), 4) << pass;
+        EXPECT_EQ(groupsOf(bot), (std::vector<std::vector<std::uint16_t>>{{0}, {1}, {2, 3}})) << pass;
+    }
 }
 
 TEST(BotDecisionTest, TheBudgetIsReadAfterEveryEntry)

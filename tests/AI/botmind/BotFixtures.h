@@ -271,8 +271,10 @@ public:
         bot.setCurrentPlan(nullptr);
         return new ScriptedStatement(m_index);
     }
-    std::string getName() const override { return "Scripted"; }
+    std::string getName() const override { return name; }
     int builds = 0;
+    // Read by the behaviour when the pattern is set.
+    std::string name = "Scripted";
 
 private:
     int m_index;

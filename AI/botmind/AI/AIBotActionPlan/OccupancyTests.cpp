@@ -8,11 +8,10 @@ namespace ai {
 
 namespace {
 
-// The first Unit of the vehicle and its occupants (in that order) whose
-// controlled state equals wanted.
-bool findUnit(int handle, int side, bool wanted)
+// Whether the vehicle's Unit, or the Unit of one of its occupants (in that
+// order), has a controlled state equal to wanted.
+bool findUnitIn(const ObjectInformation* vehicle, int side, bool wanted)
 {
-    ObjectInformation* vehicle = vehicleOf(handle, side);
     if (!vehicle || !vehicle->getUnit())
         return false;
     if (vehicle->getUnit()->hasControllingPlayer() == wanted)
@@ -26,30 +25,39 @@ bool findUnit(int handle, int side, bool wanted)
     return false;
 }
 
+ObjectInformation* vehicleOfRecord(const ObjectInformation& record, int side)
+{
+    return record.isVehicle() ? const_cast<ObjectInformation*>(&record)
+                              : plan::object(record.getVehicleHandle(side));
+}
+
 } // namespace
 
 ObjectInformation* vehicleOf(int handle, int side)
 {
     ObjectInformation* record = plan::object(handle);
-    if (!record)
-        return nullptr;
-    return record->isVehicle() ? record : plan::object(record->getVehicleHandle(side));
+    return record ? vehicleOfRecord(*record, side) : nullptr;
 }
 
 bool hasControllingPlayerInVehicle(int handle, int side)
 {
-    if (findUnit(handle, side, true))
-        return true;
+    const ObjectInformation* record = plan::object(handle);
+    return record && hasControllingPlayerInVehicle(*record, side);
+}
+
+bool hasControllingPlayerInVehicle(const ObjectInformation& record, int side)
+{
+    if (const ObjectInformation* vehicle = vehicleOfRecord(record, side))
+        return findUnitIn(vehicle, side, true);
     // A soldier on foot is neither a vehicle nor inside one: he is held when
     // his own Unit has a controlling player. Without this no one would ever
     // count a soldier in the open as an enemy worth firing at.
-    ObjectInformation* record = plan::object(handle);
-    return record && !vehicleOf(handle, side) && record->getUnit() && record->getUnit()->hasControllingPlayer();
+    return record.getUnit() && record.getUnit()->hasControllingPlayer();
 }
 
 bool hasUncontrolledUnitInVehicle(int handle, int side)
 {
-    return findUnit(handle, side, false);
+    return findUnitIn(vehicleOf(handle, side), side, false);
 }
 
 } // namespace ai

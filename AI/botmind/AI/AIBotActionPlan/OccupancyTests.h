@@ -13,8 +13,11 @@ class ObjectInformation;
 
 // The vehicle record of the handle for the side; null when none.
 ObjectInformation* vehicleOf(int handle, int side);
-// The vehicle's Unit, or an occupant's, has a controlling player.
+// The vehicle's Unit, or an occupant's, has a controlling player; a soldier
+// on foot (in no vehicle) when his own Unit has one.
 bool hasControllingPlayerInVehicle(int handle, int side);
+// The same for a record already resolved from its handle.
+bool hasControllingPlayerInVehicle(const ObjectInformation& record, int side);
 // The vehicle's Unit, or an occupant's, has no controlling player (a free
 // seat).
 bool hasUncontrolledUnitInVehicle(int handle, int side);

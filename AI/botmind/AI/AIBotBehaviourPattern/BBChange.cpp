@@ -81,6 +81,12 @@ bool changeHasPath(const MobileInformation& mobile)
     return mobile.getOwnPathState().idB >= 0;
 }
 
+// A vehicle of another side with a controlling player in it.
+bool changeEnemyHeld(const ObjectInformation& record, int handle, int side, const InformationEnvironment* environment)
+{
+    return record.getSide() != side && environment && environment->hasControllingPlayerInVehicle(handle, side);
+}
+
 } // namespace
 
 BBChange::BBChange(int index, int evaluationLevel, BBPChange* pattern, UrgencyCurve* curve, BehaviourWeights modifiers,
@@ -130,10 +136,7 @@ float BBChange::applyDistanceDamping(float urgency, float d)
 bool BBChange::isEnemyHeld(int handle, const Bot& bot) const
 {
     const ObjectInformation* record = plan::object(handle);
-    const int side = plan::sideOf(bot);
-    const InformationEnvironment* environment = InformationEnvironment::instance();
-    return record && record->getSide() != side && environment &&
-           environment->hasControllingPlayerInVehicle(handle, side);
+    return record && changeEnemyHeld(*record, handle, plan::sideOf(bot), InformationEnvironment::instance());
 }
 
 bool BBChange::canChange(const Bot& bot) const
@@ -413,6 +416,10 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
         const int pickupSeat = pickupUsable ? changeSeatOfPlayer(pickup->sender, side) : -1;
         const float ownRadius = std::isfinite(own->getCollisionRadius()) ? own->getCollisionRadius() : 0.0f;
         const bool badlyHurt = onFoot && support::healthOf(own) < 0.25f;
+        // Nothing in the loop moves the bot or changes what it is.
+        const math::Vec3 ownPosition = own->getPosition();
+        const bool ownMobile = own->getMobile() != nullptr;
+        const InformationEnvironment* environment = InformationEnvironment::instance();
         for (const int h : nearby) {
             // 1.
             const bool requested = pickup && onFoot && isRequestedVehicle(h, bot);
@@ -434,7 +441,7 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
                 continue;
             // 4.
             IAIObject* game = record->getGameObject();
-            if ((game && game->getActiveFlag() == 0) || isEnemyHeld(h, bot))
+            if ((game && game->getActiveFlag() == 0) || changeEnemyHeld(*record, h, side, environment))
                 continue;
             // 5. A vehicle off the paths only for a rider its driver asked for.
             const MobileInformation* mobile = record->getMobile();
@@ -444,24 +451,25 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
             if (!air && isOverturned(*record))
                 continue;
             // 7.
-            const float d2 = support::squaredDistance(own->getPosition(), record->getPosition());
+            const math::Vec3 position = record->getPosition();
+            const float d2 = support::squaredDistance(ownPosition, position);
             if (!std::isfinite(d2) || (!mobile && d2 > 0.5f * r2))
                 continue;
             const float f = std::max(0.0f, std::min((r2 - 0.8f * d2) / r2, 0.5f) + 0.5f);
             // 8. Reachability.
             bool reachable = true;
             math::Vec3 point = approach;
-            if (own->getMobile()) {
+            if (ownMobile) {
                 const UnitInformation* unit = record->getUnit();
                 if (unit && unit->getUseNoPathfindingToGetToObject()) {
-                    point = record->getPosition();
+                    point = position;
                 } else if (mobile) {
-                    const float reach = (std::isfinite(record->getCollisionRadius()) ? record->getCollisionRadius() : 0.0f) +
-                                        ownRadius;
-                    reachable = support::squaredDistance(mobile->getPathRecords().currentMap.position,
-                                                         record->getPosition()) < reach * reach;
+                    const float radius = record->getCollisionRadius();
+                    const float reach = (std::isfinite(radius) ? radius : 0.0f) + ownRadius;
+                    reachable =
+                        support::squaredDistance(mobile->getPathRecords().currentMap.position, position) < reach * reach;
                 } else {
-                    point = record->getPosition();
+                    point = position;
                 }
             }
             if (!reachable)
@@ -483,13 +491,17 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
                 gameSeatChosen = false;
                 approach = point;
             }
-            const float factor = getSeatFactor(record, false);
+            // The seat factor is read at the first seat: most vehicles near
+            // a bot carry nobody.
+            float factor = -1.0f;
             int cursor = record->beginOccupants();
             for (int s = record->firstOccupantHandle(cursor, side); cursor != -1;
                  s = record->nextOccupantHandle(cursor, side)) {
                 const ObjectInformation* seat = plan::object(s);
                 if (!seat || seat == record)
                     continue;
+                if (factor < 0.0f)
+                    factor = getSeatFactor(record, false);
                 const float sv = changeSeatValue(bot, seat, true, own, side) * f * factor * boost;
                 if (sv > best) {
                     best = sv;

@@ -187,16 +187,9 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
     const math::Vec3 ownVelocity = ownMobile ? fire::finiteOr(ownMobile->getVelocity()) : math::Vec3();
     const float ownMaxSpeed = ownMobile ? fire::finiteOr(ownMobile->getMaxSpeed(), 0.0f) : 0.0f;
     const math::Vec3 forward = fire::finiteOr(own->getForwardAxis());
-    // What the scoring reads of each weapon, once per evaluation.
-    struct ArmedWeapon {
-        bool usable = false;
-        bool emp = false;
-        bool active = false;
-        int type = -1;
-        float maxRange = 0.0f;
-        float strength[fire::kStrengthTypes] = {};
-    };
-    std::vector<ArmedWeapon> arms;
+    const int ownVehicleNumber = ownMobile ? ownMobile->getVehicleNumber() : 0;
+    std::vector<ArmedWeapon>& arms = m_arms;
+    arms.clear();
     if (armament) {
         const int activeIndex = armament->getCurrentWeaponIndex();
         const std::vector<int>& handles = armament->getWeaponHandles();
@@ -258,13 +251,13 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             float sight = 1.0f;
             const MobilePathRecord* tPath = nullptr;
             if (tMobile && ownMobile)
-                tPath = &tMobile->getPathState(ownMobile->getVehicleNumber());
+                tPath = &tMobile->getPathState(ownVehicleNumber);
             if (r.has(TFOutOfSight)) {
                 if (ownMobile) {
                     if (!tPath || tPath->idB == -1)
                         continue;
                     if (pathService &&
-                        !materialPasses(*tPath, ownMobile->getVehicleNumber(), equipmentOf(*t), ownEquipment))
+                        !materialPasses(*tPath, ownVehicleNumber, equipmentOf(*t), ownEquipment))
                         continue;
                     sight = static_cast<float>(1.0 / ((now - r.lostTime) * 0.05 + 1.5));
                     if (!std::isfinite(sight) || sight < 0.0f)
@@ -314,7 +307,8 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             // 8.7
             if (!(sBest > 0.0f))
                 continue;
-            const float vT = tVelocity.length();
+            // The target's speed, taken only where a rule reads it.
+            auto vT = [&tVelocity] { return tVelocity.length(); };
             // 8.8
             float targetFactor = objectiveFactor;
             if (ownMobile && !has(*own, ITAir) && objective.exists && !objective.contains(q))
@@ -327,7 +321,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 if (antiAircraft == 0 || sBest < 3.0f) {
                     if (t->getHeightAboveGround() > 5.0f)
                         continue;
-                    if (d > 0.5f * maxRange || vT > 5.0f) {
+                    if (d > 0.5f * maxRange || vT() > 5.0f) {
                         motion = 0.0f;
                         general = false;
                     }
@@ -348,7 +342,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                         const math::Vec3 sideAxis(dir.z, 0.0f, -dir.x);
                         const float a = std::max(0.0f, fire::dot(dir, tVelocity) - fire::dot(dir, ownVelocity));
                         const float b = std::max(0.0f, fire::dot(sideAxis, tVelocity) - fire::dot(sideAxis, ownVelocity));
-                        motion = 0.25f / (2.0f * (a + b) + 0.5f * vT + 1.0f);
+                        motion = 0.25f / (2.0f * (a + b) + 0.5f * vT() + 1.0f);
                     }
                 }
             }
@@ -357,7 +351,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 if (!tMobile || !ownMobile || !tPath || tPath->idB == -1)
                     continue;
                 if (pathService &&
-                    !materialPasses(*tPath, ownMobile->getVehicleNumber(), equipmentOf(*t), ownEquipment))
+                    !materialPasses(*tPath, ownVehicleNumber, equipmentOf(*t), ownEquipment))
                     continue;
                 if (d - maxRange > 5.0f * ownMaxSpeed)
                     continue;
@@ -366,7 +360,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             // out of range (no division by 0).
             const float rangeShare = maxRange > 0.0f ? std::max(0.0f, 1.0f - d / (1.2f * maxRange)) : 0.0f;
             float score = 0.0f;
-            if (t->getUnit() && hasControllingPlayerInVehicle(r.handle, side)) {
+            if (t->getUnit() && hasControllingPlayerInVehicle(*t, side)) {
                 float sum = sBest;
                 float total = sBest;
                 const bool weighted = bot.isWeightTableEnabled() && bot.isWeightTableBehaviour(getIndex());

@@ -10,6 +10,7 @@
 
 #include "AI/AIBotBehaviourPattern/Behaviour.h"
 #include "AI/AIBotBehaviourPattern/BehaviourBuilder.h"
+#include "AI/AIBotBehaviourPattern/FireQueries.h"
 #include "Core/Math/Vector.h"
 
 #include <memory>
@@ -58,6 +59,20 @@ private:
 
     FirePattern* m_firePattern;
     std::vector<int> m_weaponChoice;
+    // What the scoring reads of each weapon, once per evaluation (kept to
+    // reuse its storage).
+    struct ArmedWeapon {
+        bool usable = false;
+        bool emp = false;
+        bool active = false;
+        int type = -1;
+        float maxRange = 0.0f;
+        float strength[fire::kStrengthTypes] = {};
+    };
+    std::vector<ArmedWeapon> m_arms;
+    // The weapon choice's copy of the armament's handles (kept to reuse its
+    // storage).
+    std::vector<int> m_choiceHandles;
 };
 
 class BBFireInfantery final : public BBFire {

@@ -168,6 +168,19 @@ bool BBFire3d::makeContext(Bot& bot, ScoreContext& context)
             context.reach = std::max(context.reach, f3Finite(weapon->getMaxRange(), 0.0f));
         }
     }
+    for (int type = 0; type < kCombatTypes; ++type) {
+        context.strongest[type] = 0.0f;
+        context.strongestWeapon[type] = -1;
+        for (int u = 0; u < context.weaponCount; ++u) {
+            if (!context.loaded[u])
+                continue;
+            const float strength = f3Finite(context.weapons[u]->getStrength(type), 0.0f);
+            if (strength > context.strongest[type]) {
+                context.strongest[type] = strength;
+                context.strongestWeapon[type] = u;
+            }
+        }
+    }
     context.objective = f3AssignedObjective(bot);
     context.objectiveFactor =
         context.objective && !context.objective->isPointInside(context.position) ? kObjectiveFactor : 1.0f;
@@ -328,13 +341,18 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     // 5. The strongest weapon with ammunition; the farthest reach of all.
     float strongest = 0.0f;
     const float reach = context.reach;
-    for (int u = 0; u < context.weaponCount; ++u) {
-        if (!context.loaded[u])
-            continue;
-        const float strength = f3Finite(context.weapons[u]->getStrength(targetType), 0.0f);
-        if (strength > strongest) {
-            strongest = strength;
-            weapon = u;
+    if (targetType >= 0 && targetType < kCombatTypes) {
+        strongest = context.strongest[targetType];
+        weapon = context.strongestWeapon[targetType];
+    } else {
+        for (int u = 0; u < context.weaponCount; ++u) {
+            if (!context.loaded[u])
+                continue;
+            const float strength = f3Finite(context.weapons[u]->getStrength(targetType), 0.0f);
+            if (strength > strongest) {
+                strongest = strength;
+                weapon = u;
+            }
         }
     }
     if (!(strongest > 0.0f)) {
@@ -389,7 +407,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     if (context.mobile && !ownAir && context.objective && !context.objective->isPointInside(aimed))
         factor *= kObjectiveFactor;
     // 9. Only a manned target counts.
-    if (!target.getUnit() || !hasControllingPlayerInVehicle(handle, side))
+    if (!target.getUnit() || !hasControllingPlayerInVehicle(target, side))
         return 0.0f;
     // 10. The crew: what it can do against the bot, what the bot can do
     // against it, and how warm it is.

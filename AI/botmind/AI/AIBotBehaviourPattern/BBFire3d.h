@@ -43,6 +43,8 @@ public:
 
     // The armament slots a vehicle has.
     static constexpr int kWeaponSlots = 8;
+    // The combat types of the strength tables.
+    static constexpr int kCombatTypes = 8;
 
     // What the scoring reads of the bot's own vehicle, gathered once per
     // pass (none of it changes between the targets of a pass); the counter
@@ -71,6 +73,10 @@ public:
         bool loaded[kWeaponSlots] = {};
         int weaponCount = 0;
         float reach = 0.0f;
+        // For each combat type, the strength of the first strongest loaded
+        // weapon (0 without one) and its slot (-1 without).
+        float strongest[kCombatTypes] = {};
+        int strongestWeapon[kCombatTypes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     };
 
     // Takes the pattern (made with the index).
@@ -81,7 +87,8 @@ public:
     bool isAllowedFor(ObjectInformation*, Bot&) override { return true; }
 
     // The score of the target (0 when it is no target for the bot) and, in
-    // weapon, the armament index of the weapon to fight it with.
+    // weapon, the armament index of the weapon to fight it with. target is
+    // the record of handle.
     float scoreTarget(int handle, const ObjectInformation& target, double lostTime, Bot& bot, ScoreContext& context,
                       int& weapon) const;
     // The armament index chosen for the bot's target; -1 for none.

@@ -96,8 +96,16 @@ int BBFire::chooseWeapon(Bot& bot, int targetHandle, float d)
     const math::Vec3 forward = fire::finiteOr(own->getForwardAxis());
     const int targetType = fire::strengthTypeOf(*t);
     const int ownEquipment = own->getUnit() ? own->getUnit()->getEquipmentType() : 0;
+    // What the weapon loop reads of the target, once: nothing in the loop
+    // moves it.
+    MobilePathRecord tPath;
+    if (tMobile && ownMobile)
+        tPath = tMobile->getPathState(ownMobile->getVehicleNumber());
+    const float m = tMobile ? fire::finiteOr(tMobile->getSpeed(), 0.0f) : 0.0f;
     // 4.
-    const std::vector<int> handles = armament->getWeaponHandles();
+    const std::vector<int>& listed = armament->getWeaponHandles();
+    m_choiceHandles.assign(listed.begin(), listed.end());
+    const std::vector<int>& handles = m_choiceHandles;
     for (std::size_t index = 0; index < handles.size(); ++index) {
         const int i = static_cast<int>(index);
         const WeaponInformation* w = plan::weapon(handles[index]);
@@ -124,9 +132,6 @@ int BBFire::chooseWeapon(Bot& bot, int targetHandle, float d)
         }
         // 4.4 A target standing off its path, or where the follower sees
         // another object, is out of reach of a knife.
-        MobilePathRecord tPath;
-        if (tMobile && ownMobile)
-            tPath = tMobile->getPathState(ownMobile->getVehicleNumber());
         if (close && ownFoot && tMobile && ownMobile) {
             const PathFollower* follower = bot.getPathFollower();
             if ((tPosition - tPath.position).lengthSquared() > 1.0f ||
@@ -137,7 +142,6 @@ int BBFire::chooseWeapon(Bot& bot, int targetHandle, float d)
         }
         // 4.5
         const bool nearClose = myCloseActive && d < 10.0f;
-        const float m = tMobile ? fire::finiteOr(tMobile->getSpeed(), 0.0f) : 0.0f;
         if (m > 0.5f || (nearClose && m > 0.0f))
             preferClose = close && (targetEmpty || nearClose) && (myEmpty || myCloseActive) && bothFoot &&
                           targetHuman && d < 20.0f && (engaging || myCloseActive);

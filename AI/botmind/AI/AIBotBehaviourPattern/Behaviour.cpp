@@ -30,6 +30,7 @@ void Behaviour::setIdentity(int index, int evaluationLevel, BehaviourPattern* pa
     }
     if (m_pattern)
         m_pattern->growSlots(getSlotCount());
+    m_patternName = m_pattern ? m_pattern->getName() : std::string();
 }
 
 void Behaviour::keepTargets()
@@ -144,7 +145,7 @@ BAPStatement* Behaviour::buildPlan(Bot& bot)
     BAPStatement* plan = m_pattern->buildPlan(bot);
     // The pattern may have deleted the running plan while building.
     current = bot.getCurrentPlan();
-    bot.setDescription(m_pattern->getName());
+    bot.setDescription(m_patternName);
     if (plan) {
         plan->setOwner(this);
         if (current && current != plan) {

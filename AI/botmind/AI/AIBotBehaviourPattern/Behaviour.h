@@ -148,6 +148,10 @@ private:
     bool m_keepsTargets = false;
     std::vector<int> m_targets;
     BehaviourPattern* m_pattern = nullptr;
+    // The pattern's name, read when the pattern is set (a pattern's name is
+    // fixed): a plan built names it in the bot's description at every
+    // decision, without a string made each time.
+    std::string m_patternName;
     std::vector<float> m_urgency;
     BehaviourWeights m_modifiers;
     std::vector<std::uint8_t> m_replanFlags;

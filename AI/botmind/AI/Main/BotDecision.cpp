@@ -211,30 +211,49 @@ int Bot::decide(double budget)
 
     // First pass: the queues in order, each entry evaluated in full and set
     // aside, the clock read after every entry. The entries taken from a
-    // group leave it together when the pass leaves the group.
+    // group leave it when the pass ends, to be queued again by their levels.
     int evaluated = 0;
     m_evaluated.clear();
     const double deadline = start + budget;
-    std::size_t stoppedAt = m_behaviourGroups.size();
-    for (std::size_t g = 0; g < m_behaviourGroups.size() && stoppedAt == m_behaviourGroups.size(); ++g) {
-        std::vector<std::uint16_t>& group = m_behaviourGroups[g];
+    const std::size_t groupCount = m_behaviourGroups.size();
+    std::size_t stoppedAt = groupCount;
+    std::size_t takenAtStop = 0;
+    // Every entry taken is a bound behaviour queued in its own level's
+    // group: a pass that is not stopped then leaves the groups as it found
+    // them, and the requeueing is skipped.
+    bool inPlace = true;
+    for (std::size_t g = 0; g < groupCount && stoppedAt == groupCount; ++g) {
+        const std::vector<std::uint16_t>& group = m_behaviourGroups[g];
         std::size_t taken = 0;
         while (taken < group.size()) {
             const std::uint16_t index = group[taken++];
             if (index < m_behaviours.size() && m_behaviours[index]) {
+                Behaviour* behaviour = m_behaviours[index];
+                inPlace = inPlace && static_cast<std::size_t>(behaviour->getEvaluationLevel()) == g;
                 const float weight = effectiveWeight(index, scaled, before, now);
                 if (weight > 0.0f) {
                     ++evaluated;
-                    m_behaviours[index]->evaluateUrgency(*this, true, weight);
+                    behaviour->evaluateUrgency(*this, true, weight);
                 }
                 m_evaluated.push_back(index);
+            } else {
+                inPlace = false;
             }
             if (world.getRealTime() >= deadline) {
                 stoppedAt = g;
+                takenAtStop = taken;
                 break;
             }
         }
-        group.erase(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(taken));
+    }
+    const bool requeue = !inPlace || stoppedAt < groupCount;
+    if (requeue) {
+        for (std::size_t g = 0; g < stoppedAt && g < groupCount; ++g)
+            m_behaviourGroups[g].clear();
+        if (stoppedAt < groupCount) {
+            std::vector<std::uint16_t>& group = m_behaviourGroups[stoppedAt];
+            group.erase(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(takenAtStop));
+        }
     }
     // Second pass, once the budget ran out: the cheap evaluation of what is
     // left from the group the pass stopped in (never group 0), each group
@@ -292,14 +311,16 @@ int Bot::decide(double budget)
     // Without a behaviour above 0 the running plan stays and a new one is
     // still wanted.
 
-    for (std::uint16_t index : m_evaluated) {
-        const Behaviour* behaviour = m_behaviours[index];
-        if (!behaviour)
-            continue;
-        const std::size_t level = behaviour->getEvaluationLevel();
-        if (m_behaviourGroups.size() < level + 1)
-            m_behaviourGroups.resize(level + 1);
-        m_behaviourGroups[level].push_back(index);
+    if (requeue) {
+        for (std::uint16_t index : m_evaluated) {
+            const Behaviour* behaviour = m_behaviours[index];
+            if (!behaviour)
+                continue;
+            const std::size_t level = behaviour->getEvaluationLevel();
+            if (m_behaviourGroups.size() < level + 1)
+                m_behaviourGroups.resize(level + 1);
+            m_behaviourGroups[level].push_back(index);
+        }
     }
     m_evaluated.clear();
     return evaluated;
