@@ -50,6 +50,8 @@ void BM_TankAnalyseAndSteer30(benchmark::State& state)
     const Vec3 wanted(0.6f, 0.0f, 0.8f);
     const Vec3 target = wanted * 80.0f;
     const ai::GroundScene& scene = w.scene();
+    w.actions.engaged.reserve(64);
+    w.actions.honks.reserve(64);
     const long long before = benchsupport::countedAllocations();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -58,6 +60,10 @@ void BM_TankAnalyseAndSteer30(benchmark::State& state)
         ai::TankControl::steer(drive, 12.0f, r.direction, r.angle, r.motionSign, r.speedLimit);
         benchmark::DoNotOptimize(r);
         w.memory.tankState = 0;
+        // The fixture records the engage and honk calls; cleared each round
+        // so its record does not grow (the game's actions keep no record).
+        w.actions.engaged.clear();
+        w.actions.honks.clear();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double iterations = static_cast<double>(state.iterations());

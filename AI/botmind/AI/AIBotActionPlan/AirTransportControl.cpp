@@ -129,7 +129,7 @@ bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math:
     if (!s.read(bot))
         return false;
     const math::Vec3 flat(target.x - s.pos.x, 0.0f, target.z - s.pos.z);
-    const float dist = flat.length();
+    const float dist = std::sqrt(flat.lengthSquared());
     const math::Vec3 dir = dist < 0.001f ? math::Vec3(0.0f, 0.0f, 1.0f) : flat * (1.0f / dist);
     const float hag = flight::heightAboveGround(s.map, s.pos);
     const math::Vec3 fwdFlat = flight::flatDirection(s.fwd);

@@ -36,7 +36,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     fwd = transform.getRow(2);
     pos = transform.getTranslation();
     vel = mobile ? mobile->getVelocity() : math::Vec3();
-    speed = vel.length();
+    speed = std::sqrt(vel.lengthSquared());
     const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
     math::Mat4 inverse;
     inverse.setInverseOrthonormal(transform);
@@ -118,7 +118,7 @@ bool pickEvadeSide(const FlightState& s, float& lowestClearance)
 math::Vec3 flatDirection(const math::Vec3& v)
 {
     math::Vec3 flat(v.x, 0.0f, v.z);
-    const float length = flat.length();
+    const float length = std::sqrt(flat.lengthSquared());
     if (!(length > 0.0f))
         return math::Vec3(0.0f, 0.0f, 1.0f);
     return flat * (1.0f / length);

@@ -28,7 +28,7 @@ float rayDistance(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3
     ok = rays && rays->cast(from, to, hit, kind);
     if (!ok)
         return 0.0f;
-    const float d = (hit - from).length();
+    const float d = std::sqrt((hit - from).lengthSquared());
     return std::isfinite(d) ? d : 0.0f;
 }
 

@@ -19,16 +19,6 @@
 
 namespace ai {
 
-bool GroundBody::isSoldier() const
-{
-    return (types & informationTypeBit(ITSoldier)) != 0;
-}
-
-math::Vec3 GroundBody::centre() const
-{
-    return position + right * centreOffset.x + up * centreOffset.y + forward * centreOffset.z;
-}
-
 const GroundBody* GroundScene::find(int handle) const
 {
     if (handle == -1)

@@ -9,6 +9,7 @@
 // readGroundScene fills it from the bot's own records.
 
 #include "AI/Interface/AIPlayerInputRecord.h"
+#include "AI/Main/InformationTypes.h"
 #include "Core/Math/Vector.h"
 
 #include <cstddef>
@@ -45,9 +46,13 @@ struct GroundBody {
     // Its player (-1 none), whom a honk reaches.
     int playerIndex = -1;
 
-    bool isSoldier() const;
+    // Inline: the probes ask these of every nearby body several times a frame.
+    bool isSoldier() const { return (types & informationTypeBit(ITSoldier)) != 0; }
     // The centre offset turned by the transform, added to the position.
-    math::Vec3 centre() const;
+    math::Vec3 centre() const
+    {
+        return position + right * centreOffset.x + up * centreOffset.y + forward * centreOffset.z;
+    }
 };
 
 // The path-finding ray query over the vehicle's map: the hit point (the end

@@ -130,7 +130,7 @@ bool flyToWith(Bot& bot, const FlightState& s, const math::Vec3& target, float a
                const math::Vec3& acceleration)
 {
     const math::Vec3 flat(target.x - s.pos.x, 0.0f, target.z - s.pos.z);
-    const float dist = flat.length();
+    const float dist = std::sqrt(flat.lengthSquared());
     const math::Vec3 dir = dist < 0.001f ? math::Vec3(0.0f, 0.0f, 1.0f) : flat * (1.0f / dist);
     const math::Vec3 fwdFlat = flight::flatDirection(s.fwd);
     const float forwardAcceleration = math::Vec3::dot(fwdFlat, acceleration);

@@ -105,7 +105,7 @@ bool fly(const math::Vec3& d, PlayerInputRecord* inputs, const math::Mat4& trans
     const math::Vec3 fwd = transform.getRow(2);
     // The level frame.
     math::Vec3 hr(fwd.z, 0.0f, -fwd.x);
-    if (hr.length() > 0.0f)
+    if (std::sqrt(hr.lengthSquared()) > 0.0f)
         hr.normalize();
     const math::Vec3 lu = math::Vec3::cross(fwd, hr);
     const float cb = math::Vec3::dot(lu, up);
@@ -167,7 +167,7 @@ bool flyTo(Bot& bot, ObjectInformation& own, const math::Vec3& target, float thr
     const math::Vec3 fwd = transform.getRow(2);
     const MobileInformation* mobile = own.getMobile();
     const math::Vec3 vel = mobile ? mobile->getVelocity() : math::Vec3();
-    const float speed = vel.length();
+    const float speed = std::sqrt(vel.lengthSquared());
     math::Vec3 goal = target;
     const float dx = pos.x - goal.x;
     const float dz = pos.z - goal.z;
@@ -179,7 +179,7 @@ bool flyTo(Bot& bot, ObjectInformation& own, const math::Vec3& target, float thr
     refreshAirborne(bot, own, speed, mobile);
     if (100.0f * along.y < -50.0f) {
         math::Vec3 flat(vel.x, 0.0f, vel.z);
-        if (flat.length() > 0.0f)
+        if (std::sqrt(flat.lengthSquared()) > 0.0f)
             flat.normalize();
         c = std::min(c, own.getLowestClearance(flat * 100.0f));
     }
@@ -191,7 +191,7 @@ bool flyTo(Bot& bot, ObjectInformation& own, const math::Vec3& target, float thr
         }
     }
     math::Vec3 d = goal - pos;
-    if (d.length() > 0.0001f)
+    if (std::sqrt(d.lengthSquared()) > 0.0001f)
         d.normalize();
     else
         d = fwd;
@@ -213,7 +213,7 @@ bool aimAt(Bot& bot, ObjectInformation& own, const math::Vec3& aim, float thrott
     const math::Mat4 transform = own.getTransform();
     const math::Vec3 pos = transform.getTranslation();
     const math::Vec3 vel = mobile->getVelocity();
-    const float speed = vel.length();
+    const float speed = std::sqrt(vel.lengthSquared());
     float c = 999999.0f;
     const AerialHeightMap* map = aerialHeightMap();
     for (int i = 0; i < 5; ++i) {

@@ -36,7 +36,7 @@ void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const 
         const float along = a > 0.0f ? a : -a;
         if (along > R + limit)
             continue;
-        const float h = (direction * a - r).length();
+        const float h = std::sqrt((direction * a - r).lengthSquared());
         if (h > R)
             continue;
         const float e = along - std::sqrt(R * R - h * h);

@@ -181,16 +181,6 @@ float AIStrategicObject::getAttractionAtDistance(float distance, int side) const
     return scale / (distance * distance);
 }
 
-float AIStrategicObject::getAttraction(const math::Vec2& point, int side) const
-{
-    return getAttractionAtDistance(strategic::groundDistance(point, getPosition(side)), side);
-}
-
-float AIStrategicObject::getAttraction(const math::Vec3& point, int side) const
-{
-    return getAttraction(math::Vec2(point.x, point.z), side);
-}
-
 float AIStrategicObject::getWidth(int side) const
 {
     return 2.0f * (getPosition(side).x - m_topLeft.x);

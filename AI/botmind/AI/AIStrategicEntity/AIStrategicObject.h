@@ -9,6 +9,7 @@
 #include "AI/AIStrategicEntity/StrategicEntity.h"
 #include "AI/Main/StrategicSupportRecords.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -92,8 +93,8 @@ public:
     bool hasObjectTypeFlag(int type) const override;
     bool hasObjectTypeFlags(std::uint32_t mask) const override { return (m_objectTypeFlags & mask) == mask; }
     int getUnitLimit(int side) const override;
-    float getAttraction(const math::Vec2& point, int side) const override;
-    float getAttraction(const math::Vec3& point, int side) const override;
+    float getAttraction(const math::Vec2& point, int side) const override { return attractionAt(point.x, point.y, side); }
+    float getAttraction(const math::Vec3& point, int side) const override { return attractionAt(point.x, point.z, side); }
     float getWidth(int side) const override;
     float getDepth(int side) const override;
     void markRoutesDirty(int side) override;
@@ -309,6 +310,19 @@ private:
         std::map<AIStrategicObject*, float> settledCost;
         bool dirty = true;
     };
+
+    // The attraction seen from (x, z): the side's half diagonal, divided by
+    // the square of the ground distance beyond 1 m. Inline because the
+    // manager's searches run it for every area.
+    float attractionAt(float x, float z, int side) const
+    {
+        const math::Vec2& centre = isSide(side) ? m_position[side] : m_position[1];
+        const float dx = x - centre.x;
+        const float dz = z - centre.y;
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        const float scale = isSide(side) ? m_halfDiagonal[side] : 0.0f;
+        return distance <= 1.0f ? scale : scale / (distance * distance);
+    }
 
     void searchRoutes(int side, int group);
     void mergeRoutes(int side, int group);
