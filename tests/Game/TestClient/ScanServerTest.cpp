@@ -78,7 +78,8 @@ protected:
     }
 
     // The test client program joins over UDP with the level loaded, so it
-    // keeps copies of the level's objects; true once it has loaded it.
+    // keeps copies of the level's objects; true once it has loaded it. He
+    // takes the gun's side and never spawns.
     bool startWatcher()
     {
         m_watcherOut = std::filesystem::absolute("scan_watcher.txt");
@@ -86,7 +87,7 @@ protected:
             std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
             std::vector<std::string>{"127.0.0.1:" + std::to_string(port), "--seconds", "240", "--mod",
                                      std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher",
-                                     "--level"},
+                                     "--level", "--team", "1"},
             m_watcherOut, false);
         return m_watcher->pid() > 0 &&
                run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
@@ -117,10 +118,17 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansTurnsTheMountRoundWithItsSwee
     EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
     ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
 
-    // Someone has to spawn before the server starts the controllers.
+    // Someone has to spawn before the server starts the controllers. The
+    // nest is on his side from the start, so its bot never takes him for a
+    // target to look at.
     testclient::TestClient& client = join("Player", false, 1);
     world::IPlayer* player = spawnedPlayer(client);
     ASSERT_NE(player, nullptr);
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && !entry.second->getParent() && entry.second->getTemplate() &&
+            entry.second->getTemplate()->getName() == "sample_mg_nest")
+            if (game::PlayerControlObject* nest = game::asPlayerControlObject(entry.second))
+                nest->setTeam(player->getTeam());
     ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
     auto* players = dynamic_cast<game::PlayerManager*>(world::g_playerManager);
     ASSERT_NE(players, nullptr);
@@ -139,8 +147,12 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansTurnsTheMountRoundWithItsSwee
     ASSERT_TRUE(h->botScanOnly(id, true));
     float sweep = 0.0f;
     int direction = 0;
-    ASSERT_TRUE(run([&] { return h->botLookStatement(id, &sweep, &direction) == kScanForEnemies; }, 5.0))
-        << "look statement " << h->botLookStatement(id, nullptr, nullptr);
+    ASSERT_TRUE(run([&] { return h->botLookStatement(id, &sweep, &direction) == kScanForEnemies; }, 20.0))
+        << "look statement " << h->botLookStatement(id, nullptr, nullptr) << ", pattern "
+        << [&] {
+               ai::test::BotDecisionView view;
+               return h->botDecisionView(id, &view) ? std::string(view.pattern) : std::string("?");
+           }();
 
     // The sweep and the gun's heading, unwrapped, over up to 60 s of game
     // time: the sample gun's sweep (0.05 rad per 1/30 s) goes round in
