@@ -2,8 +2,9 @@
 // library: the sample mounted gun placed on the co-op layout gets its own
 // auto-controller bot; flagged to only scan, the bot's look controller
 // sweeps the gun's view with a ScanForEnemies statement and writes the
-// gun's look inputs from it, and the game turns the gun's mount under them.
-// A watching test client program over UDP sees its copy of the mount turn.
+// gun's look inputs from it, and the game turns the gun's mount under them,
+// between its yaw limits. A watching test client program over UDP sees its
+// copy of the mount turn.
 
 #include "tests/AI/Support/BotDriver.h"
 
@@ -29,24 +30,9 @@ namespace scanserver {
 constexpr float kPi = 3.14159265f;
 // The statement type number of ScanForEnemies.
 constexpr int kScanForEnemies = 40;
-
-// An angle brought into (-pi, pi].
-float wrapped(float a)
-{
-    while (a > kPi)
-        a -= 2.0f * kPi;
-    while (a <= -kPi)
-        a += 2.0f * kPi;
-    return a;
-}
-
-// The horizontal heading of an object's forward axis, in radians (0 along
-// +z, growing towards +x, as the sweep's angle).
-float headingOf(world::IObject* object)
-{
-    const math::Vec3 forward = object->getAbsoluteTransformation().getRow(2);
-    return std::atan2(forward.x, forward.z);
-}
+// The sample mount's yaw limit either way (degrees), in its template and
+// its AI template alike.
+constexpr float kYawLimit = 60.0f;
 
 // The yaws (degrees) of the turning parts' copies of one tree in a client's
 // lines, in order.
@@ -97,17 +83,17 @@ protected:
     std::unique_ptr<JoinTestProcess> m_watcher;
 };
 
-// The mount turns all round (no yaw limits in the gun's AI template), so the
-// sweep goes round the full circle in world space: flagged to scan only,
-// the gun's bot takes a ScanForEnemies statement in its own update on the
-// server and keeps it; the sweep goes one way round more than a full turn,
-// and the game turns the mount after it under the look input the bot
-// writes (the auto controller's player sits in the nest, whose updates the
-// world's step leaves to its player's step): the gun's heading goes round
-// the same way and, once it has caught up, keeps close behind the sweep.
-// Nobody of the other team is about (the player that starts the controllers
-// is on the gun's team), so nothing draws the bot from its sweep.
-TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansTurnsTheMountRoundWithItsSweep)
+// The sample mount turns 60 degrees either way of the nest's front, and the
+// gun's AI template gives its bot the same yaw limits. Flagged to scan
+// only, the gun's bot takes a ScanForEnemies statement in its own update on
+// the server and keeps it; the sweep runs to one limit, reverses there,
+// runs to the other and reverses again. The game turns the mount after it
+// under the look input the bot writes (the auto controller's player sits in
+// the nest, whose updates the world's step leaves to its player's step):
+// the mount's yaw comes near each limit and never passes it. Nobody of the
+// other team is about (the player that starts the controllers is on the
+// gun's team), so nothing draws the bot from its sweep.
+TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsTheMountBetweenItsYawLimits)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     placeNest();
@@ -154,56 +140,66 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansTurnsTheMountRoundWithItsSwee
                return h->botDecisionView(id, &view) ? std::string(view.pattern) : std::string("?");
            }();
 
-    // The sweep and the gun's heading, unwrapped, over up to 60 s of game
-    // time: the sample gun's sweep (0.05 rad per 1/30 s) goes round in
-    // about 4 s, the mount turning at up to 90 degrees a second behind it;
-    // the rest is room for a loaded machine. The gap is measured once the
-    // gun has had 2 s to catch up.
-    const double start = core::getGameTime();
-    float lastSweep = sweep, swept = 0.0f;
-    float lastHeading = headingOf(mount), headed = 0.0f;
-    float widestGap = 0.0f;
-    bool lost = false;
-    const bool round = run([&] {
+    // Up to 60 s of game time: the sample gun's sweep (0.05 rad per 1/30 s)
+    // crosses the 120 degrees in under 1.5 s; the rest is room for a loaded
+    // machine. Each reversal is a change of the sweep's direction at a
+    // limit: first at the upper one (the sweep starts upwards), then at
+    // the lower.
+    const float limit = kYawLimit * kPi / 180.0f;
+    int reversals = 0, lastDirection = direction;
+    float sweptLow = sweep, sweptHigh = sweep;
+    float mountLow = 0.0f, mountHigh = 0.0f;
+    bool lost = false, wrongPlace = false;
+    const bool swept = run([&] {
         if (h->botLookStatement(id, &sweep, &direction) != kScanForEnemies) {
             lost = true;
             return true;
         }
-        swept += wrapped(sweep - lastSweep);
-        lastSweep = sweep;
-        const float heading = headingOf(mount);
-        headed += wrapped(heading - lastHeading);
-        lastHeading = heading;
-        if (core::getGameTime() - start > 2.0)
-            widestGap = std::max(widestGap, std::fabs(wrapped(heading - sweep)));
-        return swept > 2.0f * kPi + 0.5f && headed > 2.0f * kPi;
+        sweptLow = std::min(sweptLow, sweep);
+        sweptHigh = std::max(sweptHigh, sweep);
+        if (direction != lastDirection) {
+            // The sweep came to the limit it turns back from (the angle read
+            // is one or more of the bot's steps past the turn).
+            const bool atUpper = direction == -1 && sweptHigh > limit - 0.2f;
+            const bool atLower = direction == 1 && sweptLow < -limit + 0.2f;
+            wrongPlace = wrongPlace || !(atUpper || atLower);
+            ++reversals;
+            lastDirection = direction;
+        }
+        const float yaw = mount->getRotation().x;
+        mountLow = std::min(mountLow, yaw);
+        mountHigh = std::max(mountHigh, yaw);
+        return reversals >= 2 && mountHigh > kYawLimit - 10.0f && mountLow < -kYawLimit + 10.0f;
     }, 60.0);
     EXPECT_FALSE(lost) << "the bot's look statement changed from its sweep";
-    EXPECT_TRUE(round) << "the sweep turned " << swept << " rad, the gun " << headed << " rad";
-    EXPECT_EQ(direction, 1) << "an unlimited sweep keeps its first direction";
-    EXPECT_LT(widestGap, 0.6f) << "the gun fell that far behind the sweep";
+    EXPECT_TRUE(swept) << reversals << " reversals; the sweep from " << sweptLow << " to " << sweptHigh
+                       << " rad, the mount from " << mountLow << " to " << mountHigh << " degrees";
+    EXPECT_FALSE(wrongPlace) << "the sweep reversed away from its limits (" << sweptLow << " to " << sweptHigh
+                             << " rad)";
+    EXPECT_GE(sweptLow, -limit - 0.06f);
+    EXPECT_LE(sweptHigh, limit + 0.06f);
+    EXPECT_GE(mountLow, -kYawLimit - 0.01f);
+    EXPECT_LE(mountHigh, kYawLimit + 0.01f);
 
-    // The watcher's copy of the mount turned round the same way: its yaw,
-    // unwrapped from line to line, went more than half round. (The mount's
-    // state travels with the nest's.)
+    // The watcher's copy of the mount (its state travels with the nest's)
+    // turned out to both sides: the nest stands square to the world, so its
+    // copy's yaw is the mount's own.
     world::IWorldGame* game = world::getWorldGame();
     ASSERT_TRUE(game && gun->getNetworkable());
     const int nestId = game->getNetworkId(gun->getNetworkable());
     std::vector<float> yaws;
-    float copyTurned = 0.0f;
+    float copyLow = 0.0f, copyHigh = 0.0f;
     run([&] {
         yaws = bundleYawsOf(game::test::readFile(m_watcherOut), nestId);
-        copyTurned = 0.0f;
-        for (std::size_t i = 1; i < yaws.size(); ++i) {
-            float step = yaws[i] - yaws[i - 1];
-            step = step > 180.0f ? step - 360.0f : step < -180.0f ? step + 360.0f : step;
-            copyTurned += step;
+        for (float yaw : yaws) {
+            copyLow = std::min(copyLow, yaw);
+            copyHigh = std::max(copyHigh, yaw);
         }
-        return std::fabs(copyTurned) > 180.0f;
+        return copyHigh > kYawLimit - 15.0f && copyLow < -kYawLimit + 15.0f;
     }, 10.0);
     ASSERT_FALSE(yaws.empty()) << "the watching client showed no turning part of the nest " << nestId;
-    EXPECT_GT(std::fabs(copyTurned), 180.0f) << "the copy turned " << copyTurned << " degrees in " << yaws.size()
-                                            << " lines";
+    EXPECT_GT(copyHigh, kYawLimit - 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
+    EXPECT_LT(copyLow, -kYawLimit + 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
 }
 
 } // namespace scanserver
