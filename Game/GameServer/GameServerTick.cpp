@@ -355,11 +355,12 @@ namespace {
 
 // The object the player controls when the world's step leaves it out: an
 // object whose updates were switched off when he took it. A seat riding on a
-// vehicle counts only with withParent (its physics is the vehicle's).
+// vehicle counts only with withParent (its physics is the vehicle's). An
+// auto controller's object (a mounted gun its bot operates) is held out the
+// same way, so its player is looked up in the auto controllers too.
 world::IObject* tickHeldOutControlledObject(int playerIndex, bool withParent = false)
 {
-    world::IPlayerManager* players = world::g_playerManager;
-    world::IPlayer* player = players ? players->getPlayer(playerIndex) : nullptr;
+    world::IPlayer* player = tickRulesPlayer(playerIndex);
     world::IObject* controlled = player ? player->getVehicle() : nullptr;
     if (!controlled || (controlled->getParent() && !withParent) || !isObjectPhysicsDisabled(controlled) ||
         (controlled->getFlags() & world::OFIsDisabled))

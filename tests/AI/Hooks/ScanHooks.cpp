@@ -16,6 +16,10 @@ bool botScanOnly(int playerId, bool scanOnly)
     if (!bot)
         return false;
     bot->setScanOnly(scanOnly);
+    // The look statement the bot holds (an idle plan's turret look never
+    // ends) gives way at the look controller's next update.
+    if (ai::LookController* look = bot->getLookController())
+        look->setRefresh(true);
     return true;
 }
 

@@ -761,6 +761,63 @@ TEST_F(InformationComponentsTest, TheCourierPlacesAMovedObjectOnTheMapsOfThePath
     m_object.unit = nullptr;
 }
 
+// A soldier on the traced infantry map is placed on the vehicles' map too,
+// where a vehicle's behaviours look him up; a vehicle keeps its own map as
+// the other one.
+TEST_F(InformationComponentsTest, TheCourierPlacesASoldierOnTheVehiclesMapBesideTheTracedOne)
+{
+    class Services final : public PathFindingServices {
+    public:
+        IAISettings* settings() override { return AISettings::instance(); }
+        IQVTimer* timer() override { return nullptr; }
+        std::string levelFolder() override { return std::string(); }
+        IAIMineManager* mineManager() override { return nullptr; }
+        void reportProgress() override {}
+    } services;
+    ASSERT_NE(AISettings::instance(), nullptr);
+    for (const char* name : {"Tank", "Jeep", "Boat", "Infantry"})
+        AISettings::instance()->setVehicle(name);
+    PathFindingManager paths(&services);
+    // Two flat 20 m squares from the origin, the vehicles' of coarser
+    // triangles, so a point's polygon differs between them.
+    for (const auto& [name, cells] : {std::pair<const char*, int>{"Infantry", 4}, {"Vehicle", 2}}) {
+        ASSERT_TRUE(paths.createMap(name));
+        auto tree = test::makeTree(0, test::gridMesh(cells, 20.0f / cells, 0.0f, 0.0f, [](float, float) { return 0.0f; }));
+        auto graph = test::graphOfTree(*tree);
+        paths.getActiveMap()->getQuadTreeManager().addIsland(std::move(tree), std::move(graph));
+    }
+    paths.setTraceMap("Infantry");
+    auto expected = [&](int map, float x, float z) {
+        int polygon = -1, island = -1;
+        EXPECT_TRUE(paths.findPolygon(math::Vec3(x, 0.0f, z), map, polygon, island, 3));
+        return polygon;
+    };
+    ASSERT_NE(expected(0, 17.0f, 2.0f), expected(1, 17.0f, 2.0f));
+
+    auto* courier = static_cast<IAIInformationCourier*>(m_world.named("IAIInformationCourier"));
+    ASSERT_NE(courier, nullptr);
+    ScriptedUnit unit;
+    unit.equipment = 3;
+    m_object.unit = &unit;
+    // mover: 0 a soldier on the infantry map, 1 a vehicle on its own map.
+    for (int mover = 0; mover < 2; ++mover) {
+        ScriptedMobile mobile;
+        mobile.vehicle = mover;
+        m_object.mobile = &mobile;
+        const int own = direct(m_object);
+        ASSERT_TRUE(m_factory->createComponent(own, PITMobile, true));
+        m_object.place(17.0f, 0.0f, 2.0f);
+        courier->placeObjectOnPaths(&m_object);
+        const MobileInformation* placed = record(own)->getMobile();
+        EXPECT_EQ(placed->getPathState(0).idB, expected(0, 17.0f, 2.0f)) << mover;
+        EXPECT_EQ(placed->getPathState(1).idA, 0) << mover;
+        EXPECT_EQ(placed->getPathState(1).idB, expected(1, 17.0f, 2.0f)) << mover;
+        EXPECT_FLOAT_EQ(placed->getPathState(1).position.x, 17.0f) << mover;
+        m_object.mobile = nullptr;
+    }
+    m_object.unit = nullptr;
+}
+
 TEST_F(InformationComponentsTest, TheCachedMobileValueIsTheOneCopiedWhileLive)
 {
     ScriptedMobile mobile;

@@ -47,13 +47,16 @@ class AimingLeadServerTest : public ai::test::BotDriverTest {
 protected:
     AimingLeadServerTest() : BotDriverTest("qv_aiming_lead") {}
 
+    // The nest in the test's copy of the co-op layout, facing the middle of
+    // the carrier's course (its mount turns 60 degrees either way of its
+    // front).
     static void placeNest()
     {
         std::ofstream(
             std::filesystem::path("mods/qv7300/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"),
             std::ios::app)
             << "\nObject.create sample_mg_nest\nObject.absolutePosition " << kNestAt.x << "/" << kNestAt.y << "/"
-            << kNestAt.z << "\n";
+            << kNestAt.z << "\nObject.rotation 130/0/0\n";
     }
 };
 

@@ -26,14 +26,16 @@ class AimingServerTest : public ai::test::BotDriverTest {
 protected:
     AimingServerTest() : BotDriverTest("qv_aiming") {}
 
-    // The nest in the test's copy of the co-op layout.
+    // The nest in the test's copy of the co-op layout, the carrier 50
+    // degrees to its left (its mount turns 60 degrees either way of its
+    // front), so the gun turns on to it before it fires.
     static void placeNest()
     {
         std::ofstream(
             std::filesystem::path("mods/qv7300/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"),
             std::ios::app)
             << "\nObject.create sample_mg_nest\nObject.absolutePosition " << kNestAt.x << "/" << kNestAt.y << "/"
-            << kNestAt.z << "\n";
+            << kNestAt.z << "\nObject.rotation 96/0/0\n";
     }
 };
 

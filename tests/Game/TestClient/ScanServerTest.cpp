@@ -2,27 +2,53 @@
 // library: the sample mounted gun placed on the co-op layout gets its own
 // auto-controller bot; flagged to only scan, the bot's look controller
 // sweeps the gun's view with a ScanForEnemies statement and writes the
-// gun's look inputs from it.
+// gun's look inputs from it, and the game turns the gun's mount under them,
+// between its yaw limits. A watching test client program over UDP sees its
+// copy of the mount turn.
 
 #include "tests/AI/Support/BotDriver.h"
 
-#include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameServer/PlayerManager.h"
+#include "Game/Objects/Base/RotationalBundle.h"
 #include "Scene/Object/WorldServices.h"
+#include "ServerJoinFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace scanserver {
 
 constexpr float kPi = 3.14159265f;
 // The statement type number of ScanForEnemies.
 constexpr int kScanForEnemies = 40;
+// The sample mount's yaw limit either way (degrees), in its template and
+// its AI template alike.
+constexpr float kYawLimit = 60.0f;
+
+// The yaws (degrees) of the turning parts' copies of one tree in a client's
+// lines, in order.
+std::vector<float> bundleYawsOf(const std::string& text, int networkId)
+{
+    const std::string format = "bundle " + std::to_string(networkId) + " part %d yaw %f";
+    std::vector<float> yaws;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        int part;
+        float yaw;
+        if (std::sscanf(line.c_str(), format.c_str(), &part, &yaw) == 2)
+            yaws.push_back(yaw);
+    }
+    return yaws;
+}
 
 class ScanServerTest : public ai::test::BotDriverTest {
 protected:
@@ -36,19 +62,38 @@ protected:
                       std::ios::app)
             << "\nObject.create sample_mg_nest\nObject.absolutePosition 0/0.5/-10\n";
     }
+
+    // The test client program joins over UDP with the level loaded, so it
+    // keeps copies of the level's objects; true once it has loaded it. He
+    // takes the gun's side and never spawns.
+    bool startWatcher()
+    {
+        m_watcherOut = std::filesystem::absolute("scan_watcher.txt");
+        m_watcher = std::make_unique<JoinTestProcess>(
+            std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(port), "--seconds", "240", "--mod",
+                                     std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher",
+                                     "--level", "--team", "1"},
+            m_watcherOut, false);
+        return m_watcher->pid() > 0 &&
+               run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
+    }
+
+    std::filesystem::path m_watcherOut;
+    std::unique_ptr<JoinTestProcess> m_watcher;
 };
 
-// The mount turns all round (no yaw limits in the gun's AI template), so the
-// sweep goes round the full circle in world space: flagged to scan only,
-// the gun's bot takes a ScanForEnemies statement in its own update on the
-// server and keeps it; the sweep goes one way round more than a full turn,
-// and the look input the bot writes for the gun swings both ways as the
-// sweep passes round the gun's view. Nobody of the other team is about (the
-// player that starts the controllers is on the gun's team), so nothing
-// draws the bot from its sweep. (That the game turns the mount under these
-// inputs is not shown here: the sample mount stays put under its
-// auto-controller player's look input.)
-TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsRoundItsView)
+// The sample mount turns 60 degrees either way of the nest's front, and the
+// gun's AI template gives its bot the same yaw limits. Flagged to scan
+// only, the gun's bot takes a ScanForEnemies statement in its own update on
+// the server and keeps it; the sweep runs to one limit, reverses there,
+// runs to the other and reverses again. The game turns the mount after it
+// under the look input the bot writes (the auto controller's player sits in
+// the nest, whose updates the world's step leaves to its player's step):
+// the mount's yaw comes near each limit and never passes it. Nobody of the
+// other team is about (the player that starts the controllers is on the
+// gun's team), so nothing draws the bot from its sweep.
+TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsTheMountBetweenItsYawLimits)
 {
     ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
     placeNest();
@@ -57,11 +102,19 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsRoundItsView)
     ASSERT_NE(h, nullptr);
     ASSERT_TRUE(h->setMaxAutoControllers(1));
     EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
 
-    // Someone has to spawn before the server starts the controllers.
-    testclient::TestClient& client = join("Watcher", false, 1);
+    // Someone has to spawn before the server starts the controllers. The
+    // nest is on his side from the start, so its bot never takes him for a
+    // target to look at.
+    testclient::TestClient& client = join("Player", false, 1);
     world::IPlayer* player = spawnedPlayer(client);
     ASSERT_NE(player, nullptr);
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && !entry.second->getParent() && entry.second->getTemplate() &&
+            entry.second->getTemplate()->getName() == "sample_mg_nest")
+            if (game::PlayerControlObject* nest = game::asPlayerControlObject(entry.second))
+                nest->setTeam(player->getTeam());
     ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
     auto* players = dynamic_cast<game::PlayerManager*>(world::g_playerManager);
     ASSERT_NE(players, nullptr);
@@ -70,43 +123,83 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsRoundItsView)
     game::PlayerControlObject* gun =
         game::asPlayerControlObject(world::findPlayerControlAncestor(gunner->getVehicle(), nullptr));
     ASSERT_NE(gun, nullptr);
+    world::RotationalBundle* mount = nullptr;
+    for (world::IObject* child = gun->getFirstChild(); child && !mount; child = child->getNextSibling())
+        mount = dynamic_cast<world::RotationalBundle*>(child);
+    ASSERT_NE(mount, nullptr) << "the nest has no mount";
     gun->setTeam(player->getTeam());
     const int id = gunner->getIndex();
 
     ASSERT_TRUE(h->botScanOnly(id, true));
     float sweep = 0.0f;
     int direction = 0;
-    ASSERT_TRUE(run([&] { return h->botLookStatement(id, &sweep, &direction) == kScanForEnemies; }, 5.0))
-        << "look statement " << h->botLookStatement(id, nullptr, nullptr);
+    ASSERT_TRUE(run([&] { return h->botLookStatement(id, &sweep, &direction) == kScanForEnemies; }, 20.0))
+        << "look statement " << h->botLookStatement(id, nullptr, nullptr) << ", pattern "
+        << [&] {
+               ai::test::BotDecisionView view;
+               return h->botDecisionView(id, &view) ? std::string(view.pattern) : std::string("?");
+           }();
 
-    // The sweep, unwrapped, over up to 60 s of game time: the sample gun's
-    // (0.05 rad per 1/30 s) goes round in about 4 s; the rest is room for a
-    // loaded machine.
-    float last = sweep, turned = 0.0f;
-    bool lost = false, left = false, right = false;
-    ai::test::BotDriverView view;
-    const bool round = run([&] {
+    // Up to 60 s of game time: the sample gun's sweep (0.05 rad per 1/30 s)
+    // crosses the 120 degrees in under 1.5 s; the rest is room for a loaded
+    // machine. Each reversal is a change of the sweep's direction at a
+    // limit: first at the upper one (the sweep starts upwards), then at
+    // the lower.
+    const float limit = kYawLimit * kPi / 180.0f;
+    int reversals = 0, lastDirection = direction;
+    float sweptLow = sweep, sweptHigh = sweep;
+    float mountLow = 0.0f, mountHigh = 0.0f;
+    bool lost = false, wrongPlace = false;
+    const bool swept = run([&] {
         if (h->botLookStatement(id, &sweep, &direction) != kScanForEnemies) {
             lost = true;
             return true;
         }
-        float step = sweep - last;
-        if (step > kPi)
-            step -= 2.0f * kPi;
-        else if (step < -kPi)
-            step += 2.0f * kPi;
-        last = sweep;
-        turned += step;
-        if (h->driverView(id, &view) && view.inputs) {
-            const float yaw = static_cast<game::PlayerInput*>(view.inputs)->values[game::PIYaw];
-            left = left || yaw < -0.1f;
-            right = right || yaw > 0.1f;
+        sweptLow = std::min(sweptLow, sweep);
+        sweptHigh = std::max(sweptHigh, sweep);
+        if (direction != lastDirection) {
+            // The sweep came to the limit it turns back from (the angle read
+            // is one or more of the bot's steps past the turn).
+            const bool atUpper = direction == -1 && sweptHigh > limit - 0.2f;
+            const bool atLower = direction == 1 && sweptLow < -limit + 0.2f;
+            wrongPlace = wrongPlace || !(atUpper || atLower);
+            ++reversals;
+            lastDirection = direction;
         }
-        return turned > 2.0f * kPi + 0.5f && left && right;
+        const float yaw = mount->getRotation().x;
+        mountLow = std::min(mountLow, yaw);
+        mountHigh = std::max(mountHigh, yaw);
+        return reversals >= 2 && mountHigh > kYawLimit - 10.0f && mountLow < -kYawLimit + 10.0f;
     }, 60.0);
     EXPECT_FALSE(lost) << "the bot's look statement changed from its sweep";
-    EXPECT_TRUE(round) << "the sweep turned " << turned << " rad; look input left " << left << ", right " << right;
-    EXPECT_EQ(direction, 1) << "an unlimited sweep keeps its first direction";
+    EXPECT_TRUE(swept) << reversals << " reversals; the sweep from " << sweptLow << " to " << sweptHigh
+                       << " rad, the mount from " << mountLow << " to " << mountHigh << " degrees";
+    EXPECT_FALSE(wrongPlace) << "the sweep reversed away from its limits (" << sweptLow << " to " << sweptHigh
+                             << " rad)";
+    EXPECT_GE(sweptLow, -limit - 0.06f);
+    EXPECT_LE(sweptHigh, limit + 0.06f);
+    EXPECT_GE(mountLow, -kYawLimit - 0.01f);
+    EXPECT_LE(mountHigh, kYawLimit + 0.01f);
+
+    // The watcher's copy of the mount (its state travels with the nest's)
+    // turned out to both sides: the nest stands square to the world, so its
+    // copy's yaw is the mount's own.
+    world::IWorldGame* game = world::getWorldGame();
+    ASSERT_TRUE(game && gun->getNetworkable());
+    const int nestId = game->getNetworkId(gun->getNetworkable());
+    std::vector<float> yaws;
+    float copyLow = 0.0f, copyHigh = 0.0f;
+    run([&] {
+        yaws = bundleYawsOf(game::test::readFile(m_watcherOut), nestId);
+        for (float yaw : yaws) {
+            copyLow = std::min(copyLow, yaw);
+            copyHigh = std::max(copyHigh, yaw);
+        }
+        return copyHigh > kYawLimit - 15.0f && copyLow < -kYawLimit + 15.0f;
+    }, 10.0);
+    ASSERT_FALSE(yaws.empty()) << "the watching client showed no turning part of the nest " << nestId;
+    EXPECT_GT(copyHigh, kYawLimit - 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
+    EXPECT_LT(copyLow, -kYawLimit + 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
 }
 
 } // namespace scanserver

@@ -327,6 +327,13 @@ void TestClient::reportLevelCopies()
                     reportEngineState(rootState->id, state.gear,
                                       state.inputActive ? (state.inputNegative ? -1 : 1) : 0, state.rotationZ);
                 }
+            // A turning part's state travels with its tree's entry too: its
+            // copy's yaw is shown under the tree's id and the part's place
+            // in the tree.
+            if (n && n->id == 0 && rootState && rootState->id != 0 && part.second != root &&
+                dynamic_cast<world::RotationalBundle*>(part.second))
+                reportBundleYaw(rootState->id, static_cast<int>(&part - parts.data()),
+                                world::rotationTriple(part.second->getAbsoluteTransformation()).x);
             if (!n || n->id == 0)
                 continue;
             // A control point's copy shows its team whenever it changes.
@@ -531,6 +538,19 @@ void TestClient::reportEngineState(std::uint16_t id, int gear, int input, float 
     char text[96];
     std::snprintf(text, sizeof text, "engine %u gear %d input %d turn %.3f", static_cast<unsigned>(id), gear, input,
                   static_cast<double>(turn));
+    line(text);
+}
+
+void TestClient::reportBundleYaw(std::uint16_t id, int part, float yaw)
+{
+    const auto key = std::make_pair(id, part);
+    const auto seen = m_reportedBundles.find(key);
+    if (seen != m_reportedBundles.end() && std::fabs(seen->second - yaw) < 0.01f)
+        return;
+    m_reportedBundles[key] = yaw;
+    char text[96];
+    std::snprintf(text, sizeof text, "bundle %u part %d yaw %.3f", static_cast<unsigned>(id), part,
+                  static_cast<double>(yaw));
     line(text);
 }
 

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,6 +346,11 @@ private:
         float turn;
     };
     std::map<std::uint16_t, ReportedEngine> m_reportedEngines;
+    // A "bundle ID part K yaw Y" line when the yaw (degrees) of a turning
+    // part's copy changed; its state travels with the tree of entry ID, K
+    // its place among the tree's networked parts.
+    void reportBundleYaw(std::uint16_t id, int part, float yaw);
+    std::map<std::pair<std::uint16_t, int>, float> m_reportedBundles;
     // The supply crates and destroyable objects the server created, copied
     // whole: their roots move from their ghosts ("copy" lines), and a
     // "hitpoints ID N" line follows whenever the hit points their network

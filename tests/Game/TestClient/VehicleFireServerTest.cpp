@@ -15,12 +15,19 @@
 #include "Game/GameLogic/PlayerScore.h"
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
+#include "Scene/Object/WorldServices.h"
+#include "ServerJoinFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -29,9 +36,47 @@ float runOverGap(const math::Vec3& a, const math::Vec3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
 }
 
+// The positions of one copy in a client's lines, in order.
+std::vector<math::Vec3> watcherCopiesOf(const std::string& text, int networkId)
+{
+    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
+    std::vector<math::Vec3> seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        math::Vec3 at;
+        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
+            seen.push_back(at);
+    }
+    return seen;
+}
+
 class VehicleFireServerTest : public ai::test::BotDriverTest {
 protected:
     VehicleFireServerTest() : BotDriverTest("qv_vehicle_fire") {}
+
+    // The test client program joins over UDP with the level loaded, so it
+    // keeps copies of the level's objects; true once it has loaded it.
+    bool startWatcher()
+    {
+        m_watcherOut = std::filesystem::absolute("vehicle_fire_watcher.txt");
+        m_watcher = std::make_unique<JoinTestProcess>(
+            std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(port), "--seconds", "240", "--mod",
+                                     std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher",
+                                     "--level"},
+            m_watcherOut, false);
+        return m_watcher->pid() > 0 &&
+               run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
+    }
+
+    // The watcher's copies of the object so far, in order.
+    std::vector<math::Vec3> copiesSeen(world::IObject* object)
+    {
+        world::IWorldGame* game = world::getWorldGame();
+        if (!m_watcher || !game || !object || !object->getNetworkable())
+            return {};
+        return watcherCopiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
+    }
 
     // The effector seats the bot in the vehicle's first seat, keeping the
     // vehicle's own kind; true once the bot's records moved to the seat's.
@@ -88,6 +133,9 @@ protected:
         auto* gamePlayer = dynamic_cast<game::Player*>(player);
         return gamePlayer && gamePlayer->getScore() ? gamePlayer->getScore()->kills : -1;
     }
+
+    std::filesystem::path m_watcherOut;
+    std::unique_ptr<JoinTestProcess> m_watcher;
 
     struct RunOver {
         bool planRan = false;
@@ -149,6 +197,7 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
     testclient::TestClient& client = join("Target", false, 1);
     world::IPlayer* target = spawnedPlayer(client);
     ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
     std::string why;
     ai::test::BotDriver* driver = addDriver(why);
     if (!driver && why == "the game registers no effector in this build")
@@ -163,6 +212,7 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
     const math::Vec3 start = carrier->getAbsolutePosition();
     world::IObject* soldier = standAhead(target, carrier, 40.0f);
     ASSERT_NE(soldier, nullptr);
+    const math::Vec3 spot = soldier->getAbsolutePosition();
     const int handle = aiObjectOf(soldier)->getKnowledge(driver->team, true);
     ASSERT_NE(handle, -1);
 
@@ -187,21 +237,39 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
     EXPECT_LT(seen.gapAtDeath, 5.0f);
     EXPECT_EQ(killsOf(driver->player), 1);
     EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
+
+    // The watcher saw it: his copy of the carrier stood where the carrier
+    // started, came up to where the soldier stood and, once the updates
+    // caught up, stands where the server's carrier stands.
+    std::vector<math::Vec3> copies;
+    float copyGap = 1e9f;
+    run([&] {
+        copies = copiesSeen(carrier);
+        copyGap = copies.empty() ? 1e9f : runOverGap(copies.back(), carrier->getAbsolutePosition());
+        return copyGap < 1.0f;
+    }, 10.0);
+    ASSERT_FALSE(copies.empty()) << "the watching client made no copy of the carrier";
+    float fromStart = 1e9f, toSpot = 1e9f;
+    for (const math::Vec3& at : copies) {
+        fromStart = std::min(fromStart, runOverGap(at, start));
+        toSpot = std::min(toSpot, runOverGap(at, spot));
+    }
+    EXPECT_LT(fromStart, 1.0f) << "no copy where the carrier started";
+    EXPECT_LT(toSpot, 5.0f) << "the copy never came near where he stood";
+    EXPECT_LT(copyGap, 1.0f) << "the copy stands apart from the carrier";
 }
 
 // The behaviour on its own: the bot at the carrier's wheel is ordered (the
-// console's AI.botMoveTo) to a point 140 m ahead and drives there with its
+// console's AI.botMoveTo) to a point 100 m ahead (inside the level's combat
+// area, which hurts whoever stays outside it) and drives there with its
 // kind's behaviours; a player of the other team over UDP stands on open
 // ground 80 m ahead and 12 m to the side of its way, where the drive to the
 // point would pass him by. Once the carrier drives at 10 m/s or more
 // and sees him within 50 m ahead, the bot chooses RunOverSoldier of its own
-// and runs him over: his client hears of his death.
-//
-// Disabled: on its own branch it passed in every run; with the other work
-// merged beside it the player is killed by fire from elsewhere while the
-// carrier is still about 57 m away, before the bot can choose to run him
-// over (not traced yet).
-TEST_F(VehicleFireServerTest, DISABLED_ABotDrivingTheCarrierChoosesToRunDownAnEnemySoldierAhead)
+// and runs him over: his client hears of his death. (The bot looks him up
+// on the vehicles' map, where the AI places a soldier beside the infantry
+// map it traces on.)
+TEST_F(VehicleFireServerTest, ABotDrivingTheCarrierChoosesToRunDownAnEnemySoldierAhead)
 {
     ASSERT_TRUE(startCoopLayout(6));
     const ai::test::BotmindTestHooks* h = hooks();
@@ -224,7 +292,7 @@ TEST_F(VehicleFireServerTest, DISABLED_ABotDrivingTheCarrierChoosesToRunDownAnEn
     math::Vec3 ahead = carrier->getAbsoluteTransformation().getRow(2);
     ahead.y = 0.0f;
     ahead.normalize();
-    const math::Vec3 goal = carrier->getAbsolutePosition() + ahead * 140.0f;
+    const math::Vec3 goal = carrier->getAbsolutePosition() + ahead * 100.0f;
 
     const int ids[] = {driver->playerId};
     h->chooseSteppedBots(ids, 1);

@@ -197,9 +197,11 @@ void AIInformationCourier::placeObjectOnPaths(IAIObject* object)
     }
     IAIUnit* unit = object->getUnit();
     const int kind = unit ? unit->equipmentType() : -1;
-    // The map the path-finding manager serves now, then the object's own
-    // map when that is another; each record is replaced only when the
-    // position lies on that map.
+    // The map the path-finding manager serves now, then the other map: the
+    // object's own map when that is another, else the first map besides the
+    // one served (a soldier on the infantry map gets his place on the
+    // vehicles' map too, where a vehicle looks him up). Each record is
+    // replaced only when the position lies on that map.
     auto place = [&](int map, const MobilePathRecord& hint, MobilePathRecord& placed) {
         float height = 0.0f;
         placed = MobilePathRecord();
@@ -215,8 +217,11 @@ void AIInformationCourier::placeObjectOnPaths(IAIObject* object)
             if (MobileInformation* mobile = mobileOf(record))
                 mobile->setCurrentMapPath(placed);
     }
-    const int ownMap = ownMobile->getVehicleNumber();
-    if (ownMap != traceMap && place(ownMap, ownMobile->getPathState(ownMap), placed)) {
+    int otherMap = ownMobile->getVehicleNumber();
+    for (int map = 0; otherMap == traceMap && map < paths->getMapCount(); ++map)
+        if (map != traceMap)
+            otherMap = map;
+    if (otherMap != traceMap && place(otherMap, ownMobile->getPathState(otherMap), placed)) {
         for (ObjectInformation* record : {own, other})
             if (MobileInformation* mobile = mobileOf(record))
                 mobile->setOtherMapPath(placed);
