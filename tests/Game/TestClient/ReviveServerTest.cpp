@@ -175,9 +175,10 @@ protected:
 // but the revive tool never comes into its hand: the plan presses its
 // selection key for one step before the loop, whose first statement resets
 // the buttons. With the press held inside the loop (tried, not kept) the
-// tool is in hand and the fire press comes, yet his hit points stay where
-// they were: the tool's spark, fired at him lying at the medic's feet, is
-// not seen to hit him.
+// tool is in hand and the fire presses come, yet his hit points stay where
+// they were: every spark fired at him lying at the medic's feet hits the
+// ground, none his soldier (a downed soldier offers the spark nothing to
+// hit here).
 TEST_F(ReviveServerTest, DISABLED_AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
 {
     ASSERT_TRUE(start());
