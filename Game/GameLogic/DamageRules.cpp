@@ -26,6 +26,7 @@
 #include "Scene/Object/ObjectUtils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -229,6 +230,16 @@ bool DamageRules::projectileHitObject(const HitRecord& hit)
 bool DamageRules::projectileHitTerrain(const HitRecord& hit)
 {
     return m_logic.collisions().projectileHit(hit);
+}
+
+bool DamageRules::projectileHitSoldier(const HitRecord& hit)
+{
+    world::IArmorComponent* armor = findArmor(hit.target);
+    if (!armor || !std::isfinite(hit.restoreShare) || !std::isfinite(hit.damage))
+        return false;
+    const float restored = std::max(0.0f, hit.restoreShare) * armor->getMaxHitPoints();
+    return m_logic.revivePlayer(hit.projectile, hit.target, std::max(0.0f, hit.damage), restored, restored,
+                                hit.shooter, hit.material, hit.targetMaterial);
 }
 
 void DamageRules::collisionDamage(const CollisionContact& contact)

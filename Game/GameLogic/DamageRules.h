@@ -101,9 +101,10 @@ public:
     bool empExplosionDamage(const HitRecord& hit) override;
     bool projectileHitObject(const HitRecord& hit) override;
     bool projectileHitTerrain(const HitRecord& hit) override;
-    // The medical tools' own amount goes to a soldier-damage entry this
-    // server does not have: nothing is applied.
-    bool projectileHitSoldier(const HitRecord&) override { return false; }
+    // A reviving tool's hit on a soldier: the game logic's revive with the
+    // restored share of his maximum hit points as both the healing and the
+    // health he gets up with, and the hit's damage for a soldier not down.
+    bool projectileHitSoldier(const HitRecord& hit) override;
     void collisionDamage(const CollisionContact& contact) override;
 
     // The marker lookup starts as the projectile's target object and the

@@ -20,6 +20,7 @@
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/IObject.h"
+#include "Scene/Object/ISoldier.h"
 
 #include <cmath>
 
@@ -138,11 +139,30 @@ bool GameLogicProjectileRules::handleReplenishProjectileHit(bool heal, world::IO
 }
 
 bool GameLogicProjectileRules::handleResurrectProjectileHit(world::IObject* projectile, world::IObject* hitObject,
-                                                            float, float, const math::Vec3& velocity,
-                                                            const math::Vec3& normal, const math::Vec3& offset,
-                                                            int material, int hitMaterial)
+                                                            float resurrectDamage, float restoreHP,
+                                                            const math::Vec3& velocity, const math::Vec3& normal,
+                                                            const math::Vec3& offset, int material, int hitMaterial)
 {
-    // Reviving is the soldier's own; the hit itself is an ordinary one.
+    IProjectile* p = asProjectile(projectile);
+    if (!p || projectile->getParent())
+        return false;
+    // A soldier (or a part of one) hit on the server: the game logic takes
+    // a downed team mate or an enemy still standing; the tool is then spent
+    // on him. Anything else is an ordinary hit.
+    world::IObject* soldier = hitObject;
+    while (soldier && !world::asSoldier(soldier))
+        soldier = soldier->getParent();
+    if (soldier && isServer()) {
+        HitRecord hit = projectileHitRecord(projectile, *p, soldier, velocity, normal, offset, material, hitMaterial);
+        hit.damage = resurrectDamage;
+        hit.restoreShare = restoreHP;
+        if (m_logic.projectileHitSoldier(hit)) {
+            if (p->getFirstHitTick() == 0)
+                p->setFirstHitTick(core::getTick());
+            p->tryPenetrate(hitObject, offset, material, hitMaterial, 1.0f);
+            return false;
+        }
+    }
     return handleProjectileHit(projectile, hitObject, velocity, normal, offset, material, hitMaterial);
 }
 

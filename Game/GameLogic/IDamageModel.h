@@ -93,6 +93,11 @@ struct HitRecord {
     // The exploding object itself is in the blast; the blast then reports
     // no hit.
     bool includeSource = false;
+
+    // A reviving tool's hit on a soldier: the share of his maximum hit
+    // points it restores (and leaves him with at least); what it deals a
+    // soldier who is not down is damage above.
+    float restoreShare = 0.0f;
 };
 
 // One contact: A strikes B (A absent against the world).

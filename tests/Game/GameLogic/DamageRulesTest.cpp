@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -631,6 +632,59 @@ TEST_F(DamageRulesTest, AnAttackerIsNotCreditedWithDamageToHisOwnVehicle)
     ASSERT_EQ(a->taken.size(), 1u);
     EXPECT_EQ(a->taken[0].attacker, nullptr);
     EXPECT_FLOAT_EQ(a->hp, 95.0f);
+}
+
+// A reviving tool's hit: a downed team mate is healed by the restored
+// share of his maximum and gets up with at least that share; one down
+// deeper than a share needs a second hit; an enemy standing takes the
+// tool's damage; a share that is not a number does nothing.
+TEST_F(DamageRulesTest, AReviveHitRaisesADownedMateAndHurtsAnEnemyStanding)
+{
+    RulesPlayer* medic = player(1, 1);
+    RulesPlayer* mate = player(2, 1);
+    RulesPlayer* deep = player(3, 1);
+    RulesPlayer* enemy = player(4, 2);
+    RulesArmor* mateArmor = armor(-20.0f, 100.0f);
+    RulesArmor* deepArmor = armor(-40.0f, 100.0f);
+    RulesArmor* enemyArmor = armor(100.0f, 100.0f);
+    enemyArmor->reviveAllowance = 1000.0f;
+    RulesObject* mateSoldier = soldier(mate, mateArmor);
+    RulesObject* deepSoldier = soldier(deep, deepArmor);
+    RulesObject* enemySoldier = soldier(enemy, enemyArmor);
+    mate->manDown = true;
+    deep->manDown = true;
+    HitRecord hit;
+    hit.shooter = medic;
+    hit.damage = 25.0f;
+    hit.restoreShare = 0.3f;
+
+    hit.target = mateSoldier;
+    EXPECT_TRUE(logic->projectileHitSoldier(hit));
+    EXPECT_FLOAT_EQ(mateArmor->hp, 30.0f);
+    EXPECT_FALSE(mate->manDown);
+
+    hit.target = deepSoldier;
+    EXPECT_TRUE(logic->projectileHitSoldier(hit));
+    EXPECT_FLOAT_EQ(deepArmor->hp, -10.0f);
+    EXPECT_TRUE(deep->manDown) << "one share does not lift him";
+    EXPECT_TRUE(logic->projectileHitSoldier(hit));
+    EXPECT_FLOAT_EQ(deepArmor->hp, 30.0f);
+    EXPECT_FALSE(deep->manDown);
+
+    hit.target = enemySoldier;
+    EXPECT_TRUE(logic->projectileHitSoldier(hit));
+    EXPECT_FLOAT_EQ(enemyArmor->hp, 75.0f);
+
+    RulesPlayer* other = player(5, 1);
+    RulesArmor* otherArmor = armor(-20.0f, 100.0f);
+    hit.target = soldier(other, otherArmor);
+    other->manDown = true;
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        hit.restoreShare = bad;
+        logic->projectileHitSoldier(hit);
+        EXPECT_FLOAT_EQ(otherArmor->hp, -20.0f);
+        EXPECT_TRUE(other->manDown);
+    }
 }
 
 // The titans of the test: one titan object, and its team.

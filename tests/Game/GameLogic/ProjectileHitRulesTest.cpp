@@ -56,7 +56,10 @@ public:
         return nullptr;
     }
 
+    world::IPlayer* getOwningPlayer() override { return owner; }
+
     bool bounces = false;
+    world::IPlayer* owner = nullptr;
     unsigned firstHitTick = 0;
     std::vector<std::string> attempts;
 
@@ -156,6 +159,42 @@ TEST_F(ProjectileHitRulesTest, ABouncingProjectileTriesItsRicochetAndAHeldOneIsL
     EXPECT_FALSE(hit(math::Vec3(0, -100, 0), soft, soft));
     EXPECT_EQ(shell->attempts.size(), 1u) << "nothing for a projectile with a parent";
     carrier->removeChild(shell);
+}
+
+// A reviving projectile: its hit on a part of a downed team mate's soldier
+// goes to the damage model's soldier entry for the soldier, with the tool's
+// damage and restored share, and the spent spark goes no further; a hit on
+// a vehicle is an ordinary hit.
+TEST_F(ProjectileHitRulesTest, AReviveHitOnADownedMateReachesTheSoldierEntryAndAVehicleHitIsOrdinary)
+{
+    rulestest::RulesDamageModel model;
+    rulestest::RulesPlayer medic(1, 1);
+    rulestest::RulesPlayer mate(2, 1);
+    mate.manDown = true;
+    shell->owner = &medic;
+    auto* soldier = new rulestest::RulesObject(rulestest::RulesObject::Soldier, 1);
+    auto* part = new rulestest::RulesObject(rulestest::RulesObject::Vehicle, 1);
+    auto* tank = new rulestest::RulesObject(rulestest::RulesObject::Vehicle, 1);
+    objects.insert(objects.end(), {soldier, part, tank});
+    soldier->seat(&mate);
+    soldier->addChild(part);
+    EXPECT_FALSE(projectileRules().handleResurrectProjectileHit(shell, part, 20.0f, 0.3f, math::Vec3(0, 0, 30),
+                                                                math::Vec3(0, 0, -1), math::Vec3(), hard, soft));
+    ASSERT_EQ(model.soldierHitRecords.size(), 1u);
+    const HitRecord& record = model.soldierHitRecords[0];
+    EXPECT_EQ(record.target, soldier);
+    EXPECT_EQ(record.shooter, &medic);
+    EXPECT_FLOAT_EQ(record.damage, 20.0f);
+    EXPECT_FLOAT_EQ(record.restoreShare, 0.3f);
+    EXPECT_TRUE(model.projectileHits.empty());
+    EXPECT_EQ(shell->attempts, std::vector<std::string>{"penetrate 1.000000"});
+
+    projectileRules().handleResurrectProjectileHit(shell, tank, 20.0f, 0.3f, math::Vec3(0, 0, 30),
+                                                   math::Vec3(0, 0, -1), math::Vec3(), hard, soft);
+    EXPECT_EQ(model.soldierHitRecords.size(), 1u);
+    ASSERT_EQ(model.projectileHits.size(), 1u);
+    EXPECT_EQ(model.projectileHits[0].target, tank);
+    soldier->removeChild(part);
 }
 
 } // namespace

@@ -382,9 +382,10 @@ public:
         return hitAnswer;
     }
     bool projectileHitTerrain(const HitRecord&) override { return hitAnswer; }
-    bool projectileHitSoldier(const HitRecord&) override
+    bool projectileHitSoldier(const HitRecord& hit) override
     {
         ++soldierHits;
+        soldierHitRecords.push_back(hit);
         return true;
     }
     void collisionDamage(const CollisionContact& contact) override { collisions.push_back(contact.a); }
@@ -397,6 +398,7 @@ public:
     std::vector<HitRecord> projectileHits;
     bool hitAnswer = true;
     int soldierHits = 0;
+    std::vector<HitRecord> soldierHitRecords;
     std::vector<world::IObject*> collisions;
 };
 

@@ -265,7 +265,7 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
                              "weapons/sample_projectiles.con", "weapons/sample_rifle.con",
                              "weapons/sample_sidearms.con", "weapons/sample_mine_layer.con",
                              "weapons/sample_special_weapons.con", "weapons/sample_repair_tool.con",
-                             "weapons/sample_field_tool.con"})
+                             "weapons/sample_field_tool.con", "weapons/sample_revive_tool.con"})
         scripts += sampleScript(file);
     EXPECT_EQ(withoutAddresses(run(withoutNetworkableInfoLines(scripts))), "");
     // The mine layer sets down the vehicle mine.
@@ -284,14 +284,16 @@ TEST_F(SampleWeaponsTest, SampleKitsOfBothTeamsLoadWithTheirItemsAndUnlock)
             std::vector<std::string> defaults;
             for (world::IObjectTemplate* item : k->getUnlockItemTemplates(-1, 0, false))
                 defaults.push_back(item->getName());
-            // The assault kits also hide under camouflage; the medics heal;
-            // the engineers lay vehicle mines, repair, work on structures
+            // The assault kits also hide under camouflage; the medics heal
+            // and revive; the engineers lay vehicle mines, repair, work on structures
             // and place charges.
             std::vector<std::string> expected{"sample_rifle", "sample_pistol", "sample_grenade"};
             if (std::string(kit) == "assault")
                 expected.push_back("sample_camouflage");
-            if (std::string(kit) == "medic")
+            if (std::string(kit) == "medic") {
                 expected.push_back("sample_medic_tool");
+                expected.push_back("sample_revive_tool");
+            }
             if (std::string(kit) == "engineer") {
                 expected.push_back("sample_mine_layer");
                 expected.push_back("sample_repair_tool");

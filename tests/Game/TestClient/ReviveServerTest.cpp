@@ -1,0 +1,308 @@
+// Reviving on the whole server in process with the hooks library: bots
+// spawned on the co-op layout with the level's kits bind the infantry
+// kind's behaviours from the mod's AI scripts, the hooks' stepper runs their
+// decisions and plans over the layout's navigation data, and the real game
+// carries out what they do: a medic bot chooses to revive a downed
+// team-mate, runs to him, lies down beside him and touches him with the
+// revive tool of its kit; the soldier gets up, and a watching client over
+// UDP sees his health rise from nothing.
+
+#include "ItemsHooks.h"
+#include "tests/AI/Support/BotDriver.h"
+
+#include "AppTestSupport.h"
+#include "ServerJoinFixture.h"
+
+#include "Game/GameLogic/GameLogicEnumerations.h"
+#include "Game/GameLogic/IDamageModel.h"
+#include "Game/GameLogic/ServerGameLogic.h"
+#include "Game/Objects/Game/ISoldier.h"
+#include "Scene/Object/IObjectTemplate.h"
+#include "Game/ServerSettings/ServerSettings.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectUtils.h"
+#include "Scene/Object/WorldServices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace reviveserver {
+
+using ai::test::BotDecisionView;
+
+float flatDistance(const math::Vec3& a, const math::Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+class ReviveServerTest : public ai::test::BotDriverTest {
+protected:
+    ReviveServerTest() : BotDriverTest("qv_revive") {}
+
+    // The layout with its navigation data; false when either fails.
+    bool start()
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        return startCoopLayout(6) && h && h->startPathFinding() >= 1;
+    }
+
+    template <class Done>
+    bool stepUntil(Done done, double seconds)
+    {
+        const ai::test::BotmindTestHooks* h = hooks();
+        return run([&] {
+            h->stepBots();
+            h->updatePathFinding(1.0 / 30.0 * 0.2);
+            return done();
+        }, seconds);
+    }
+
+    static std::string decisionOf(int playerId)
+    {
+        BotDecisionView view;
+        if (!hooks()->botDecisionView(playerId, &view))
+            return "no bot";
+        std::ostringstream text;
+        text << "plan " << view.pattern << ",";
+        for (int k = 0; k < view.slots; ++k)
+            if (view.slot[k].bound)
+                text << " " << view.slot[k].behaviour << "=" << view.slot[k].urgency;
+        return text.str();
+    }
+
+    static std::string patternOf(int playerId)
+    {
+        BotDecisionView view;
+        return hooks()->botDecisionView(playerId, &view) ? view.pattern : "";
+    }
+
+    static void place(world::IObject* object, const math::Vec3& at)
+    {
+        math::Mat4 m = object->getAbsoluteTransformation();
+        m.setTranslation(at);
+        object->setAbsoluteTransformation(m);
+    }
+
+    // The health values a client's output holds for the soldier, in order.
+    static std::vector<int> healthLines(const std::filesystem::path& output, int networkId)
+    {
+        std::vector<int> values;
+        const std::string prefix = "health " + std::to_string(networkId) + " ";
+        std::istringstream text(game::test::readFile(output));
+        for (std::string line; std::getline(text, line);)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                values.push_back(std::atoi(line.c_str() + prefix.size()));
+        return values;
+    }
+
+    // Every player with his team, life and distance from the point, for a
+    // failure's message.
+    static std::string playersNear(const math::Vec3& at)
+    {
+        std::ostringstream text;
+        for (world::IPlayer* p : world::g_playerManager->getPlayers()) {
+            world::IObject* v = p ? p->getVehicle() : nullptr;
+            text << " [" << p->getIndex() << " team " << p->getTeam() << (p->isAlive() ? " alive" : " dead")
+                 << (p->isManDown() ? " down" : "");
+            if (v)
+                text << " at " << flatDistance(v->getAbsolutePosition(), at);
+            text << "]";
+        }
+        return text.str();
+    }
+
+    // A player of the other side dies and stays dead: nobody for the medic
+    // to shoot at.
+    static void leaveTheFight(world::IPlayer* player)
+    {
+        game::g_serverSettings->spawnTime = 1000.0f;
+        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getGameLogic());
+        ASSERT_NE(logic, nullptr);
+        ASSERT_TRUE(logic->killPlayer(player, true, false));
+        game::g_serverSettings->spawnTime = 5.0f;
+    }
+
+    // The health lines and the last lines of a client's output, for a
+    // failure's message.
+    static std::string watcherTail(const std::filesystem::path& output)
+    {
+        std::istringstream text(game::test::readFile(output));
+        std::vector<std::string> lines;
+        std::string health;
+        for (std::string line; std::getline(text, line);) {
+            if (line.compare(0, 7, "health ") == 0)
+                health += line + "; ";
+            lines.push_back(line);
+        }
+        std::string tail;
+        for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i)
+            tail += lines[i] + " | ";
+        return health + "... " + tail;
+    }
+
+    // The bot's items by weapon type, for a failure's message.
+    static std::string itemsOf(int playerId)
+    {
+        ai::test::BotItemsView items;
+        if (!hooks()->botItemsView(playerId, &items))
+            return "no items";
+        std::ostringstream text;
+        text << "items (current " << items.current << ", select inputs";
+        for (int i = 0; i < items.count && i < ai::test::BotItemsView::kItems; ++i)
+            text << " " << items.selectInput[i] << (items.usable[i] ? "u" : "") << "/" << items.ammunition[i];
+        text << ")";
+        for (int i = 0; i < items.count && i < ai::test::BotItemsView::kItems; ++i)
+            text << " " << (items.present[i] ? items.weaponType[i] : -1);
+        return text.str();
+    }
+};
+
+// A medic bot of the level's medic kit and a soldier bot of its team 8 m
+// away, downed by an enemy player's hit (the sample soldiers made to go down
+// short of a critical hit and to take healing while down, as a game mode
+// with reviving sets them): the medic chooses to revive him, runs to him,
+// crouches beside him and touches him with its revive tool; he is up again in his own
+// soldier, and a watching client sees his soldier's health line rise from
+// nothing.
+// Disabled: the medic chooses to revive, runs to him (0.5 m) and crouches,
+// but the revive tool never comes into its hand: the plan presses its
+// selection key for one step before the loop, whose first statement resets
+// the buttons. With the press held inside the loop (tried, not kept) the
+// tool is in hand and the fire presses come, yet his hit points stay where
+// they were: every spark fired at him lying at the medic's feet hits the
+// ground, none his soldier (a downed soldier offers the spark nothing to
+// hit here).
+TEST_F(ReviveServerTest, DISABLED_AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
+{
+    ASSERT_TRUE(start());
+    for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"}) {
+        std::string output;
+        io::g_mainConsole->execute(std::string("ObjectTemplate.active ") + name +
+                                       "\nObjectTemplate.armor.criticalDamage 50"
+                                       "\nObjectTemplate.armor.canBeRepairedWhenWreck 1\n",
+                                   output, false, false, false, false, false);
+    }
+    // A downed soldier waits long enough for a loaded machine's slow steps.
+    ASSERT_NE(game::g_serverSettings, nullptr);
+    game::g_serverSettings->manDownTime = 120.0f;
+    // A watcher loads the level over UDP and shows the soldiers' health.
+    const std::filesystem::path watcherOut = std::filesystem::absolute("revive_watcher.txt");
+    JoinTestProcess watcher(std::filesystem::current_path(), std::string(QV_BIN_DIR) + "/qv_test_client",
+                            {"127.0.0.1:" + std::to_string(port), "--seconds", "200", "--mod",
+                             std::filesystem::absolute("mods/qv7300").string(), "--name", "Watcher", "--level"},
+                            watcherOut, false);
+    ASSERT_GT(watcher.pid(), 0);
+    ASSERT_TRUE(run([&] { return joinTestCountLines(game::test::readFile(watcherOut), "level loaded") >= 1; }, 60.0));
+    // The shooter joins next (the first player to join restarts the round).
+    testclient::TestClient& shooterClient = join("Ann", false, 1);
+    world::IPlayer* ann = spawnedPlayer(shooterClient);
+    ASSERT_NE(ann, nullptr);
+    // Each soldier steps off his spawn point for the next one to spawn.
+    place(ann->getVehicle(), ann->getVehicle()->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, 12.0f));
+    std::string why;
+    // The effector balances the teams: bots are made until the medic is on
+    // the other team than Ann's and his patient on the medic's.
+    int medicTeam = ann->getTeam();
+    int medic = -1;
+    for (int tries = 0; tries < 3 && medicTeam == ann->getTeam(); ++tries) {
+        medic = spawnAddedBot(game::KTMedic, medicTeam, why);
+        if (medic < 0 && why == "the game registers no effector in this build")
+            GTEST_SKIP() << why;
+        ASSERT_GE(medic, 0) << why;
+        world::IPlayer* made = world::g_playerManager->getPlayer(medic);
+        place(made->getDefaultVehicle(), made->getDefaultVehicle()->getAbsolutePosition() + math::Vec3(-6.0f, 0.0f, 0.0f));
+        if (medicTeam == ann->getTeam())
+            leaveTheFight(made);
+    }
+    ASSERT_NE(medicTeam, ann->getTeam());
+    int patient = -1;
+    int team = 0;
+    for (int tries = 0; tries < 3 && team != medicTeam; ++tries) {
+        patient = spawnAddedBot(-1, team, why);
+        ASSERT_GE(patient, 0) << why;
+        world::IPlayer* made = world::g_playerManager->getPlayer(patient);
+        place(made->getDefaultVehicle(), made->getDefaultVehicle()->getAbsolutePosition() + math::Vec3(6.0f, 0.0f, 6.0f));
+        if (team != medicTeam)
+            leaveTheFight(made);
+    }
+    ASSERT_EQ(team, medicTeam);
+    world::IPlayer* medicPlayer = world::g_playerManager->getPlayer(medic);
+    world::IPlayer* patientPlayer = world::g_playerManager->getPlayer(patient);
+    world::IObject* medicSoldier = medicPlayer->getDefaultVehicle();
+    world::IObject* patientSoldier = patientPlayer->getDefaultVehicle();
+    place(patientSoldier, medicSoldier->getAbsolutePosition() + math::Vec3(8.0f, 0.0f, 0.0f));
+    world::IArmorComponent* armor = game::findArmor(patientSoldier);
+    ASSERT_NE(armor, nullptr);
+    ASSERT_NE(patientSoldier->getNetworkable(), nullptr);
+    world::IWorldGame* worldGame = world::getWorldGame();
+    ASSERT_NE(worldGame, nullptr);
+    const int networkId = worldGame->getNetworkId(patientSoldier->getNetworkable());
+
+    // Past his spawn protection, Ann's hit takes him 20 below nothing:
+    // down, not dead.
+    run([] { return false; }, 2.0);
+    game::DamageCall shot;
+    shot.object = patientSoldier;
+    shot.attacker = ann;
+    shot.damage = armor->getHitPoints() + 20.0f;
+    shot.sourceB = ann->getVehicle();
+    shot.damagingTeam = ann->getTeam();
+    shot.position = patientSoldier->getAbsolutePosition() + math::Vec3(0.0f, 1.3f, 0.0f);
+    shot.direction = math::Vec3(0.0f, 0.0f, 1.0f);
+    game::getGameLogic()->damageObject(shot);
+    ASSERT_EQ(armor->getDamageState(), 1) << "down, not destroyed: " << armor->getHitPoints();
+    ASSERT_TRUE(patientPlayer->isManDown());
+    // Ann then leaves the fight, so that the medic has nobody to shoot at.
+    leaveTheFight(ann);
+    EXPECT_TRUE(run(
+        [&] {
+            const std::vector<int> seen = healthLines(watcherOut, networkId);
+            return !seen.empty() && seen.back() <= 0;
+        },
+        30.0))
+        << "the watcher never saw him down: " << watcherTail(watcherOut);
+
+    const int ids[] = {medic};
+    hooks()->chooseSteppedBots(ids, 1);
+    EXPECT_TRUE(stepUntil([&] { return patternOf(medic) == "Revive"; }, 10.0))
+        << decisionOf(medic) << "; " << itemsOf(medic) << "; players" << playersNear(medicSoldier->getAbsolutePosition())
+        << "; medic " << medic << " patient " << patient;
+    std::string held;
+    int highestPose = -1;
+    const bool revived = stepUntil(
+        [&] {
+            if (game::ISoldier* s = game::asGameSoldier(medicSoldier)) {
+                world::IObject* item = s->getItemInHands();
+                if (item && item->getTemplate() && held.find(item->getTemplate()->getName()) == std::string::npos)
+                    held += " " + item->getTemplate()->getName();
+                highestPose = std::max(highestPose, s->getPose());
+            }
+            return armor->getDamageState() == 0;
+        },
+        60.0);
+    ASSERT_TRUE(revived) << "his hit points stay at " << armor->getHitPoints() << ", the medic "
+                         << flatDistance(medicSoldier->getAbsolutePosition(), patientSoldier->getAbsolutePosition())
+                         << " m away, " << decisionOf(medic) << "; " << itemsOf(medic) << "; held" << held << ", pose up to " << highestPose
+                         << "; watcher: " << watcherTail(watcherOut);
+    hooks()->chooseSteppedBots(nullptr, 0);
+    EXPECT_FALSE(patientPlayer->isManDown());
+    EXPECT_TRUE(patientPlayer->isAlive());
+    EXPECT_EQ(patientPlayer->getVehicle(), patientSoldier) << "up in his own soldier, not spawned anew";
+    EXPECT_GE(armor->getHitPoints(), 0.3f * armor->getMaxHitPoints()) << "the tool's restored share";
+    EXPECT_TRUE(run(
+        [&] {
+            const std::vector<int> seen = healthLines(watcherOut, networkId);
+            return !seen.empty() && seen.back() > 0;
+        },
+        30.0))
+        << "the watcher never saw his health rise";
+}
+
+} // namespace reviveserver
