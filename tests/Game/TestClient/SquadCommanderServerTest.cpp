@@ -262,11 +262,13 @@ protected:
 // there, the client's copies showing the leader at the point with a member
 // on either side of him in a line. A strike marked on the squad then sends
 // each member beyond the marked circle within the mark's lifetime.
-// Disabled: on the hand-driven clock it fails in two runs of three, the
-// same whether the machine is busy or not: the members set off on their
-// escape and stop 13 to 19 m from the mark's centre, then walk back to
-// their slots; and in some runs the client's copy of one bot's player
-// reads squad 0 while the server's reads its squad.
+// Disabled: on the hand-driven clock it fails in most runs, busy machine
+// or not. The members set off for escape points 45 m out, but some 7 s
+// later the current waypoint of each bot's route order turns to a point
+// near where it stands and the bot idles there, 13 to 24 m from the mark's
+// centre, while its squad member still counts itself escaping until the
+// mark ends. In some runs, too, the client's copy of one bot's player
+// reads squad 0 where the server's reads its squad.
 TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
