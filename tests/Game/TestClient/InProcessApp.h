@@ -156,11 +156,18 @@ protected:
         // remote-control registers in place, where the server's target
         // objects and remote-controlled markers enter.)
         // The client's game logic starts with a round reset, which in a
-        // client program clears its own squads and clock: here the server's
-        // squad manager (its commanders and orders) and the server's clock
-        // are kept out of its reach.
+        // client program kills and resets its own players, clears its own
+        // squads and clock and tells its own game logic: here the server's
+        // players, squad manager (its commanders and orders), clock and
+        // event manager are kept out of its reach (the reset's notice goes
+        // to the clients' event manager, as every client step's events do).
         world::IObjectManager* objects = world::g_objectManager;
         world::g_objectManager = nullptr;
+        world::IPlayerManager* players = world::g_playerManager;
+        world::g_playerManager = nullptr;
+        core::EventManager* events = core::g_eventManager;
+        if (clientEvents)
+            core::g_eventManager = clientEvents;
         game::ITargetRegister* targets = game::getTargetRegister();
         game::IRemoteControlRegister* remotes = game::getRemoteControlRegister();
         game::ISquadManager* squads = game::g_squadManager;
@@ -171,6 +178,8 @@ protected:
             client = &group->add(options);
         }
         game::g_squadManager = squads;
+        core::g_eventManager = events;
+        world::g_playerManager = players;
         game::setTargetRegister(targets);
         game::setRemoteControlRegister(remotes);
         world::g_objectManager = objects;

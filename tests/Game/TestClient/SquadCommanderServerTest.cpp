@@ -38,6 +38,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -183,7 +184,9 @@ protected:
     // and run by the bot manager, each with the commander's copy of its
     // soldier; false (with the reason) when a step fails, and skipped where
     // the game has no effector.
-    bool setUpSquads(std::string& why)
+    // beforeBots, when given, runs once the commander stands in the world
+    // and before the bots come (false with the reason stops the set-up).
+    bool setUpSquads(std::string& why, const std::function<bool(std::string&)>& beforeBots = {})
     {
         if (!startCoopLayout(8) || !hooks()->startSquads()) {
             why = "the layout or its squad manager did not start";
@@ -196,6 +199,8 @@ protected:
             return false;
         }
         const math::Vec3 home = me->getVehicle()->getAbsolutePosition();
+        if (beforeBots && !beforeBots(why))
+            return false;
         for (int i = 0; i < 6; ++i) {
             world::IPlayer* bot =
                 spawnSideBot(kSide, home + math::Vec3(3.0f * static_cast<float>(i) - 7.5f, 0.0f, 6.0f), why);
@@ -208,6 +213,12 @@ protected:
                 return false;
             }
         }
+        // From here the sides' strategic AIs stand down: at its cycle a
+        // side's strategic AI sends its bots along area routes in place of
+        // the orders their squads gave them (the squads' orders are what
+        // these cases show).
+        for (int side : {1, 2})
+            hooks()->saiSetDisabled(side, true);
         return true;
     }
 
@@ -262,13 +273,14 @@ protected:
 // there, the client's copies showing the leader at the point with a member
 // on either side of him in a line. A strike marked on the squad then sends
 // each member beyond the marked circle within the mark's lifetime.
-// Disabled: on the hand-driven clock it fails in most runs, busy machine
-// or not. The members set off for escape points 45 m out, but some 7 s
-// later the current waypoint of each bot's route order turns to a point
-// near where it stands and the bot idles there, 13 to 24 m from the mark's
-// centre, while its squad member still counts itself escaping until the
-// mark ends. In some runs, too, the client's copy of one bot's player
-// reads squad 0 where the server's reads its squad.
+// Disabled: on the hand-driven clock, with the strategic AIs stood down, it
+// still fails in about half the runs, busy machine or not, in one of three
+// ways (not traced further): in no frame are the three members beyond
+// the marked circle at once, and they stand in their slots again once the
+// mark is over; the client's copy of one bot's player reads squad 0 where
+// the server's reads its squad; or the commander's own client never
+// spawns. (Without the stand-down, the side's strategic AI sent the
+// escaping members along area routes in the middle of their escape.)
 TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
@@ -405,24 +417,36 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
 // the player still lags.
 TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
 {
+    // Before the bots come, the commander takes command; the second player
+    // joins and spawns (at his base's rear group, the commander standing on
+    // the front point), and the commander keeps his command.
+    testclient::TestClient* slowClient = nullptr;
+    world::IPlayer* slow = nullptr;
     std::string why;
-    if (!setUpSquads(why) && why == "the game registers no effector in this build")
+    const bool ready = setUpSquads(why, [&](std::string& reason) {
+        if (!takeCommand()) {
+            reason = "the commander did not take command";
+            return false;
+        }
+        slowClient = &join("Slow", false, kSide);
+        slow = spawnedPlayer(*slowClient);
+        if (!slow) {
+            reason = "the second player did not spawn: " + ::testing::PrintToString(linesWith(*slowClient, "group"));
+            return false;
+        }
+        if (game::findSquadManager()->getCommander(kSide) != me->getIndex() || !me->isAlive()) {
+            reason = "a player joining took command away or killed the commander";
+            return false;
+        }
+        return true;
+    });
+    if (!ready && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_TRUE(why.empty()) << why;
     const ai::test::BotmindTestHooks* h = hooks();
     ASSERT_TRUE(within([&] { return h->squadOf(bots[0]->getIndex(), kSide, nullptr, nullptr) == 1; }, 30.0));
-    // He takes command; then he steps off his base's one spawn point for
-    // the second player, who joins and spawns there, and he keeps command.
-    ASSERT_TRUE(takeCommand());
-    world::IObject* commanderSoldier = me->getVehicle();
-    math::Mat4 aside = commanderSoldier->getAbsoluteTransformation();
-    aside.setTranslation(commanderSoldier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, -8.0f));
-    commanderSoldier->setAbsoluteTransformation(aside);
-    testclient::TestClient& slowClient = join("Slow", false, kSide);
-    world::IPlayer* slow = spawnedPlayer(slowClient);
-    ASSERT_NE(slow, nullptr) << ::testing::PrintToString(linesWith(slowClient, "group"));
-    EXPECT_EQ(game::findSquadManager()->getCommander(kSide), me->getIndex()) << "a player joining took command away";
-    ASSERT_TRUE(slowClient.squadRequest(
+    ASSERT_EQ(game::findSquadManager()->getCommander(kSide), me->getIndex());
+    ASSERT_TRUE(slowClient->squadRequest(
         [](game::ClientSquadManager& s, int team, int self) { s.joinSquad(team, 1, self); }));
     SquadMemberTrace member;
     ASSERT_TRUE(within([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0; }, 20.0))
