@@ -279,7 +279,7 @@ protected:
 // (not traced further): in three runs the client's copy of one of the last
 // bots' players reads squad 0 while the server's reads its squad, 30 s of
 // game time after the join (a ghosted player's squad that never reaches
-// the client?); in one run a member's walk to its escape point ends 26 m
+// the client?); in one run a member's walk to its escape point ends 30 m
 // from the mark, beside its side's base building. (Left
 // running, the side's strategic AI sent the escaping members along area
 // routes in the middle of their escape.)
