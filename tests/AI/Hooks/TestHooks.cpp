@@ -17,6 +17,7 @@
 #include "CommanderSquadHooks.h"
 #include "LevelRecordsHooks.h"
 #include "RelayHooks.h"
+#include "RadioHooks.h"
 
 #include <limits>
 
@@ -910,7 +911,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // The level objects' records.
                                            &ai::test::sideGridHolds,
                                            // Squad orders relayed to the bots.
-                                           &ai::test::squadAdapterOrder};
+                                           &ai::test::squadAdapterOrder,
+                                           // The team radio.
+                                           &ai::test::botHeardMessage};
 
 } // namespace
 

@@ -525,6 +525,10 @@ struct BotmindTestHooks {
     // last squad order the player's bot's adapter relayed (0 attack, 1
     // defend, 2 move, 4 none; -1 without a bot).
     int (*squadAdapterOrder)(int playerId);
+    // ---- The team radio (RadioHooks.h): 1 when the player's bot holds a
+    // message of the kind from the sender (-1 any), 0 when not, -1 without
+    // a bot or its radio.
+    int (*botHeardMessage)(int playerId, int kind, int sender);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -10,10 +10,12 @@
 #include "TestClient.h"
 
 #include "Core/EventManager.h"
+#include "Core/SimulationClock.h"
 #include "Core/System.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/IGameServer.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/Main/Application.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/PlayerControlObject.h"
@@ -43,6 +45,24 @@ constexpr std::uint16_t kLevelCarrierId = 644;
 
 class InProcessAppTest : public ::testing::Test {
 protected:
+    // Keeps the server's game time and tick over a scope in which a
+    // client's game logic may reset the clock this process shares.
+    class ServerClock {
+    public:
+        ServerClock() : m_tick(core::getTick()), m_time(core::getGameTime()) {}
+        ~ServerClock()
+        {
+            core::setTick(m_tick);
+            core::setGameTime(m_time);
+        }
+        ServerClock(const ServerClock&) = delete;
+        ServerClock& operator=(const ServerClock&) = delete;
+
+    private:
+        unsigned m_tick;
+        double m_time;
+    };
+
     // The working folder's name, under the system's temporary folder;
     // options: further command-line options of the server.
     explicit InProcessAppTest(std::string folderName, std::string options = "")
@@ -109,7 +129,12 @@ protected:
             // reset would take the server's level objects for its own.
             world::IObjectManager* objects = world::g_objectManager;
             world::g_objectManager = nullptr;
-            group->step(now);
+            {
+                // Nor its round reset the server's clock, which the
+                // process shares.
+                const ServerClock clock;
+                group->step(now);
+            }
             world::g_objectManager = objects;
             if (!app->frame())
                 return done();
@@ -130,16 +155,36 @@ protected:
         // the client's game logic leaves the server's target and
         // remote-control registers in place, where the server's target
         // objects and remote-controlled markers enter.)
+        // The client's game logic starts with a round reset, which in a
+        // client program kills and resets its own players, clears its own
+        // squads and clock and tells its own game logic: here the server's
+        // players, squad manager (its commanders and orders), clock and
+        // event manager are kept out of its reach (the reset's notice goes
+        // to the clients' event manager, as every client step's events do).
         world::IObjectManager* objects = world::g_objectManager;
         world::g_objectManager = nullptr;
+        world::IPlayerManager* players = world::g_playerManager;
+        world::g_playerManager = nullptr;
+        core::EventManager* events = core::g_eventManager;
+        if (clientEvents)
+            core::g_eventManager = clientEvents;
         game::ITargetRegister* targets = game::getTargetRegister();
         game::IRemoteControlRegister* remotes = game::getRemoteControlRegister();
-        TestClient& client = group->add(options);
+        game::ISquadManager* squads = game::g_squadManager;
+        game::g_squadManager = nullptr;
+        TestClient* client = nullptr;
+        {
+            const ServerClock clock;
+            client = &group->add(options);
+        }
+        game::g_squadManager = squads;
+        core::g_eventManager = events;
+        world::g_playerManager = players;
         game::setTargetRegister(targets);
         game::setRemoteControlRegister(remotes);
         world::g_objectManager = objects;
-        EXPECT_TRUE(client.connect("127.0.0.1", port));
-        return client;
+        EXPECT_TRUE(client->connect("127.0.0.1", port));
+        return *client;
     }
 
     // The server's player of the client once its soldier stands in the

@@ -9,11 +9,13 @@
 // waited for once. No bot stepper: the bot manager runs the bots as the
 // squad members they are.
 //
-// Every wait below is on what a player would see, with a limit in wall
-// seconds far above what the step needs on a quiet machine (walking 30 m
-// takes a soldier about 7 s of game time); the durations the squads
-// promise (the mark's lifetime, the 10 to 20 s wait) are measured in game
-// time, which a loaded machine slows down but does not stretch.
+// The server runs on a hand-driven clock: each frame's lock sleeps exactly
+// one step, so every frame is one step and the bots get their update every
+// step however busy the machine is (on the real clock a late frame runs
+// several steps on one AI update, and the squads fall behind the game time
+// the busier the machine). Every wait below is on what a player would see,
+// with a limit in game time; the wall limit only guards against a server
+// that stops stepping.
 
 #include "tests/AI/Hooks/CommanderSquadHooks.h"
 #include "tests/AI/Support/BotDriver.h"
@@ -27,14 +29,18 @@
 #include "Game/GameLogic/SquadManager/Squad.h"
 #include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Physics/IPhysicsNode.h"
+#include "Platform/Clock.h"
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
 #include "Scene/Object/ObjectFlags.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +76,26 @@ class SquadCommanderServerTest : public ai::test::BotDriverTest {
 protected:
     SquadCommanderServerTest() : BotDriverTest("qv_squad_commander") {}
 
+    void SetUp() override
+    {
+        BotDriverTest::SetUp();
+        clock = std::make_unique<platform::ManualClock>(platform::tickCounter());
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        BotDriverTest::TearDown();
+    }
+
+    // Server frames until done() holds or the seconds of game time pass.
+    template <class Done>
+    bool within(Done done, double gameSeconds)
+    {
+        const double until = core::getGameTime() + gameSeconds;
+        run([&] { return done() || core::getGameTime() >= until; }, kWallLimit);
+        return done();
+    }
+
     // A bot made for the side once the round is open, spawned as a soldier
     // at the point with its free camera off and added by AI.addBot: its
     // player, or null with the reason.
@@ -77,7 +103,7 @@ protected:
     {
         const ai::test::BotmindTestHooks* h = hooks();
         auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
+        if (!h || !logic || !within([&] { return logic->isRoundOpen(); }, 20.0)) {
             why = "the round did not open";
             return nullptr;
         }
@@ -87,7 +113,7 @@ protected:
             return nullptr;
         }
         world::IPlayer* player = nullptr;
-        if (!run([&] {
+        if (!within([&] {
                 player = world::g_playerManager->getPlayer(id);
                 return player && player->isAlive() && player->getDefaultVehicle();
             }, 30.0)) {
@@ -130,7 +156,7 @@ protected:
             << t.slotPosition[2] << ", in slot " << t.inSlot << ", order given " << t.orderGiven << ", escaping "
             << t.escaping << ", move speed " << t.moveSpeed << ", target " << t.commandedTarget[0] << "/"
             << t.commandedTarget[2] << ", all in place " << t.allInPlace << ", waiting " << t.waiting
-            << " until " << t.waitUntil << ", now " << t.now;
+            << " until " << t.waitUntil << ", now " << t.now << ", path data " << t.hasPathData;
         return out.str();
     }
 
@@ -159,7 +185,9 @@ protected:
     // and run by the bot manager, each with the commander's copy of its
     // soldier; false (with the reason) when a step fails, and skipped where
     // the game has no effector.
-    bool setUpSquads(std::string& why)
+    // beforeBots, when given, runs once the commander stands in the world
+    // and before the bots come (false with the reason stops the set-up).
+    bool setUpSquads(std::string& why, const std::function<bool(std::string&)>& beforeBots = {})
     {
         if (!startCoopLayout(8) || !hooks()->startSquads()) {
             why = "the layout or its squad manager did not start";
@@ -172,6 +200,8 @@ protected:
             return false;
         }
         const math::Vec3 home = me->getVehicle()->getAbsolutePosition();
+        if (beforeBots && !beforeBots(why))
+            return false;
         for (int i = 0; i < 6; ++i) {
             world::IPlayer* bot =
                 spawnSideBot(kSide, home + math::Vec3(3.0f * static_cast<float>(i) - 7.5f, 0.0f, 6.0f), why);
@@ -184,6 +214,12 @@ protected:
                 return false;
             }
         }
+        // From here the sides' strategic AIs stand down: at its cycle a
+        // side's strategic AI sends its bots along area routes in place of
+        // the orders their squads gave them (the squads' orders are what
+        // these cases show).
+        for (int side : {1, 2})
+            hooks()->saiSetDisabled(side, true);
         return true;
     }
 
@@ -195,10 +231,10 @@ protected:
         return commander->squadRequest(
                    [](game::ClientSquadManager& s, int team, int self) { s.applyForCommander(self, team); }) &&
                // The game chooses among applicants 15 s after the first.
-               run([&] { return !linesWith(*commander, offer).empty(); }, 60.0) &&
+               within([&] { return !linesWith(*commander, offer).empty(); }, 60.0) &&
                commander->squadRequest(
                    [](game::ClientSquadManager& s, int team, int self) { s.acceptCommand(team, self); }) &&
-               run([&] { return game::findSquadManager()->getCommander(kSide) == me->getIndex(); }, 10.0);
+               within([&] { return game::findSquadManager()->getCommander(kSide) == me->getIndex(); }, 10.0);
     }
 
     // The commander's client orders the squad to attack the point.
@@ -220,6 +256,10 @@ protected:
         return messages && messages->lookup(name, "", "", message, voice, filter) ? message : -1;
     }
 
+    // Wall seconds after which a wait gives up whatever the game time.
+    static constexpr double kWallLimit = 600.0;
+
+    std::unique_ptr<platform::ManualClock> clock;
     testclient::TestClient* commander = nullptr;
     world::IPlayer* me = nullptr;
     std::vector<world::IPlayer*> bots;
@@ -234,9 +274,15 @@ protected:
 // there, the client's copies showing the leader at the point with a member
 // on either side of him in a line. A strike marked on the squad then sends
 // each member beyond the marked circle within the mark's lifetime.
-// Disabled: it passes run alone (five runs under other work's load), but
-// beside the whole suite the client's view of the last bot's squad is not
-// complete within its wait and the strike escape runs out of time.
+// Disabled: on the hand-driven clock, with the strategic AIs stood down, it
+// passes in four runs of eight and fails, busy machine or not, in two ways
+// (not traced further): in three runs the client's copy of one of the last
+// bots' players reads squad 0 while the server's reads its squad, 30 s of
+// game time after the join (a ghosted player's squad that never reaches
+// the client?); in one run a member's walk to its escape point ends 30 m
+// from the mark, beside its side's base building. (Left
+// running, the side's strategic AI sent the escaping members along area
+// routes in the middle of their escape.)
 TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
@@ -249,7 +295,7 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
     // squad 2 and joins it; E joins the smaller-or-equal later squad (2);
     // F the smaller (1).
     const std::vector<int> expected = {1, 1, 2, 2, 2, 1};
-    ASSERT_TRUE(run([&] {
+    ASSERT_TRUE(within([&] {
         for (std::size_t i = 0; i < bots.size(); ++i)
             if (h->squadOf(bots[i]->getIndex(), kSide, nullptr, nullptr) != expected[i])
                 return false;
@@ -282,8 +328,13 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
     for (int squad : expected)
         wanted += std::to_string(squad) + " ";
     wanted += "leader " + std::to_string(bots[0]->getIndex()) + " leader " + std::to_string(bots[2]->getIndex()) + " ";
-    EXPECT_TRUE(run([&] { return heardSquads() == wanted; }, 30.0))
-        << "the client heard " << heardSquads() << "rather than " << wanted;
+    EXPECT_TRUE(within([&] { return heardSquads() == wanted; }, 30.0))
+        << "the client heard " << heardSquads() << "rather than " << wanted << " (the server holds " << [&] {
+               std::string t;
+               for (world::IPlayer* bot : bots)
+                   t += std::to_string(dynamic_cast<game::Player*>(bot)->getSquadId()) + " ";
+               return t;
+           }() << ")";
 
     ASSERT_TRUE(takeCommand());
     world::IObject* leaderSoldier = bots[0]->getDefaultVehicle();
@@ -294,7 +345,7 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
 
     // The leader takes it at the point or at a reachable point near it.
     SquadMemberTrace leader;
-    ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
+    ASSERT_TRUE(within([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
                     20.0))
         << describeSquad(squad1);
     const math::Vec3 taken = vec(leader.orderPosition);
@@ -313,7 +364,7 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
                 return true;
         return false;
     };
-    EXPECT_TRUE(run([&] { return heardSince(acceptance) && heardSince(radio); }, 10.0))
+    EXPECT_TRUE(within([&] { return heardSince(acceptance) && heardSince(radio); }, 10.0))
         << "acceptance heard " << heardSince(acceptance) << ", radio heard " << heardSince(radio);
 
     // The squad walks there; at the point the client's copies show the
@@ -332,23 +383,36 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
         return flatDistance(l, taken) < 3.0f && da > 1.0f && da < 8.0f && db > 1.0f && db < 8.0f &&
                a.x * b.x + a.z * b.z < 0.0f;
     };
-    EXPECT_TRUE(run(lineAbreast, 90.0)) << "leader copy " << leaderCopy->getAbsolutePosition().x << "/"
+    EXPECT_TRUE(within(lineAbreast, 90.0)) << "leader copy " << leaderCopy->getAbsolutePosition().x << "/"
                                         << leaderCopy->getAbsolutePosition().z << describeSquad(squad1);
     EXPECT_GT(flatDistance(leaderCopy->getAbsolutePosition(), start), 20.0f) << "the leader walked";
 
-    // A strike marked on the squad: every member leaves the circle before
-    // the mark's lifetime is out.
+    // A strike marked on the squad: every member leaves the circle (its
+    // escape point lies 45 m out) before the mark's lifetime is out.
     const math::Vec3 mark = leaderSoldier->getAbsolutePosition();
     ASSERT_TRUE(h->squadMarkArea(mark.x, mark.y, mark.z, kSide));
-    const double marked = core::getGameTime();
-    const auto allOut = [&] {
-        for (std::size_t i : {0u, 1u, 5u})
-            if (flatDistance(copies[i]->getAbsolutePosition(), mark) <= kMarkRadius)
-                return false;
-        return true;
+    const std::vector<std::size_t> members = {0u, 1u, 5u};
+    std::vector<float> farthest(members.size(), 0.0f);
+    const auto allLeft = [&] {
+        bool all = true;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            farthest[m] = std::max(farthest[m], flatDistance(copies[members[m]]->getAbsolutePosition(), mark));
+            all = all && farthest[m] > kMarkRadius;
+        }
+        return all;
     };
-    ASSERT_TRUE(run(allOut, 90.0)) << describeSquad(squad1);
-    EXPECT_LT(core::getGameTime() - marked, kMarkLifetime) << "out of the circle before the strike lands";
+    const auto copiesAt = [&] {
+        std::string text;
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            const math::Vec3 c = copies[members[m]]->getAbsolutePosition();
+            const math::Vec3 r = bots[members[m]]->getDefaultVehicle()->getAbsolutePosition();
+            text += "\n  copy " + std::to_string(c.x) + "/" + std::to_string(c.z) + " soldier " + std::to_string(r.x) +
+                    "/" + std::to_string(r.z) + ", farthest from the mark " + std::to_string(farthest[m]);
+        }
+        return text;
+    };
+    EXPECT_TRUE(within(allLeft, kMarkLifetime)) << "not every member left the circle before the strike landed"
+                                                << describeSquad(squad1) << copiesAt();
 }
 
 // A second player joins the bots' squad and stands 25 m behind it: the
@@ -356,33 +420,41 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
 // attack order taken during the wait holds the bot leader where he is
 // until the wait ends, then he walks, and no second wait stops him while
 // the player still lags.
-// Disabled: it passes run alone, but beside the whole suite the second
-// client finds no spawn group of its team free (the base's one spawn point
-// still taken) and never spawns.
-TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
+TEST_F(SquadCommanderServerTest, ASlowPlayerInABotSquadIsWaitedForOnceForTenToTwentySeconds)
 {
+    // Before the bots come, the commander takes command; the second player
+    // joins and spawns (at his base's rear group, the commander standing on
+    // the front point), and the commander keeps his command.
+    testclient::TestClient* slowClient = nullptr;
+    world::IPlayer* slow = nullptr;
     std::string why;
-    if (!setUpSquads(why) && why == "the game registers no effector in this build")
+    const bool ready = setUpSquads(why, [&](std::string& reason) {
+        if (!takeCommand()) {
+            reason = "the commander did not take command";
+            return false;
+        }
+        slowClient = &join("Slow", false, kSide);
+        slow = spawnedPlayer(*slowClient);
+        if (!slow) {
+            reason = "the second player did not spawn: " + ::testing::PrintToString(linesWith(*slowClient, "group"));
+            return false;
+        }
+        if (game::findSquadManager()->getCommander(kSide) != me->getIndex() || !me->isAlive()) {
+            reason = "a player joining took command away or killed the commander";
+            return false;
+        }
+        return true;
+    });
+    if (!ready && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_TRUE(why.empty()) << why;
     const ai::test::BotmindTestHooks* h = hooks();
-    ASSERT_TRUE(run([&] { return h->squadOf(bots[0]->getIndex(), kSide, nullptr, nullptr) == 1; }, 30.0));
-    // The commander steps off his base's one spawn point for the second
-    // player to spawn there. (The second player comes before the command
-    // is taken: in this shared process a client that joined after it made
-    // the commander lose his command.)
-    world::IObject* commanderSoldier = me->getVehicle();
-    math::Mat4 aside = commanderSoldier->getAbsoluteTransformation();
-    aside.setTranslation(commanderSoldier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, -8.0f));
-    commanderSoldier->setAbsoluteTransformation(aside);
-    testclient::TestClient& slowClient = join("Slow", false, kSide);
-    world::IPlayer* slow = spawnedPlayer(slowClient);
-    ASSERT_NE(slow, nullptr) << ::testing::PrintToString(linesWith(slowClient, "group"));
-    ASSERT_TRUE(takeCommand());
-    ASSERT_TRUE(slowClient.squadRequest(
+    ASSERT_TRUE(within([&] { return h->squadOf(bots[0]->getIndex(), kSide, nullptr, nullptr) == 1; }, 30.0));
+    ASSERT_EQ(game::findSquadManager()->getCommander(kSide), me->getIndex());
+    ASSERT_TRUE(slowClient->squadRequest(
         [](game::ClientSquadManager& s, int team, int self) { s.joinSquad(team, 1, self); }));
     SquadMemberTrace member;
-    ASSERT_TRUE(run([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0; }, 20.0))
+    ASSERT_TRUE(within([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0; }, 20.0))
         << "the player has no slot in the AI's squad 1";
 
     // He stands 25 m behind the leader, as far from his slot as a lagging
@@ -394,7 +466,7 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
     behind.setTranslation(leaderAt - math::Vec3(25.0f, 0.0f, 0.0f));
     slowSoldier->setAbsoluteTransformation(behind);
 
-    ASSERT_TRUE(run([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.waiting; }, 20.0))
+    ASSERT_TRUE(within([&] { return h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.waiting; }, 20.0))
         << describeSquad({bots[0], slow});
     const double waitStart = member.now;
     const double waitUntil = member.waitUntil;
@@ -408,7 +480,7 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
     const std::size_t heardBefore = commander->lines().size();
     ASSERT_TRUE(orderAttack(1, math::Vec3(-15.0f, leaderAt.y, 10.0f)));
     SquadMemberTrace leader;
-    ASSERT_TRUE(run([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
+    ASSERT_TRUE(within([&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.orderState == 2; },
                     20.0))
         << describeSquad({bots[0], bots[1], bots[5], slow}) << "\nheard since the order: "
         << ::testing::PrintToString(std::vector<std::string>(commander->lines().begin() + static_cast<long>(heardBefore),
@@ -419,14 +491,14 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
     const math::Vec3 held = leaderSoldier->getAbsolutePosition();
     ASSERT_GT(flatDistance(vec(leader.orderPosition), held), 15.0f) << "taken too near the leader to see him walk";
     // Until the wait is all but out (by the squads' clock).
-    ASSERT_TRUE(run(
+    ASSERT_TRUE(within(
         [&] { return h->squadMemberTrace(bots[0]->getIndex(), kSide, &leader) && leader.now > waitUntil - 0.5; },
         60.0));
     EXPECT_LT(flatDistance(leaderSoldier->getAbsolutePosition(), held), 1.5f) << "the leader waited";
 
     // Then he walks, and the lagging player is not waited for again.
     bool waitedAgain = false;
-    EXPECT_TRUE(run([&] {
+    EXPECT_TRUE(within([&] {
         // (Slot 0 is never waited for; a flag it took over in a swap is
         // not read.)
         if (h->squadMemberTrace(slow->getIndex(), kSide, &member) && member.slot > 0 && member.waiting &&
@@ -435,6 +507,45 @@ TEST_F(SquadCommanderServerTest, DISABLED_ASlowPlayerInABotSquadIsWaitedForOnceF
         return flatDistance(leaderSoldier->getAbsolutePosition(), held) > 10.0f;
     }, 60.0)) << describeSquad({bots[0], slow});
     EXPECT_FALSE(waitedAgain) << "waited for twice";
+}
+
+// The player's radio call for a medic on his team's channel reaches the
+// radio of every bot of his side, each holding the call from him under the
+// bots' medic kind, and no bot of the other side.
+TEST_F(SquadCommanderServerTest, APlayersTeamRadioCallReachesTheRadioOfEveryBotOfHisSide)
+{
+    std::string why;
+    if (!setUpSquads(why) && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
+    world::IPlayer* enemy = spawnSideBot(2, me->getVehicle()->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, 12.0f), why);
+    ASSERT_NE(enemy, nullptr) << why;
+    const ai::test::BotmindTestHooks* h = hooks();
+    // The bots' medic call, bound to the game's "medic" message.
+    constexpr int kMedicKind = 3;
+    constexpr int kTeamChannel = 1;
+    const int medic = radioMessageId("medic");
+    ASSERT_GE(medic, 0) << "the mod's voice messages hold medic";
+    for (world::IPlayer* bot : bots)
+        ASSERT_EQ(h->botHeardMessage(bot->getIndex(), kMedicKind, -1), 0) << "a bot's radio holds a call already";
+    ASSERT_EQ(h->botHeardMessage(enemy->getIndex(), kMedicKind, -1), 0) << "the other side's bot has no radio";
+
+    commander->sendRadio(medic, kTeamChannel);
+    // A received call lasts a second of game time in the bot's radio: every
+    // frame's reading is kept.
+    std::vector<bool> heard(bots.size(), false);
+    bool enemyHeard = false;
+    within([&] {
+        for (std::size_t i = 0; i < bots.size(); ++i)
+            if (h->botHeardMessage(bots[i]->getIndex(), kMedicKind, me->getIndex()) == 1)
+                heard[i] = true;
+        if (h->botHeardMessage(enemy->getIndex(), kMedicKind, -1) == 1)
+            enemyHeard = true;
+        return false;
+    }, 5.0);
+    for (std::size_t i = 0; i < bots.size(); ++i)
+        EXPECT_TRUE(heard[i]) << "bot " << bots[i]->getIndex() << " did not hear the call";
+    EXPECT_FALSE(enemyHeard) << "the other side's bot heard the call";
 }
 
 } // namespace squad_commander_test

@@ -28,6 +28,7 @@
 #include "Game/Common/PlayerEvents.h"
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/Common/PostRemoteEvent.h"
+#include "Game/Common/RadioMessage.h"
 #include "Game/Common/RadioRadarEvents.h"
 #include "IO/Network/PRResult.h"
 #include "Game/Common/RequestEvents.h"
@@ -971,6 +972,21 @@ void TestClient::sendBeacon(int squad, const math::Vec3& position)
     std::snprintf(at, sizeof at, " at %.4f %.4f %.4f", static_cast<double>(position.x),
                   static_cast<double>(position.y), static_cast<double>(position.z));
     line("sent beacon of squad " + std::to_string(squad) + at);
+}
+
+void TestClient::sendRadio(int messageId, int channel)
+{
+    game::RadioMessage message;
+    message.messageId = messageId;
+    message.sender = m_localPlayer < 0 ? 254 : m_localPlayer;
+    message.team = m_options.team;
+    message.channel = channel;
+    // A player's radio message.
+    message.kind = 3;
+    game::NetworkEvent* event = new game::RadioMessageEvent(message);
+    getEventStream()->queueEvent(event);
+    event->release();
+    line("sent radio " + std::to_string(messageId) + " on channel " + std::to_string(channel));
 }
 
 void TestClient::sendSupplyDrop(float x, float z)

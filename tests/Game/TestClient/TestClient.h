@@ -177,6 +177,9 @@ public:
     // beacon of the client's squad (the server acts for the sender).
     void sendSquadName(int squad, const std::string& name);
     void sendBeacon(int squad, const math::Vec3& position);
+    // The player's radio message of the game's id on the target channel,
+    // as a player's radio menu sends it.
+    void sendRadio(int messageId, int channel);
     // A commander's request for a supply drop at (x, z) for the client's
     // team (the server drops only for its team's commander).
     void sendSupplyDrop(float x, float z);

@@ -19,7 +19,9 @@
 #include "AI/Main/LibrarySAIWorld.h"
 #include "AI/Main/MineManager.h"
 #include "AI/Main/ObjectInformation.h"
+#include "AI/Main/TeamRadioHandler.h"
 #include "AI/Main/ThreatEvent.h"
+#include "AI/Interface/IQVModuleCourier.h"
 #include "AI/Main/UnitInformation.h"
 
 #include <cmath>
@@ -188,6 +190,29 @@ void LibraryBotPeers::updateMessaging(Bot& bot, double)
 {
     if (BotMessaging* messaging = bot.getMessaging())
         messaging->update();
+}
+
+bool LibraryBotPeers::hasTeamRadio()
+{
+    return TeamRadioHandler::getInstance() != nullptr;
+}
+
+void LibraryBotPeers::resetTeamRadio()
+{
+    if (TeamRadioHandler* radio = TeamRadioHandler::getInstance())
+        radio->reset();
+}
+
+void LibraryBotPeers::teamRadioMessage(const RadioMessageInfo& message, int sender, int receiver)
+{
+    TeamRadioHandler* radio = TeamRadioHandler::getInstance();
+    BotManager* manager = BotManager::instance();
+    Bot* bot = radio && manager ? manager->getBotByPlayerId(receiver) : nullptr;
+    if (!bot)
+        return;
+    // The game's message carries its kind and no value of its own: the
+    // bot's message keeps the value of an empty one.
+    radio->deliver(message.code, BotMessage().value, sender, *bot, false);
 }
 
 // --- squads -------------------------------------------------------------------

@@ -38,6 +38,15 @@ public:
     // The bot's radio expires its inbox and sends what is due (a bot
     // without messaging has nothing to do).
     void updateMessaging(Bot& bot, double gameTime) override;
+    // The team radio is the library's handler while the AI object keeps
+    // one; its reset clears the side timers and the spot tables.
+    bool hasTeamRadio() override;
+    void resetTeamRadio() override;
+    // A radio message of the game that reaches the receiver's bot: the
+    // handler delivers it (unmuted) into the bot's inbox of the message's
+    // kind. A receiver without a bot, or a bot without messaging, hears
+    // nothing.
+    void teamRadioMessage(const RadioMessageInfo& message, int sender, int receiver) override;
 
     // The bot's sensing agent takes the noise (a bot without one hears
     // nothing).
