@@ -7,6 +7,8 @@
 #include "Scene/Object/IObjectManager.h"
 #include "Scene/Object/IObjectTemplate.h"
 
+#include <utility>
+
 namespace game {
 
 bool IndicatedMines::isIndicatedMine(world::IObject* object)
@@ -25,24 +27,40 @@ bool IndicatedMines::isIndicatedMine(world::IObject* object)
     return fuse && !fuse->getHasDetonated();
 }
 
+IndicatedMines& IndicatedMines::shared()
+{
+    static IndicatedMines mines;
+    return mines;
+}
+
 void IndicatedMines::refresh(double now)
 {
     if (m_scanned && now >= m_lastScan && now - m_lastScan < kScanPeriod)
         return;
     m_scanned = true;
     m_lastScan = now;
-    scan();
+    m_mines.clear();
+    if (m_scan)
+        m_scan(m_mines);
+    else
+        scanWorld(m_mines);
 }
 
-void IndicatedMines::scan()
+void IndicatedMines::scanWorld(std::vector<world::ObjectHandlePtr>& out)
 {
-    m_mines.clear();
     world::IObjectManager* objects = world::g_objectManager;
     if (!objects)
         return;
     for (const auto& entry : objects->getRegisteredObjects())
         if (isIndicatedMine(entry.second))
-            m_mines.emplace_back(entry.second->getHandle());
+            out.emplace_back(entry.second->getHandle());
+}
+
+void IndicatedMines::setScan(Scan scan)
+{
+    m_scan = std::move(scan);
+    m_scanned = false;
+    m_mines.clear();
 }
 
 void IndicatedMines::append(std::vector<world::IObject*>& out) const

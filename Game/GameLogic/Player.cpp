@@ -8,6 +8,7 @@
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/IndicatedMines.h"
 #include "Game/Common/IGameLogic.h"
 #include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/PlayerNetworkable.h"
@@ -208,8 +209,9 @@ void Player::setIsConnected(bool connected)
 // 10.
 void Player::getKnownMines(std::vector<world::IObject*>& out)
 {
-    m_indicatedMines.refresh(playerClockSeconds());
-    m_indicatedMines.append(out);
+    IndicatedMines& mines = IndicatedMines::shared();
+    mines.refresh(playerClockSeconds());
+    mines.append(out);
 }
 
 bool Player::setCountValue(float value)

@@ -15,7 +15,6 @@
 
 #include "Core/Math/Vector.h"
 #include "Game/Common/IPlayer.h"
-#include "Game/GameLogic/IndicatedMines.h"
 #include "Game/GameLogic/PlayerControlState.h"
 #include "Physics/LatencyCompensation.h"
 #include "Scene/Object/AbilityRecord.h"
@@ -168,8 +167,8 @@ public:
     bool isAI() const { return m_isAI; }
     bool isAIPlayer() const override { return m_isAI; }
     bool isAutoController() override { return m_isAutoController; }
-    // The mines the player knows of: his indicated mines, scanned anew
-    // once a game second at most.
+    // The mines the player knows of: the indicated mines, one scan of the
+    // world a game second shared by every player.
     void getKnownMines(std::vector<world::IObject*>& out) override;
     void setIsAlive(bool alive) override;
     bool isAlive() override { return m_isAlive; }
@@ -646,7 +645,6 @@ private:
     void updateFieldOfView(float dt);
     bool m_forceReload = false;
     std::vector<world::ObjectHandlePtr> m_ownedObjects;
-    IndicatedMines m_indicatedMines;
     // The proximity set: each object with its network id and its state
     // (0 new, 1 seen again, 2 reported).
     struct ProximityEntry {

@@ -4,6 +4,7 @@
 #include "Game/Objects/Game/PlayerControlObject.h"
 #include "Game/Objects/Game/Soldier.h"
 #include "Game/Objects/Game/SoldierRules.h"
+#include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
 #include "Physics/ResponseServices.h"
 #include "Physics/SoldierServices.h"
@@ -55,8 +56,13 @@ public:
     }
     float getCollisionRadius(world::IObject*) override { return Soldier::kCollisionRadius; }
     float getStandHeight(world::IObject*) override { return Soldier::kStandHeight; }
-    // Near misses are heard, not felt: nothing on the server.
-    void onProjectileNear(world::IObject*, world::IObject*, const math::Vec3&, const math::Vec3&) override {}
+    // A near miss: the AI hears the shot go by (its soldiers near the
+    // shot's path sense the shooter); the soldier himself feels nothing.
+    void onProjectileNear(world::IObject*, world::IObject* projectile, const math::Vec3& point,
+                          const math::Vec3&) override
+    {
+        reportProjectilePassedToAI(projectile, point);
+    }
     void setPushVelocity(world::IObject* soldier, const math::Vec3& velocity) override
     {
         if (Soldier* s = physicsSoldierOf(soldier))

@@ -1,11 +1,13 @@
 // What the AI library hears of shots and hits through the game's collision
 // handler: a real firearm launching real projectiles, which detonate on a
 // soldier, an auto controller's vehicle or nothing; the mines among them;
-// and the vehicle weapon hit with each of its pieces missing.
+// and the vehicle weapon hit with each of its pieces missing; a projectile
+// that passes near a soldier, told as a passing shot of its shooter.
 
 #include "AI/AIInterface/AICollisionForwarder.h"
 #include "AI/AIInterface/WeaponTemplate.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
+#include "Game/Objects/Weapons/AICollisionNotice.h"
 #include "Game/Objects/Weapons/FireArmTestSupport.h"
 #include "RecordingCollisionInterfaces.h"
 
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -394,6 +397,32 @@ TEST_F(AICollisionReportTest, TheOtherReportsPassTheirAIObjectsOn)
     EXPECT_EQ(r[3].valueB, 2.5f);
     EXPECT_EQ(r[4].entry, "passed");
     EXPECT_EQ(r[4].first, shooterAI);
+}
+
+// A soldier's near miss: the shooter's passing shot at the point where the
+// projectile came within reach; nothing for a point that is no number, a
+// launcher without an AI object or an object that is no projectile.
+TEST_F(AICollisionReportTest, AProjectileNearASoldierIsToldAsAPassingShotOfItsShooter)
+{
+    world::IObject* bullet = fireOne();
+    ASSERT_NE(bullet, nullptr);
+    handler->reports.clear();
+    game::reportProjectilePassedToAI(bullet, math::Vec3(4.0f, 1.5f, -6.0f));
+    ASSERT_EQ(handler->reports.size(), 1u);
+    EXPECT_EQ(handler->reports[0].entry, "passed");
+    EXPECT_EQ(handler->reports[0].first, shooterAI);
+    EXPECT_EQ(handler->reports[0].valueA, 4.0f);
+    EXPECT_EQ(handler->reports[0].valueB, -6.0f);
+
+    handler->reports.clear();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    game::reportProjectilePassedToAI(bullet, math::Vec3(nan, 1.5f, 0.0f));
+    game::reportProjectilePassedToAI(nullptr, math::Vec3(4.0f, 1.5f, -6.0f));
+    worldtest::NeutralControlObject* crate = controlled("crate", world::kClassIdSimpleObjectTemplate, nullptr);
+    game::reportProjectilePassedToAI(crate, math::Vec3(4.0f, 1.5f, -6.0f));
+    weapon->setExtension(world::kExtAICounterpart, nullptr);
+    game::reportProjectilePassedToAI(bullet, math::Vec3(4.0f, 1.5f, -6.0f));
+    EXPECT_TRUE(handler->reports.empty());
 }
 
 } // namespace

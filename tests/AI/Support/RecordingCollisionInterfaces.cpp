@@ -37,9 +37,9 @@ float RecordingCollisionHandler::onContact(const AIContactRecord& contact)
     return 0.0f;
 }
 
-void RecordingCollisionHandler::onProjectilePassed(IAIObject* source, const math::Vec3&)
+void RecordingCollisionHandler::onProjectilePassed(IAIObject* source, const math::Vec3& position)
 {
-    reports.push_back({"passed", -1, -1, source, nullptr, 0.0f, 0.0f});
+    reports.push_back({"passed", -1, -1, source, nullptr, position.x, position.z});
 }
 
 void RecordingCollisionHandler::onProjectileImpact(IAIObject* source, const math::Vec3&,

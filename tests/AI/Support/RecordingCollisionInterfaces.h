@@ -17,7 +17,8 @@ class ClassManager;
 namespace ai::test {
 
 // One report: which entry, the player id it names, the projectile id, the
-// two AI objects it carries (the shooter or source first) and two values.
+// two AI objects it carries (the shooter or source first) and two values
+// (a passing shot's point: its x and z).
 struct CollisionReport {
     std::string entry;
     int playerId = -1;

@@ -258,17 +258,20 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
         << "Ann's client was not told the mine went";
 }
 
-// Ann of team 1 with her rifle (weapon key 2) stands 20 m from an assault
-// bot of team 2 at its spawn, 3 m beside her line to it, and fires past it
-// again and again; the bot, hurt to a quarter of its hit points and with
-// its kit's camouflage item, hears the shots go by, chooses Flee and runs
-// more than 30 m away from her (its flight aims 50 m from where it stood).
-// Open: the bot's sensing gets no threat from the shots. The game reports a
-// bullet to the AI only when it ends (on a soldier, whose hit would kill
-// the hurt bot, or on the ground, which reaches no bot) and never a
-// bullet's contact or its passing, so the threat stays 0. A direct hit from
-// 63 of 100 hit points (a rifle bullet takes 34) was tried: the client's
-// view rises with each shot and no bullet hit the bot at 20 m.
+// Ann of team 1 with her rifle (weapon key 2), lying 20 m from an assault
+// bot of team 2 at its spawn with her line to it 0.5 m beside it, fires past
+// it again and again; the bot, hurt to a quarter of its hit points and with
+// its kit's camouflage item, hears the shots go by (each passes within its
+// near-miss reach, which the game reports to the AI as a passing shot of
+// Ann's), chooses Flee and runs more than 30 m away from her (its flight
+// aims 50 m from where it stood).
+// Open, two reasons. (1) With lag compensation on (the server's default)
+// the bullet's contact search never lists the bot, so no near miss is
+// found; with it off the bot is listed and each near miss reaches the
+// bot's sensing as a threat event. (2) A passing rifle shot weighs the
+// rifle's strength against infantry (the sample AI templates give 0.3):
+// two near misses left a threat to the bot's vehicle of 0.27, and fleeing
+// needs more than 10.0, some 37 passing shots within the 5 s window.
 TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
 {
     ASSERT_TRUE(start());
@@ -297,7 +300,7 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
     world::IArmorComponent* armor = world::findArmorComponent(soldier);
     ASSERT_NE(armor, nullptr);
     armor->setHitPoints(0.25f * armor->getMaxHitPoints());
-    // Ann 20 m back along her own facing from a point 3 m beside the bot:
+    // Ann 20 m back along her own facing from a point 0.5 m beside the bot:
     // she faces past it.
     const math::Vec3 at = soldier->getAbsolutePosition();
     math::Vec3 forward = ann->getVehicle()->getAbsoluteTransformation().getRow(2);
@@ -305,7 +308,7 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
     ASSERT_GT(forward.length(), 0.1f);
     forward = forward * (1.0f / forward.length());
     const math::Vec3 beside(forward.z, 0.0f, -forward.x);
-    const math::Vec3 aimedAt = at + beside * 3.0f;
+    const math::Vec3 aimedAt = at + beside * 0.5f;
     place(ann->getVehicle(), math::Vec3(aimedAt.x - forward.x * 20.0f, ann->getVehicle()->getAbsolutePosition().y,
                                         aimedAt.z - forward.z * 20.0f));
     const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), ann->getVehicle()->getAbsolutePosition()); };
@@ -316,9 +319,20 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
     const int ids[] = {runner};
     h->chooseSteppedBots(ids, 1);
     int frame = 0;
-    const auto firing = [&] {
+    const auto lying = [&] {
         game::PlayerInput& input = clientInput[&shooter];
         input = game::PlayerInput{};
+        input.setValid(game::PILie, true);
+        input.setValue(game::PILie, 1.0f);
+    };
+    // Lying, her shots pass the bot at the height of its head, not above it.
+    ASSERT_TRUE(run([&] {
+        lying();
+        return game::asGameSoldier(ann->getVehicle())->getPose() == 2;
+    }, 5.0)) << "Ann does not lie down";
+    const auto firing = [&] {
+        lying();
+        game::PlayerInput& input = clientInput[&shooter];
         if ((frame++ / 8) % 2 == 0) {
             input.setValid(game::PIFire, true);
             input.setValue(game::PIFire, 1.0f);
