@@ -607,8 +607,9 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
 // Disabled: the bot now chooses Avoid at about 15 m and its plan runs (it
 // was made anew at every decision and never took a step), but the soldier
 // walks at full throttle the way it faces while it turns towards the step
-// point: a soldier facing the carrier's line walks into it first and is run
-// over, in about one run of three.
+// point, and it turns slowly (about 0.3 rad/s in the trace, its heading
+// printed): a soldier facing the carrier's line walks into it first and is
+// run over, in about one run of three.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());
@@ -660,9 +661,10 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
         carrier->getInvAbsoluteTransformation().transformPoint(soldier->getAbsolutePosition(), local);
         inside = inside || (local.x > box->min.x && local.x < box->max.x && local.z > box->min.z &&
                             local.z < box->max.z);
-        if (core::getGameTime() - traced >= 0.5) {
+        if (core::getGameTime() - traced >= 0.25) {
             traced = core::getGameTime();
-            trace << describe(walker->getIndex(), soldier) << " local " << local.x << " " << local.z << "\n";
+            trace << describe(walker->getIndex(), soldier) << " local " << local.x << " " << local.z << " heading "
+                  << headingOf(soldier) << "\n";
         }
         // Done once the carrier's back has passed the bot.
         return local.z < box->min.z - 2.0f || !walker->isAlive();
