@@ -11,9 +11,6 @@
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/LookController.h"
 #include "AI/AIBotActionPlan/LookMode.h"
-#include "AI/AIBotActionPlan/PlanContext.h"
-#include "AI/Main/ControlInformation.h"
-#include "AI/Main/ObjectInformation.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BotMessaging.h"
@@ -301,31 +298,6 @@ TEST_F(LookControlTest, SoldierAndFreeLookModesBuildTheirCombiners)
     merge.execute(*bot, ok, finished);
     EXPECT_NEAR(player.input.values[PIThrottle], 0.8408964f, 1e-5f);
     EXPECT_NEAR(player.input.values[PIYaw], 0.8408964f, 1e-5f);
-
-    // Running, the merger turns the look towards the movement direction with
-    // the horizontal look input: one way for a move to the right, the other
-    // for a move to the left, none straight ahead.
-    const ControlInformation* controls = plan::ownObject(*bot) ? plan::ownObject(*bot)->getControlInfo() : nullptr;
-    ASSERT_NE(controls, nullptr);
-    const int horizontal = controls->getLookHorizontalControl();
-    ASSERT_GE(horizontal, 0);
-    markInput(player.input, horizontal);
-    auto turnFor = [&](const math::Vec2& move) {
-        player.input.values[PIThrottle] = 1.0f;
-        player.input.values[PISprint] = 1.0f;
-        player.input.values[horizontal] = 0.0f;
-        look().setMoveDirection(move);
-        merge.execute(*bot, ok, finished);
-        return player.input.values[horizontal];
-    };
-    const math::Vec3 view = controls->getViewTransform().getRow(2);
-    const math::Vec2 ahead(view.x, view.z);
-    const math::Vec2 right(view.z, -view.x);
-    const float toRight = turnFor(right);
-    const float toLeft = turnFor(math::Vec2(-right.x, -right.y));
-    EXPECT_NE(toRight, 0.0f);
-    EXPECT_LT(toRight * toLeft, 0.0f) << toRight << " " << toLeft;
-    EXPECT_NEAR(turnFor(ahead), 0.0f, 1e-4f);
 }
 
 TEST_F(LookControlTest, ModesKeepTheirOwnStatementAndReplaceAnothersWithTheList)

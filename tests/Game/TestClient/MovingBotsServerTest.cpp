@@ -604,14 +604,12 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotInTheHelicopterFliesToItsBotMoveToPoin
 // chooses Avoid, steps aside on its avoidance plan and is never inside the
 // carrier's box; it lives.
 //
-// Disabled: the bot chooses Avoid at about 15 m and its plan now runs (it
-// was made anew at every decision and never took a step) and turns the
-// running soldier towards its step point (the input merger never turned
-// the look); but in about one run of three Avoid's urgency falls to 0
-// within a third of a second, with the carrier still about 12 m away and in
-// the bot's nearby list, and the bot idles in the carrier's way (not traced
-// further: the contact prediction on the bot's own moving record is the
-// next suspect).
+// Disabled: the bot now chooses Avoid at about 15 m and its plan runs (it
+// was made anew at every decision and never took a step), but the soldier
+// walks at full throttle the way it faces while it turns towards the step
+// point, and it turns slowly (about 0.3 rad/s in the trace, its heading
+// printed): a soldier facing the carrier's line walks into it first and is
+// run over, in about one run of three.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());

@@ -2,8 +2,6 @@
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/LookController.h"
-#include "AI/AIBotActionPlan/MouseTurretControl.h"
-#include "AI/AIBotActionPlan/MouseTurretInterpreters.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -99,18 +97,6 @@ void BAPAMergeSoldierInputs::run(Bot& bot, bool sprinting)
         difference = 2.0f * 3.14159265f - difference;
     m_lookYaw = moveYaw;
     m_lookPitch = 0.0f;
-    // The look turns towards the movement direction (running goes where the
-    // soldier looks; without this a running soldier keeps its heading).
-    if (controls) {
-        const math::Vec3 direction = flatUnit(math::Vec3(move.x, 0.0f, move.y));
-        if (direction.x != 0.0f || direction.z != 0.0f) {
-            const float pitchError = aim_errors::pitchError(view, direction);
-            const float yawError = aim_errors::yawError(view, direction);
-            if (std::isfinite(pitchError) && std::isfinite(yawError))
-                MouseTurretControl::steerLook(bot, pitchError, pitchError, yawError, yawError, *controls, input, 0.0f,
-                                              0.0f, 0.0f);
-        }
-    }
 
     float d2 = 0.0f;
     bool follow = false;
