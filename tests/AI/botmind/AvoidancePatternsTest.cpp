@@ -202,7 +202,10 @@ TEST_F(AvoidancePatterns, InfantryStepPointsOnTheMesh)
     EXPECT_NEAR(step->getTarget().z, 25.0f, 1e-3f);
     EXPECT_EQ(step->getParamA(), 4.0f);
 
-    // At the west edge the way back lies off the mesh: 10 m to one side.
+    // At the west edge the way back lies off the mesh: 10 m to one side
+    // (each case a fresh plan: the running one, against the same object,
+    // would be kept).
+    dropPlan();
     me.object.place(5.0f, 0.0f, 25.0f);
     wreck.object.place(8.0f, 0.0f, 25.0f);
     ASSERT_GT(avoidance.evaluateAmong(*bot, {wreck.handle}, 1.0f), 0.0f);
@@ -224,10 +227,50 @@ TEST_F(AvoidancePatterns, InfantryStepPointsOnTheMesh)
     EXPECT_NEAR(step->getTarget().z, 25.0f, 1e-3f);
 
     // Off the mesh: no step point, no plan.
+    dropPlan();
     me.object.place(500.0f, 0.0f, 500.0f);
     jeep.object.place(500.0f, 0.0f, 515.0f);
     ASSERT_GT(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
     EXPECT_EQ(plan(*b), nullptr);
+}
+
+// The bot asks its chosen behaviour for a plan at every decision: the
+// avoidance plan it runs is handed back while it avoids the same object, so
+// the step aside goes on; another object, or a plan gone, gets a new one.
+TEST_F(AvoidancePatterns, TheRunningPlanIsKeptWhileTheSameObjectIsAvoided)
+{
+    PlacedObject& me = placeOwn(bit(ITSoldier), math::Vec3(100.0f, 0.0f, 25.0f));
+    me.mobile.topSpeed = 4.0f;
+    auto b = avoid("BBPAvoidCollisionInfantery");
+    BBAvoid& avoidance = as(*b);
+    PlacedObject& jeep = place(bit(ITGround), math::Vec3(100.0f, 0.0f, 40.0f), math::Vec3(0.0f, 0.0f, -10.0f), 1.0f);
+    PlacedObject& truck = place(bit(ITGround), math::Vec3(85.0f, 0.0f, 25.0f), math::Vec3(10.0f, 0.0f, 0.0f), 1.0f);
+    ASSERT_GT(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
+    BAPStatement* first = plan(*b);
+    ASSERT_NE(first, nullptr);
+    // The same mover, a step nearer: the very plan.
+    jeep.object.place(100.0f, 0.0f, 39.7f);
+    ASSERT_GT(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
+    EXPECT_EQ(plan(*b), first);
+    // Another mover: a fresh plan, across its course (x kept, z moved).
+    ASSERT_GT(avoidance.evaluateAmong(*bot, {truck.handle}, 1.0f), 0.0f);
+    BAPStatement* second = plan(*b);
+    ASSERT_NE(second, nullptr);
+    const BAPAMoveToDirect* step = find<BAPAMoveToDirect>(second);
+    EXPECT_NEAR(step->getTarget().x, 100.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(step->getTarget().z - 25.0f), 10.0f, 1e-3f);
+    // Kept again, until the running plan is gone (a bot made to choose
+    // afresh deletes it before it asks).
+    ASSERT_GT(avoidance.evaluateAmong(*bot, {truck.handle}, 1.0f), 0.0f);
+    EXPECT_EQ(plan(*b), second);
+    dropPlan();
+    jeep.object.place(500.0f, 0.0f, 500.0f);
+    truck.object.place(100.0f, 0.0f, 10.0f);
+    truck.mobile.velocity = math::Vec3(0.0f, 0.0f, 10.0f);
+    ASSERT_GT(avoidance.evaluateAmong(*bot, {truck.handle}, 1.0f), 0.0f);
+    BAPStatement* third = plan(*b);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NEAR(std::fabs(find<BAPAMoveToDirect>(third)->getTarget().x - 100.0f), 10.0f, 1e-3f) << "a fresh plan";
 }
 
 // The ground vehicle passes on the side away from a slow object and honks
@@ -271,7 +314,8 @@ TEST_F(AvoidancePatterns, VehiclePlans)
     EXPECT_NEAR(escape->getTarget().x, 100.0f + 0.7071f * 50.0f, 1e-2f);
     EXPECT_NEAR(escape->getTarget().z, 25.0f - 0.7071f * 50.0f, 1e-2f);
     // The other higher above the ground: the aircraft dives; lower: it
-    // climbs.
+    // climbs (each a fresh plan).
+    dropPlan();
     other.object.place(180.0f, 45.0f, 25.0f);
     plane.object.place(100.0f, 40.0f, 25.0f);
     ASSERT_GT(as(*air).evaluateAmong(*bot, {other.handle}, 1.0f), 0.0f);
@@ -279,6 +323,7 @@ TEST_F(AvoidancePatterns, VehiclePlans)
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(static_cast<const BAPAMoveTo*>(p)->getTarget().y,
                 at(plane.handle)->getHeightAboveGround() - 2.0f * patternOf(*air).getAvoidValue(*bot), 1e-3f);
+    dropPlan();
     other.object.place(180.0f, 35.0f, 25.0f);
     ASSERT_GT(as(*air).evaluateAmong(*bot, {other.handle}, 1.0f), 0.0f);
     p = plan(*air);

@@ -156,6 +156,32 @@ TEST(BotSquadOrders, ABotLeaderConfirmsAnAcceptedOrderToTheGame)
     EXPECT_EQ(f.world.routes.count(10), 1u) << "the lead runs to the order";
 }
 
+TEST(BotSquadOrders, AMemberWithAnObjectiveGoesAlongTheAreaRouteWhenItHasOne)
+{
+    for (bool answered : {false, true}) {
+        SquadFixture f;
+        fillSquad(f, 1, 10, 2, math::Vec3(60, 0, 0));
+        AIStrategicObject area("north", math::Vec2(-10, -10), math::Vec2(0, 0), 3.0f, 1.0f, 1, 1);
+        f.world.area = &area;
+        f.world.areaRouteAnswer = answered;
+        BotSquad& squad = *f.manager.getSquad(1, 1);
+        squad.setOrder(f.world, SOKAttack, math::Vec3(0, 0, 0), 0, true);
+        f.updateSquad(1, 1, 1.0);
+        ASSERT_EQ(squad.getObjective(), &area);
+        if (!answered) {
+            EXPECT_TRUE(f.world.areaRoutes.empty());
+            EXPECT_EQ(f.world.routes.count(10), 1u) << "no route: one waypoint to the target";
+            continue;
+        }
+        ASSERT_EQ(f.world.areaRoutes.count(10), 1u);
+        EXPECT_EQ(f.world.routes.count(10), 0u) << "the route's order is not replaced";
+        const auto& [from, to] = f.world.areaRoutes[10];
+        EXPECT_FLOAT_EQ(from.x, 60.0f) << "the member's own position";
+        EXPECT_FLOAT_EQ(to.x, 0.0f) << "the objective's order position";
+        EXPECT_FLOAT_EQ(to.y, 3.0f);
+    }
+}
+
 TEST(BotSquadOrders, AnUnreachableOrderIsRefusedNeverFollowed)
 {
     SquadFixture f;

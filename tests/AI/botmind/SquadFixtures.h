@@ -138,6 +138,17 @@ public:
         routes[playerId] = point;
         ++orderCount;
     }
+    // Answers areaRouteAnswer; a route sent is noted with the member's
+    // position and target.
+    bool sendAlongAreaRoute(int playerId, AIStrategicObject&, int, const math::Vec3& memberPosition,
+                            const math::Vec3& target) override
+    {
+        if (!areaRouteAnswer)
+            return false;
+        areaRoutes[playerId] = {memberPosition, target};
+        ++orderCount;
+        return true;
+    }
     void giveMoveOrder(int playerId, const math::Vec3& point, float radius) override
     {
         moves[playerId] = {point, radius};
@@ -212,6 +223,8 @@ public:
     std::map<std::pair<int, int>, std::vector<int>> gameSquads;
     std::map<int, BotSquadMember*> attached;
     std::map<int, math::Vec3> routes;
+    bool areaRouteAnswer = false;
+    std::map<int, std::pair<math::Vec3, math::Vec3>> areaRoutes;
     std::map<int, std::pair<math::Vec3, float>> moves;
     std::map<int, bool> advance;
     std::vector<std::pair<int, int>> radio;

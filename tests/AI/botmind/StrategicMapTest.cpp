@@ -7,8 +7,11 @@
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/LandingZoneManager.h"
 #include "AI/AIStrategicEntity/MoveTargetUnit.h"
+#include "AI/AIStrategicEntity/AreaRouteRequest.h"
+#include "AI/AIStrategicEntity/SAI.h"
 #include "AI/AIStrategicEntity/StrategicNavigation.h"
 #include "AI/Main/AIInterfaceTable.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AIRandomGenerator.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/BotMoveTarget.h"
@@ -16,6 +19,7 @@
 #include "BotFixtures.h"
 #include "IO/Console/ConsoleTypes.h"
 
+#include "SAIFixtures.h"
 #include "ScriptedWorld.h"
 
 #include <gtest/gtest.h>
@@ -745,6 +749,101 @@ TEST_F(StrategicMapTest, MoveTargetsWalkThroughALinkWaypointOrFlyAbove)
     plane.flags = IMoveTargetUnit::kFlying | IMoveTargetUnit::kCloseArrival;
     b->getMoveTarget(1, {}, plane);
     EXPECT_FLOAT_EQ(plane.order->getArrivalRadius(), 4.0f);
+}
+
+// A squad member sent along the area route from its home area: A, B and C
+// in a row with a waypoint on each link, D reached from nowhere.
+TEST_F(StrategicMapTest, AMemberIsSentAlongTheRouteFromItsHomeArea)
+{
+    navigation.valid = [](const Vec3&) { return true; };
+    ASSERT_TRUE(square("A", 0, 0, 10));
+    ASSERT_TRUE(square("B", 100, 0, 10));
+    ASSERT_TRUE(square("C", 200, 0, 10));
+    ASSERT_TRUE(square("D", 0, 300, 10));
+    ASSERT_TRUE(manager.addTwoWayNeighbour("A", "B"));
+    ASSERT_TRUE(manager.addTwoWayNeighbour("B", "C"));
+    manager.addWayPoint(Vec3(50, 0, 0), "Infantry", "A", "B");
+    manager.addWayPoint(Vec3(150, 0, 0), "Infantry", "B", "C");
+    manager.linkNeighboursAndRefresh();
+    for (const char* name : {"A", "B", "C", "D"})
+        area(name)->refreshRoutes(1);
+    const Vec3 target(200, 0, 0);
+
+    struct Case {
+        const char* what;
+        int home;
+        const char* objective;
+        Vec3 member;
+        bool sent;
+        std::vector<float> xs; // the order's points' x; the area points by their area's centre
+    };
+    const Case cases[] = {
+        {"home area unknown (no record)", -22, "C", Vec3(0, 0, 0), false, {}},
+        {"home area unknown (not placed)", -1, "C", Vec3(0, 0, 0), false, {}},
+        {"no route to the objective", 0, "D", Vec3(0, 0, 0), false, {}},
+        {"already home: a point inside it", 2, "C", Vec3(200, 0, 0), true, {200}},
+        // The route starts with the home area itself.
+        {"two hops through both links", 0, "C", Vec3(0, 0, 0), true, {0, 50, 100, 150, 200}},
+        // Nearer the target than the home area's centre: the home area is
+        // dropped; the link's waypoint behind the member is no nearer B than
+        // the member is, so the first hop has none.
+        {"first area dropped", 0, "C", Vec3(60, 0, 0), true, {100, 150, 200}},
+    };
+    for (const Case& c : cases) {
+        MovingUnit unit;
+        unit.home = c.home;
+        unit.position = c.member;
+        EXPECT_EQ(sendAlongAreaRoute(*area(c.objective), 1, c.member, target, unit), c.sent) << c.what;
+        if (!c.sent) {
+            EXPECT_EQ(unit.orders, 0) << c.what;
+            continue;
+        }
+        ASSERT_NE(unit.order, nullptr) << c.what;
+        ASSERT_EQ(unit.order->getKind(), WOKRoute) << c.what;
+        std::vector<Vec3> points;
+        static_cast<RouteOrder*>(unit.order)->copyWaypoints(points);
+        ASSERT_EQ(points.size(), c.xs.size()) << c.what;
+        for (std::size_t i = 0; i < points.size(); ++i)
+            EXPECT_NEAR(points[i].x, c.xs[i], 10.0f) << c.what << " point " << i;
+    }
+}
+
+// The bot's home area is the one its side's strategic AI placed it in.
+TEST(StrategicMoveOrderTest, ABotsHomeAreaComesFromItsSidesStrategicAI)
+{
+    class HoldingMain final : public AIMain {
+    public:
+        SAI* getSAI(int side) const override { return side == 1 ? held : nullptr; }
+        SAI* held = nullptr;
+    };
+    test::BotWorldFixture f;
+    Bot& bot = f.makeBot();
+    bot.setVehicleHandle(test::BotWorldFixture::kSoldier);
+    BotMoveTarget unit(bot);
+    EXPECT_EQ(unit.getHomeArea(), -1) << "no AIMain";
+
+    AIStrategicObjectManager areas;
+    ASSERT_TRUE(areas.createArea("first", Vec2(0, 0), Vec2(50, 50), 0, 1.0f, ""));
+    ASSERT_TRUE(areas.createArea("second", Vec2(400, 0), Vec2(450, 50), 0, 1.0f, ""));
+    areas.getArea(0)->setSide(1);
+    areas.getArea(1)->setSide(1);
+    test::FakeSAIWorld saiWorld;
+    saiWorld.spawnChoice = false;
+    SAI sai(saiWorld, 1);
+    HoldingMain main;
+    EXPECT_EQ(unit.getHomeArea(), -1) << "the side has no strategic AI";
+    main.held = &sai;
+    EXPECT_EQ(unit.getHomeArea(), -22) << "no record of the bot";
+
+    SAIBotView view;
+    view.exists = view.spawned = view.hasUnit = true;
+    view.position = Vec3(440, 0, 40);
+    saiWorld.bots[bot.getPlayerIndex()] = view;
+    sai.addBot(bot.getPlayerIndex());
+    sai.cycleBookkeeping();
+    EXPECT_EQ(unit.getHomeArea(), 1);
+    sai.suspendBot(bot.getPlayerIndex());
+    EXPECT_EQ(unit.getHomeArea(), -1) << "killed: placed nowhere";
 }
 
 TEST_F(StrategicMapTest, ARouteIntoTheAreaItselfTakesTheControlPointTarget)

@@ -627,13 +627,12 @@ INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::V
 // chooses Avoid, steps aside on its avoidance plan and is never inside the
 // carrier's box; it lives.
 //
-// Disabled: the bot's path follower never lists the carrier, so Avoid
-// rates nothing and the carrier runs the bot over. The level's vehicles are
-// made while the level loads, when AI objects make no records; the driven
-// carrier's record for its own side is then made on demand without being
-// put in that side's information grid, so no query of the side's grid finds
-// it (an enemy's record is put in the grid once, where it stays while its
-// side does not sense the vehicle).
+// Disabled: the bot now chooses Avoid at about 15 m and its plan runs (it
+// was made anew at every decision and never took a step), but the soldier
+// walks at full throttle the way it faces while it turns towards the step
+// point, and it turns slowly (about 0.3 rad/s in the trace, its heading
+// printed): a soldier facing the carrier's line walks into it first and is
+// run over, in about one run of three.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());
@@ -685,9 +684,10 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
         carrier->getInvAbsoluteTransformation().transformPoint(soldier->getAbsolutePosition(), local);
         inside = inside || (local.x > box->min.x && local.x < box->max.x && local.z > box->min.z &&
                             local.z < box->max.z);
-        if (core::getGameTime() - traced >= 0.5) {
+        if (core::getGameTime() - traced >= 0.25) {
             traced = core::getGameTime();
-            trace << describe(walker->getIndex(), soldier) << " local " << local.x << " " << local.z << "\n";
+            trace << describe(walker->getIndex(), soldier) << " local " << local.x << " " << local.z << " heading "
+                  << headingOf(soldier) << "\n";
         }
         // Done once the carrier's back has passed the bot.
         return local.z < box->min.z - 2.0f || !walker->isAlive();
@@ -696,6 +696,149 @@ TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
     EXPECT_TRUE(avoided) << trace.str();
     EXPECT_FALSE(inside) << trace.str();
     EXPECT_TRUE(walker->isAlive()) << trace.str();
+}
+
+// A crate's box seen from above, in the world, from its transformation at
+// one moment (the crate stands still once it has settled).
+struct CrateBox {
+    math::Vec3 centre, right, forward;
+    float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+
+    static bool of(world::IObject* object, CrateBox& out)
+    {
+        const world::BoundingBox* box = object->getBoundingBox(false);
+        if (!box || !box->valid)
+            return false;
+        const math::Mat4& t = object->getAbsoluteTransformation();
+        out.centre = t.getRow(3);
+        out.right = t.getRow(0);
+        out.forward = t.getRow(2);
+        out.minX = box->min.x;
+        out.maxX = box->max.x;
+        out.minZ = box->min.z;
+        out.maxZ = box->max.z;
+        return true;
+    }
+    // Whether the point lies inside the box grown by the margin.
+    bool holds(const math::Vec3& p, float margin = 0.0f) const
+    {
+        const math::Vec3 d = p - centre;
+        const float x = d.x * right.x + d.z * right.z;
+        const float z = d.x * forward.x + d.z * forward.z;
+        return x > minX - margin && x < maxX + margin && z > minZ - margin && z < maxZ + margin;
+    }
+};
+
+// A crate dropped by the game on the way the bot at the carrier's wheel
+// drives to its AI.botMoveTo point: its path follower learns of the crate
+// from the ground steering, puts a waypoint beside it, and the carrier goes
+// round and arrives. The carrier never reaches into the crate's box (the
+// crate stays where it fell), and the watching client's copy of the carrier
+// is never inside it.
+TEST_F(MovingBotsServerTest, ACarrierGoesRoundACrateDroppedOnItsWay)
+{
+    ASSERT_TRUE(startWatched());
+    std::string why;
+    // The driver is of team 2, whose base the way leads past: the layout's
+    // own team-2 bots shoot a driver of team 1 there. (The game shares new
+    // players out between the sides.)
+    world::IPlayer* player = nullptr;
+    for (int k = 0; k < 3 && !(player && player->getTeam() == 2); ++k) {
+        player = addWalker(why);
+        if (!player && why == "the game registers no effector in this build")
+            GTEST_SKIP() << why;
+        ASSERT_NE(player, nullptr) << why;
+    }
+    ASSERT_EQ(player->getTeam(), 2) << "no bot of team 2";
+    game::PlayerControlObject* carrier = levelCarrier();
+    ASSERT_NE(carrier, nullptr);
+    ASSERT_TRUE(seatInOwnKind(player, carrier, why)) << why;
+    const int id = player->getIndex();
+    stepWalkers([] { return false; }, 1.0);
+    const world::BoundingBox* body = carrier->getPhysicBoundingBox();
+    ASSERT_NE(body, nullptr);
+
+    world::IObject* seat = player->getVehicle();
+    const math::Vec3 start = carrier->getAbsolutePosition();
+    // 45 m: a driver going on past about 60 m is killed there (not traced;
+    // the plain drive's straight line passes).
+    const math::Vec3 goal = pointAcross(start, 45.0f);
+    ASSERT_GT(flatDistance(goal, start), 35.0f) << "no point on the carrier's island";
+    const float radius = 6.0f;
+    std::string output;
+    ASSERT_TRUE(orderMoveTo(radius, goal, botIndexOf(id), output)) << output;
+
+    world::IObject* crate = nullptr;
+    math::Vec3 crateAt;
+    CrateBox box;
+    bool settled = false, detoured = false;
+    int afterDrop = 0, touching = 0;
+    float nearest = 1e9f;
+    bool lost = false;
+    std::ostringstream trace;
+    double traced = -1.0;
+    // 45 m takes well under a minute of game time; the limit allows for a
+    // loaded machine's slower frames.
+    stepWalkers([&] {
+        // The bot out of its seat (the carrier gone with it): done.
+        if (!player->isAlive() || player->getVehicle() != seat) {
+            lost = true;
+            return true;
+        }
+        const math::Vec3 at = carrier->getAbsolutePosition();
+        nearest = std::min(nearest, flatDistance(at, goal));
+        if (core::getGameTime() - traced >= 1.0) {
+            traced = core::getGameTime();
+            trace << describe(id, carrier) << "\n";
+        }
+        if (!crate) {
+            // Once under way: 20 m ahead of the carrier on its line to the
+            // goal, half a metre above the ground there.
+            if (flatDistance(at, start) > 5.0f) {
+                const float gap = std::max(flatDistance(at, goal), 20.0f);
+                const math::Vec3 ahead = at + (goal - at) * (20.0f / gap);
+                game::ObjectCreationRecord record;
+                record.objectTemplate = world::g_objectTemplateManager->findTemplate("sample_crate");
+                record.position = math::Vec3(ahead.x, goal.y + 0.5f, ahead.z);
+                game::IGameServer* server = game::findGameServer();
+                crate = record.objectTemplate && server ? server->createObject(record) : nullptr;
+                if (!crate)
+                    return true;
+            }
+            return nearest < radius;
+        }
+        // The crate falls half a metre; its box is read once it lies.
+        if (!settled && ++afterDrop > 30 && CrateBox::of(crate, box)) {
+            settled = true;
+            crateAt = crate->getAbsolutePosition();
+        }
+        float point[3] = {};
+        float remaining = 0.0f;
+        int detour = -1;
+        if (hooks()->botSteeringPoint(id, point, &remaining, &detour) == 1 && detour >= 0)
+            detoured = true;
+        if (settled) {
+            // The carrier's own box against the crate's centre.
+            math::Vec3 local;
+            carrier->getInvAbsoluteTransformation().transformPoint(box.centre, local);
+            touching += local.x > body->min.x && local.x < body->max.x && local.z > body->min.z &&
+                        local.z < body->max.z;
+        }
+        return nearest < radius;
+    }, 180.0);
+    ASSERT_FALSE(lost) << "the bot left the carrier's seat\n" << trace.str();
+    ASSERT_NE(crate, nullptr) << "the crate was not made";
+    ASSERT_TRUE(settled) << trace.str();
+    EXPECT_LT(nearest, radius) << "goal " << goal.x << " " << goal.z << "\n" << trace.str();
+    EXPECT_TRUE(detoured) << "the follower never went round the crate\n" << trace.str();
+    EXPECT_EQ(touching, 0) << "steps with the crate under the carrier\n" << trace.str();
+    EXPECT_LT(flatDistance(crate->getAbsolutePosition(), crateAt), 0.3f) << "the carrier pushed the crate";
+
+    const std::vector<math::Vec3> seen = copiesSeen(carrier);
+    ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the carrier";
+    EXPECT_LT(flatDistance(seen.back(), goal), radius + 2.0f) << seen.back().x << " " << seen.back().z;
+    for (const math::Vec3& p : seen)
+        EXPECT_FALSE(box.holds(p)) << "the copy stood in the crate at " << p.x << " " << p.z;
 }
 
 } // namespace

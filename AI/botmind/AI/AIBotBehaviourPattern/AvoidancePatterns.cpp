@@ -68,6 +68,7 @@ void BBPAvoidCollision::growArrays(std::size_t count)
     m_avoidVectors.resize(count);
     m_avoidValues.resize(count, 0.0f);
     m_contactPoints.resize(count);
+    m_targetChanged.resize(count, 1);
 }
 
 void BBPAvoidCollision::setAvoidTarget(Bot& bot, const math::Vec3& contactPoint, int handle,
@@ -78,6 +79,8 @@ void BBPAvoidCollision::setAvoidTarget(Bot& bot, const math::Vec3& contactPoint,
     if (s < 0)
         return;
     m_contactPoints[s] = contactPoint;
+    if (m_avoidHandles[s] != handle)
+        m_targetChanged[s] = 1;
     m_avoidHandles[s] = handle;
     m_avoidVectors[s] = relativeVelocity;
     m_avoidValues[s] = value;
@@ -107,9 +110,23 @@ math::Vec3 BBPAvoidCollision::getContactPoint(const Bot& bot) const
     return s >= 0 ? m_contactPoints[s] : math::Vec3();
 }
 
+BAPStatement* BBPAvoidCollision::keepRunningPlan(Bot& bot) const
+{
+    BAPStatement* running = bot.getCurrentPlan();
+    const int s = slot(bot);
+    // (A bot made to choose afresh has its running plan deleted before it
+    // asks, so nothing is kept then.)
+    if (!running || s < 0 || !isActiveFor(bot) || running->getTag() != getTag() || m_targetChanged[s] != 0)
+        return nullptr;
+    return running;
+}
+
 bool BBPAvoidCollision::startFreshPlan(Bot& bot)
 {
     clearForNewPlan(bot);
+    const int s = slot(bot);
+    if (s >= 0)
+        m_targetChanged[s] = 0;
     return isActiveFor(bot);
 }
 
@@ -134,6 +151,8 @@ bool BBPAvoidCollision::startAgainstMover(Bot& bot, const ObjectInformation*& ow
 
 BAPStatement* BBPAvoidCollisionInfantery::buildPlan(Bot& bot)
 {
+    if (BAPStatement* kept = keepRunningPlan(bot))
+        return kept;
     if (!startFreshPlan(bot))
         return nullptr;
     const ObjectInformation* own = plan::ownObject(bot);
@@ -215,6 +234,8 @@ BAPStatement* BBPAvoidCollisionInfantery::buildPlan(Bot& bot)
 
 BAPStatement* BBPAvoidCollision2d::buildPlan(Bot& bot)
 {
+    if (BAPStatement* kept = keepRunningPlan(bot))
+        return kept;
     const ObjectInformation* own = nullptr;
     const ObjectInformation* other = nullptr;
     if (!startAgainstMover(bot, own, other))
@@ -268,6 +289,8 @@ BAPStatement* BBPAvoidCollision2d::buildPlan(Bot& bot)
 
 BAPStatement* BBPAvoidCollision3d::buildPlan(Bot& bot)
 {
+    if (BAPStatement* kept = keepRunningPlan(bot))
+        return kept;
     const ObjectInformation* own = nullptr;
     const ObjectInformation* other = nullptr;
     if (!startAgainstMover(bot, own, other))

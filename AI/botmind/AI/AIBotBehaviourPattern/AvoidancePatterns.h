@@ -1,8 +1,10 @@
 #pragma once
 // The avoidance patterns: the short plans that take a bot out of the way of
-// the object its avoidance behaviour chose (BBAvoid.h). Every plan is
-// fresh: the running plan goes first. A stored object that is gone gives no
-// plan.
+// the object its avoidance behaviour chose (BBAvoid.h). A new plan is
+// fresh: the running plan goes first. The running plan is kept while the
+// object to avoid is the one it was built against (the bot asks its chosen behaviour for a plan at every
+// decision; a plan made anew each time would never take its first step).
+// A stored object that is gone gives no plan.
 //
 //   BBPAvoidCollisionInfantery ("AvoidCollisionInfantery"): a soldier steps
 //     10 m away from a wreck or obstacle (15 m from where it got stuck),
@@ -15,6 +17,7 @@
 #include "AI/AIBotBehaviourPattern/BehaviourPattern.h"
 #include "Core/Math/Vector.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ public:
 
 protected:
     void growArrays(std::size_t count) override;
+    // The bot's running plan when this pattern built it against the object
+    // stored now; null otherwise.
+    BAPStatement* keepRunningPlan(Bot& bot) const;
     // The running plan goes; false (no plan) while inactive.
     bool startFreshPlan(Bot& bot);
     // The stored object's record when it is still there and has Mobile
@@ -57,6 +63,8 @@ private:
     std::vector<math::Vec3> m_avoidVectors;
     std::vector<float> m_avoidValues;
     std::vector<math::Vec3> m_contactPoints;
+    // Set when the stored object changes; cleared by a fresh plan.
+    std::vector<std::uint8_t> m_targetChanged;
 };
 
 class BBPAvoidCollisionInfantery final : public BBPAvoidCollision {

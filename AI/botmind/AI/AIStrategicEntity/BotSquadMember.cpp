@@ -235,7 +235,7 @@ void BotSquadMember::issueSquadOrderMove(SquadWorld& world)
         return;
     }
     m_orderGiven = true;
-    if (objective && world.sendAlongAreaRoute(m_playerId, *objective, side)) {
+    if (objective && world.sendAlongAreaRoute(m_playerId, *objective, side, m_position, target)) {
         m_commandedTarget = math::Vec3(target.x, objective->getHeight(), target.z);
         report(world, true);
         return;

@@ -24,8 +24,8 @@ public:
     virtual int getInformationFlags() = 0;
     // The unit's current path position is valid for its class.
     virtual bool isPathPositionValid() = 0;
-    // The index of the area the unit is in for its side's strategic AI; -1
-    // when unknown.
+    // The index of the area the unit is in for its side's strategic AI;
+    // negative when unknown.
     virtual int getHomeArea() = 0;
     // The bot is told the two areas and asked for a path on the map of the
     // class; true and its next path point when it has one.

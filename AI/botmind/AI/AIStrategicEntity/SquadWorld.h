@@ -129,8 +129,10 @@ public:
     virtual bool areaHostile(const AIStrategicObject& area, int side) = 0;
     virtual float areaControlPointRadius(const AIStrategicObject& area) = 0;
     // Sends the bot along the area route from its home area to the
-    // objective; false when the objective has no such route.
-    virtual bool sendAlongAreaRoute(int /*playerId*/, AIStrategicObject& /*objective*/, int /*side*/)
+    // objective (the member standing at memberPosition, bound for target);
+    // false when the bot's home area is unknown or reaches no route.
+    virtual bool sendAlongAreaRoute(int /*playerId*/, AIStrategicObject& /*objective*/, int /*side*/,
+                                    const math::Vec3& /*memberPosition*/, const math::Vec3& /*target*/)
     {
         return false;
     }

@@ -1,7 +1,9 @@
 #include "AI/Main/BotMoveTarget.h"
 
 #include "AI/AIStrategicEntity/AIStrategicObject.h"
+#include "AI/AIStrategicEntity/SAI.h"
 #include "AI/AIStrategicEntity/StrategicNavigation.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
@@ -34,6 +36,13 @@ bool BotMoveTarget::isPathPositionValid()
 {
     IStrategicNavigation* navigation = strategic::navigation();
     return navigation && navigation->isValidPosition(getVehicleClass(), getPosition(), -1);
+}
+
+int BotMoveTarget::getHomeArea()
+{
+    AIMain* main = AIMain::instance();
+    SAI* sai = main ? main->getSAI(m_bot.getTeam()) : nullptr;
+    return sai ? sai->getHomeArea(m_bot.getPlayerIndex()) : -1;
 }
 
 bool BotMoveTarget::findAreaPath(const AIStrategicObject& from, const AIStrategicObject& to, int vehicleClass,

@@ -7,6 +7,7 @@
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIStrategicEntity/AIStrategicObject.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/AreaRouteRequest.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIStrategicEntity/SAI.h"
 #include "AI/AIStrategicEntity/StrategicSide.h"
@@ -23,6 +24,7 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
+#include "AI/Main/BotMoveTarget.h"
 #include "AI/Main/BotMessaging.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
@@ -527,11 +529,18 @@ void LibrarySquadWorld::issueCommanderOrder(int team, int squad, bool defend, co
 
 int LibrarySquadWorld::homeArea(int playerId)
 {
-    AIMain* main = AIMain::instance();
-    BotManager* manager = BotManager::instance();
-    Bot* bot = manager ? manager->getBotByPlayerId(playerId) : nullptr;
-    SAI* sai = main && bot ? main->getSAI(bot->getTeam()) : nullptr;
-    return sai ? sai->getHomeArea(playerId) : -22;
+    Bot* bot = squadWorldBot(playerId);
+    return bot ? BotMoveTarget(*bot).getHomeArea() : -22;
+}
+
+bool LibrarySquadWorld::sendAlongAreaRoute(int playerId, AIStrategicObject& objective, int side,
+                                           const math::Vec3& memberPosition, const math::Vec3& target)
+{
+    Bot* bot = squadWorldBot(playerId);
+    if (!bot)
+        return false;
+    BotMoveTarget unit(*bot);
+    return ai::sendAlongAreaRoute(objective, side, memberPosition, target, unit);
 }
 
 void createLibrarySquads()

@@ -44,6 +44,8 @@ public:
     bool ownsLiveControlPoint(int side) override;
     void issueCommanderOrder(int team, int squad, bool defend, const math::Vec3& point) override;
     int homeArea(int playerId) override;
+    bool sendAlongAreaRoute(int playerId, AIStrategicObject& objective, int side, const math::Vec3& memberPosition,
+                            const math::Vec3& target) override;
     AIStrategicObject* mostAttractiveArea(const math::Vec3& point, int side) override;
     math::Vec3 areaOrderPosition(const AIStrategicObject& area, int side, int vehicleClass) override;
     float areaOrderRadius(const AIStrategicObject& area, int side) override;
