@@ -38,9 +38,9 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     vel = mobile ? mobile->getVelocity() : math::Vec3();
     speed = std::sqrt(vel.lengthSquared());
     const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
-    math::Mat4 inverse;
-    inverse.setInverseOrthonormal(transform);
-    inverse.rotateVector(angular, rates);
+    // The angular velocity in the aircraft's own axes: the transposed
+    // rotation applied to it, one dot product per axis row.
+    rates = math::Vec3(math::Vec3::dot(angular, right), math::Vec3::dot(angular, up), math::Vec3::dot(angular, fwd));
     // The game's ControlInfo data once for the four indexes.
     IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
     throttleInput = game ? game->driveThrottleControl() : kNoInputIndex;

@@ -33,11 +33,9 @@ bool isZero(const math::Vec3& v)
 math::Vec3 rowsRates(const math::Mat4& transform, const MobileInformation* mobile)
 {
     const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
-    math::Mat4 inverse;
-    inverse.setInverseOrthonormal(transform);
-    math::Vec3 rates;
-    inverse.rotateVector(angular, rates);
-    return rates;
+    // The transposed rotation applied: one dot product per axis row.
+    return math::Vec3(math::Vec3::dot(angular, transform.getRow(0)), math::Vec3::dot(angular, transform.getRow(1)),
+                      math::Vec3::dot(angular, transform.getRow(2)));
 }
 
 // The bot becomes airborne once high and fast enough.
