@@ -285,9 +285,19 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
         SCOPED_TRACE("Patrol" + std::to_string(i + 1));
         const int soldier = enteredObject(watched, walks[i].playerId);
         ASSERT_GE(soldier, 0) << watched.substr(0, 4000);
-        EXPECT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(soldier)), 1);
+        // On failure, what the watcher printed about the soldier.
+        std::string about;
+        {
+            std::istringstream in(watched);
+            const std::string id = " " + std::to_string(soldier);
+            for (std::string text; std::getline(in, text) && about.size() < 3000;)
+                if (text.find("level") != std::string::npos || text.find(id + " ") != std::string::npos ||
+                    text.size() >= id.size() && text.compare(text.size() - id.size(), id.size(), id) == 0)
+                    about += text + "\n";
+        }
+        EXPECT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(soldier)), 1) << about;
         const std::vector<math::Vec3> seen = copyPositions(watched, soldier);
-        ASSERT_GT(seen.size(), 20u);
+        ASSERT_GT(seen.size(), 20u) << about;
         float copyWalked = 0.0f;
         for (std::size_t k = 1; k < seen.size(); ++k)
             copyWalked += flatDistance(seen[k], seen[k - 1]);
