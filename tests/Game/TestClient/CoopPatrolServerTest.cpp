@@ -11,6 +11,7 @@
 
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -95,19 +96,18 @@ std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
     return seen;
 }
 
-// The last object the client heard the player enter ("player P entered
-// N"); -1 when none.
-int enteredObject(const std::string& text, int playerId)
+// Whether the client heard the player enter the object ("player P
+// entered N").
+bool heardEntering(const std::string& text, int playerId, int objectId)
 {
     const std::string format = "player " + std::to_string(playerId) + " entered %d";
-    int object = -1;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         int entered = -1;
-        if (std::sscanf(line.c_str(), format.c_str(), &entered) == 1)
-            object = entered;
+        if (std::sscanf(line.c_str(), format.c_str(), &entered) == 1 && entered == objectId)
+            return true;
     }
-    return object;
+    return false;
 }
 
 // What a bot is doing, for a failure's message: its squad, its chosen
@@ -138,6 +138,8 @@ struct Walk {
     // The game time each patrol point was first reached (-1 not yet).
     std::vector<double> reached;
     float walked = 0.0f;
+    // The network id of the soldier it walked in (the server's), -1 none.
+    int soldierId = -1;
 };
 
 } // namespace
@@ -245,6 +247,12 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
             if (!h->levelBotView(w.playerId, &view) || view.vehicleHandle == -1)
                 continue;
             const math::Vec3 p(view.position[0], view.position[1], view.position[2]);
+            // Its soldier, as the server numbers it for the clients (a bot
+            // may also board a vehicle on its way).
+            world::IPlayer* player = world::g_playerManager->getPlayer(w.playerId);
+            world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
+            if (soldier && soldier->getNetworkable() && world::getWorldGame())
+                w.soldierId = world::getWorldGame()->getNetworkId(soldier->getNetworkable());
             if (!w.path.empty())
                 w.walked += flatDistance(p, w.path.back());
             w.path.push_back(p);
@@ -283,8 +291,9 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
     const std::string watched = game::test::readFile(watcherOut);
     for (std::size_t i = 0; i < walks.size(); ++i) {
         SCOPED_TRACE("Patrol" + std::to_string(i + 1));
-        const int soldier = enteredObject(watched, walks[i].playerId);
-        ASSERT_GE(soldier, 0) << watched.substr(0, 4000);
+        const int soldier = walks[i].soldierId;
+        ASSERT_GE(soldier, 0);
+        EXPECT_TRUE(heardEntering(watched, walks[i].playerId, soldier)) << watched.substr(0, 4000);
         // On failure, what the watcher printed about the soldier.
         std::string about;
         {
