@@ -121,7 +121,7 @@ def main():
     parser.add_argument("--bin", default=os.path.join(ROOT, "build", "release", "bin"))
     parser.add_argument("--minutes", type=float, default=20.0)
     parser.add_argument("--clients", type=int, default=63)
-    parser.add_argument("--port", type=int, default=29900)
+    parser.add_argument("--port", type=int, default=17567)
     parser.add_argument("--reference", type=int, default=0)
     args = parser.parse_args()
 
