@@ -56,6 +56,12 @@ bool CreatePlayerEvent::read(net::BitStream& stream)
     return finish(stream);
 }
 
+void CreatePlayerEvent::onDelivered(int& connectionId)
+{
+    if (IGameServerServices* server = findEventGameServer())
+        server->forceObjectUpdate(connectionId, networkId);
+}
+
 bool CreatePlayerEvent::execute()
 {
     IGameClient* client = g_gameClient;

@@ -22,6 +22,10 @@ public:
     CreatePlayerEvent(world::IPlayer& player, bool remote);
 
     int getTypeId() override { return kTypeId; }
+    // The client now knows the player: the server sends his state whole
+    // again, since what it sent before the client made the player was
+    // read for nobody.
+    void onDelivered(int& connectionId) override;
     bool execute() override;
     bool read(net::BitStream& stream) override;
     bool write(net::BitStream& stream) override;

@@ -317,7 +317,11 @@ TEST_F(GameEventExecuteTest, DeliveryTellsTheServerAndTheGuard)
         std::vector<std::string> engineEvents;
     };
     const std::uint8_t round[2] = {1, 2};
+    // A player's state read before his client knew him went to nobody.
+    auto* player = new CreatePlayerEvent();
+    player->networkId = 77;
     for (Delivered d : {Delivered{new CreateObjectEvent(1, 321, 1, math::Vec3(), math::Vec3()), {"forceObjectUpdate 4 321"}, {}},
+                        Delivered{player, {"forceObjectUpdate 4 77"}, {}},
                         Delivered{new CreateKitEvent(1, 654, 0, masks, math::Vec3()), {"forceObjectUpdate 4 654"}, {}},
                         Delivered{new PostRemoteEvent(6, 20, false, round, 2, 0.0f), {}, {"6/20 from 4 payload 1 2"}},
                         Delivered{new PostRemoteEvent(6, 19, false, round, 2, 0.0f), {}, {}},

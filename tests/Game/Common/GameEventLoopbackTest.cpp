@@ -238,7 +238,9 @@ TEST_F(GameEventLoopbackTest, EveryKindArrivesAsItWasSentInBothDirections)
     atClient.insert(atClient.end(), env.catcher.seen.begin(), env.catcher.seen.end());
     EXPECT_EQ(atClient, expectedAtClient);
     const std::string sid = std::to_string(id);
-    EXPECT_EQ(forced, (std::vector<std::string>{"forceObjectUpdate " + sid + " 500", "forceObjectUpdate " + sid + " 501",
+    // Both player creations make the player's state go whole again.
+    EXPECT_EQ(forced, (std::vector<std::string>{"forceObjectUpdate " + sid + " 4321", "forceObjectUpdate " + sid + " 4321",
+                                                "forceObjectUpdate " + sid + " 500", "forceObjectUpdate " + sid + " 501",
                                                 "forceObjectUpdate " + sid + " 600", "forceObjectUpdate " + sid + " 700"}));
 
     // Client to server.

@@ -275,14 +275,12 @@ protected:
 // on either side of him in a line. A strike marked on the squad then sends
 // each member beyond the marked circle within the mark's lifetime.
 // Disabled: on the hand-driven clock, with the strategic AIs stood down, it
-// passes in four runs of eight and fails, busy machine or not, in two ways
-// (not traced further): in three runs the client's copy of one of the last
-// bots' players reads squad 0 while the server's reads its squad, 30 s of
-// game time after the join (a ghosted player's squad that never reaches
-// the client?); in one run a member's walk to its escape point ends 30 m
-// from the mark, beside its side's base building. (Left
-// running, the side's strategic AI sent the escaping members along area
-// routes in the middle of their escape.)
+// fails in about one run of three at the strike: a member whose escape point
+// lies west or south of the mark, toward his side's base building, is still
+// walking his route to it (the point 45 m out, 15 to 40 m of path left) when
+// the mark's lifetime is out, once after coming back toward the mark on the
+// way. (Left running, the side's strategic AI sent the escaping members
+// along area routes in the middle of their escape.)
 TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
@@ -334,7 +332,25 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
                for (world::IPlayer* bot : bots)
                    t += std::to_string(dynamic_cast<game::Player*>(bot)->getSquadId()) + " ";
                return t;
-           }() << ")";
+           }() << ")" << [&] {
+               // What the client heard of each bot's player: its creation
+               // and the ghost entries of its state, in order.
+               std::string t;
+               for (world::IPlayer* bot : bots) {
+                   const std::string created = "player " + std::to_string(bot->getIndex()) + " created";
+                   const std::string ghost = "ghost " + std::to_string(bot->getIndex() + 1) + " ";
+                   t += "\n  bot " + std::to_string(bot->getIndex()) + ":";
+                   int shown = 0;
+                   for (std::size_t i = 0; i < commander->lines().size() && shown < 12; ++i) {
+                       const std::string& l = commander->lines()[i];
+                       if (l.rfind(created, 0) == 0 || l.rfind(ghost, 0) == 0) {
+                           t += " [" + std::to_string(i) + "] " + l + ";";
+                           ++shown;
+                       }
+                   }
+               }
+               return t;
+           }();
 
     ASSERT_TRUE(takeCommand());
     world::IObject* leaderSoldier = bots[0]->getDefaultVehicle();
@@ -408,6 +424,20 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
             const math::Vec3 r = bots[members[m]]->getDefaultVehicle()->getAbsolutePosition();
             text += "\n  copy " + std::to_string(c.x) + "/" + std::to_string(c.z) + " soldier " + std::to_string(r.x) +
                     "/" + std::to_string(r.z) + ", farthest from the mark " + std::to_string(farthest[m]);
+            // Where its route order runs and where its follower steers.
+            const int id = bots[members[m]]->getIndex();
+            float points[3 * 8] = {};
+            const int count = h->botAreaRoute(id, kSide, nullptr, nullptr, points, 8);
+            text += ", route " + std::to_string(count) + ":";
+            for (int p = 0; p < std::min(count, 8); ++p)
+                text += " " + std::to_string(points[3 * p]) + "/" + std::to_string(points[3 * p + 2]);
+            float steer[3] = {};
+            float remaining = 0.0f;
+            int detour = -1;
+            const int state = h->botSteeringPoint(id, steer, &remaining, &detour);
+            text += ", steering " + std::to_string(state) + " to " + std::to_string(steer[0]) + "/" +
+                    std::to_string(steer[2]) + " remaining " + std::to_string(remaining) + " detour " +
+                    std::to_string(detour);
         }
         return text;
     };
