@@ -30,6 +30,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     mobile = own.getMobile();
     inputs = bot.getPlayerInput();
     map = aerialHeightMap();
+    m_groundBelowRead = false;
     transform = own.getTransform();
     right = transform.getRow(0);
     up = transform.getRow(1);
@@ -49,9 +50,13 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     rollInput = game ? game->driveRollControl() : kNoInputIndex;
 }
 
-void FlightState::write(int input, float value) const
+float FlightState::groundBelow() const
 {
-    setInputValue(inputs, input, value);
+    if (!m_groundBelowRead) {
+        m_groundBelow = flight::groundHeight(map, pos);
+        m_groundBelowRead = true;
+    }
+    return m_groundBelow;
 }
 
 namespace flight {

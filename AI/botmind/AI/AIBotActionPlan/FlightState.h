@@ -7,6 +7,7 @@
 // rule. Also the heading of a direction and the aerial height map's
 // ground, shared by the helicopter, plane and air-transport steering.
 
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
@@ -47,7 +48,26 @@ struct FlightState {
     void read(const Bot& bot, ObjectInformation& own);
     // Writes the input under the mask rule (nothing for an index outside
     // 0 to 63, an unmarked input or a value that is not finite).
-    void write(int input, float value) const;
+    void write(int input, float value) const { setInputValue(inputs, input, value); }
+
+    // The height map's ground under the position (0 without a map) and the
+    // position's height above it, read from the map once a call: the
+    // look-ahead's first sample, taken at the position, keeps it.
+    float groundBelow() const;
+    float heightAboveGround() const { return pos.y - groundBelow(); }
+    // Keeps the ground read at a point as the ground below when the point
+    // lies over the position.
+    void keepGroundBelow(const math::Vec3& point, float ground) const
+    {
+        if (point.x == pos.x && point.z == pos.z) {
+            m_groundBelow = ground;
+            m_groundBelowRead = true;
+        }
+    }
+
+private:
+    mutable float m_groundBelow = 0.0f;
+    mutable bool m_groundBelowRead = false;
 };
 
 namespace flight {

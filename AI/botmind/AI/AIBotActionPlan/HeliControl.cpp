@@ -1,6 +1,7 @@
 #include "AI/AIBotActionPlan/HeliControl.h"
 
 #include "AI/AIBotActionPlan/FlightState.h"
+#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/Bot.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ void tiltAxis(const FlightState& s, Axis axis, float wantedTilt, float gain, flo
 
 bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 {
-    if (!bot.isAirborne() && flight::heightAboveGround(s.map, s.pos) > 5.0f)
+    if (!bot.isAirborne() && s.heightAboveGround() > 5.0f)
         bot.updateAirborneFlag();
     const float v = clamp((wantedAltitude - s.pos.y) / 5.0f, -1.0f, 1.0f) * 5.0f;
     const float t = clamp((v - s.vel.y) / 2.0f, -1.0f, 1.0f);
@@ -91,12 +92,21 @@ bool avoidTerrain(Bot&, const FlightState& s, float& highestGround)
     float lowest = 999999.0f;
     if (!tilted) {
         const int n = lookAheadSamples(lookSpeed);
+        // Kept in locals while the map is read: the caller's result is
+        // written once at the end.
+        const AerialHeightMap* map = s.map;
+        const math::Vec3 pos = s.pos;
+        const math::Vec3 fwd = s.fwd;
+        float highest = highestGround;
         for (int i = 0; i < n; ++i) {
-            const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float ground = flight::groundHeight(s.map, sample);
-            highestGround = std::max(highestGround, ground);
+            const math::Vec3 sample = pos + fwd * (static_cast<float>(i) * kLookAheadSpacing);
+            const float ground = map ? map->getHeight(sample.x, sample.z) : 0.0f;
+            if (i == 0)
+                s.keepGroundBelow(sample, ground);
+            highest = std::max(highest, ground);
             lowest = std::min(lowest, sample.y - ground);
         }
+        highestGround = highest;
         if (!(lowest < 5.0f && fs > 4.0f))
             return false;
     }
@@ -152,7 +162,7 @@ bool flyToWith(Bot& bot, const FlightState& s, const math::Vec3& target, float a
             brakeBySpeed(s, fv, h, 0.3f);
         return true;
     }
-    if (flight::heightAboveGround(s.map, s.pos) <= 5.0f)
+    if (s.heightAboveGround() <= 5.0f)
         return true;
     if (yawTowards(s, dir) > 45.0f) {
         brakeBySpeed(s, fv, 5.0f, 0.3f);
