@@ -59,6 +59,30 @@ float FlightState::groundBelow() const
     return m_groundBelow;
 }
 
+void FlightState::groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const
+{
+    float xs[kAheadBlock];
+    float zs[kAheadBlock];
+    count = std::min(count, kAheadBlock);
+    for (int k = 0; k < count; ++k) {
+        const math::Vec3 sample = pos + fwd * (static_cast<float>(first + k) * spacing);
+        xs[k] = sample.x;
+        heights[k] = sample.y;
+        zs[k] = sample.z;
+    }
+    if (map)
+        for (int k = 0; k < count; ++k)
+            grounds[k] = map->getHeight(xs[k], zs[k]);
+    else
+        for (int k = 0; k < count; ++k)
+            grounds[k] = 0.0f;
+    // The ground under a point over the position is the ground below.
+    if (first == 0 && count > 0 && xs[0] == pos.x && zs[0] == pos.z) {
+        m_groundBelow = grounds[0];
+        m_groundBelowRead = true;
+    }
+}
+
 namespace flight {
 
 float headingDegrees(const math::Vec3& direction)

@@ -55,15 +55,14 @@ struct FlightState {
     // look-ahead's first sample, taken at the position, keeps it.
     float groundBelow() const;
     float heightAboveGround() const { return pos.y - groundBelow(); }
-    // Keeps the ground read at a point as the ground below when the point
-    // lies over the position.
-    void keepGroundBelow(const math::Vec3& point, float ground) const
-    {
-        if (point.x == pos.x && point.z == pos.z) {
-            m_groundBelow = ground;
-            m_groundBelowRead = true;
-        }
-    }
+    // The look-ahead along the forward row: for the samples first to
+    // first + count - 1 (at most kAheadBlock), sample i at
+    // pos + fwd * (i * spacing), its height into heights and the map's
+    // ground under it into grounds. The points come first and the map
+    // reads after, so that no point is worked out between two reads. The
+    // first sample, at the position, is kept as the ground below.
+    static constexpr int kAheadBlock = 16;
+    void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
 
 private:
     mutable float m_groundBelow = 0.0f;

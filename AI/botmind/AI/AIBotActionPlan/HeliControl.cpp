@@ -1,7 +1,6 @@
 #include "AI/AIBotActionPlan/HeliControl.h"
 
 #include "AI/AIBotActionPlan/FlightState.h"
-#include "AI/AIPathFinding/NavMesh/AerialHeightMap.h"
 #include "AI/Main/Bot.h"
 
 #include <algorithm>
@@ -92,19 +91,16 @@ bool avoidTerrain(Bot&, const FlightState& s, float& highestGround)
     float lowest = 999999.0f;
     if (!tilted) {
         const int n = lookAheadSamples(lookSpeed);
-        // Kept in locals while the map is read: the caller's result is
-        // written once at the end.
-        const AerialHeightMap* map = s.map;
-        const math::Vec3 pos = s.pos;
-        const math::Vec3 fwd = s.fwd;
         float highest = highestGround;
-        for (int i = 0; i < n; ++i) {
-            const math::Vec3 sample = pos + fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float ground = map ? map->getHeight(sample.x, sample.z) : 0.0f;
-            if (i == 0)
-                s.keepGroundBelow(sample, ground);
-            highest = std::max(highest, ground);
-            lowest = std::min(lowest, sample.y - ground);
+        float heights[FlightState::kAheadBlock];
+        float grounds[FlightState::kAheadBlock];
+        for (int first = 0; first < n; first += FlightState::kAheadBlock) {
+            const int count = std::min(n - first, FlightState::kAheadBlock);
+            s.groundsAhead(kLookAheadSpacing, first, count, heights, grounds);
+            for (int k = 0; k < count; ++k) {
+                highest = std::max(highest, grounds[k]);
+                lowest = std::min(lowest, heights[k] - grounds[k]);
+            }
         }
         highestGround = highest;
         if (!(lowest < 5.0f && fs > 4.0f))
