@@ -8,7 +8,6 @@
 #include "AI/Main/MobileInformation.h"
 #include "AI/Interface/IAIControlInfo.h"
 #include "AI/Main/ObjectInformation.h"
-#include "Core/Math/Matrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,9 +31,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     inputs = bot.getPlayerInput();
     map = aerialHeightMap();
     m_groundBelowRead = false;
-    // The rows straight from the transform the object returns, with no
-    // copy of it kept.
-    const math::Mat4 transform = own.getTransform();
+    transform = own.getTransform();
     right = transform.getRow(0);
     up = transform.getRow(1);
     fwd = transform.getRow(2);

@@ -9,6 +9,7 @@
 
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/AIPlayerInputRecord.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
 namespace ai {
@@ -26,6 +27,7 @@ struct FlightState {
     PlayerInputRecord* inputs = nullptr;
     // The level's aerial height map; null without one.
     const AerialHeightMap* map = nullptr;
+    math::Mat4 transform;
     math::Vec3 right;
     math::Vec3 up;
     math::Vec3 fwd;
