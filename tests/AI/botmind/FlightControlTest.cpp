@@ -139,6 +139,42 @@ TEST_F(FlightControlTest, FlightStateReadsRowsVelocityAndBodyRates)
     EXPECT_FALSE(AirTransportControl::flyTo(*bot, math::Vec3(), 10.0f, math::Vec3()));
 }
 
+// The look-ahead's blocks give the map's ground under each sample point,
+// and the ground below the aircraft belongs to the read it came with.
+TEST_F(FlightControlTest, LookAheadBlocksReadTheMapUnderEachSampleAndTheGroundBelowFollowsEachRead)
+{
+    const AerialHeightMap& map = *aerialHeightMap();
+    const float ridge = map.getHeight(512.0f, 310.0f);
+    ASSERT_GT(ridge, 0.0f);
+    ASSERT_EQ(map.getHeight(512.0f, 250.0f), 0.0f);
+    // Facing +z from z = 250, samples 5 apart: the second block (samples
+    // 16 to 31, z 330 to 405) starts on the ridge.
+    place(math::Vec3(512.0f, 100.0f, 250.0f));
+    FlightState s = state();
+    float heights[FlightState::kAheadBlock];
+    float grounds[FlightState::kAheadBlock];
+    for (int first : {0, FlightState::kAheadBlock}) {
+        s.groundsAhead(5.0f, first, FlightState::kAheadBlock, heights, grounds);
+        for (int k = 0; k < FlightState::kAheadBlock; ++k) {
+            const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(first + k) * 5.0f);
+            EXPECT_EQ(heights[k], sample.y) << first + k;
+            EXPECT_EQ(grounds[k], map.getHeight(sample.x, sample.z)) << first + k;
+        }
+    }
+    EXPECT_EQ(grounds[0], ridge);
+    // The first block's first sample was the ground below.
+    EXPECT_FLOAT_EQ(s.heightAboveGround(), 100.0f);
+    // Read again over the ridge: the ground below is read anew, with or
+    // without a look-ahead.
+    place(math::Vec3(512.0f, 100.0f, 310.0f));
+    ASSERT_TRUE(s.read(*bot));
+    EXPECT_FLOAT_EQ(s.heightAboveGround(), 100.0f - ridge);
+    place(math::Vec3(512.0f, 100.0f, 250.0f));
+    ASSERT_TRUE(s.read(*bot));
+    s.groundsAhead(5.0f, 0, 1, heights, grounds);
+    EXPECT_FLOAT_EQ(s.heightAboveGround(), 100.0f);
+}
+
 TEST_F(FlightControlTest, HelicopterTables)
 {
     // Look-ahead samples: max(2 + trunc(0.01 s²), 5).

@@ -46,7 +46,7 @@ void tiltAxis(const FlightState& s, Axis axis, float wantedTilt, float gain, flo
 
 bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 {
-    if (!bot.isAirborne() && flight::heightAboveGround(s.map, s.pos) > 5.0f)
+    if (!bot.isAirborne() && s.heightAboveGround() > 5.0f)
         bot.updateAirborneFlag();
     const float c = clamp((wantedAltitude - s.pos.y) * 0.2f, -0.2f, 1.0f);
     s.write(s.throttleInput, clamp((c * 5.0f - s.vel.y) * 0.5f, -1.0f, 1.0f));
@@ -91,12 +91,19 @@ bool avoidTerrain(const FlightState& s, float& highestGround)
     float lowest = 999999.0f;
     if (!tilted) {
         const int n = lookAheadSamples(lookSpeed);
-        for (int i = 0; i < n; ++i) {
-            const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float clearance = flight::heightAboveGround(s.map, sample);
-            highestGround = std::max(highestGround, sample.y - clearance);
-            lowest = std::min(lowest, clearance);
+        float highest = highestGround;
+        float heights[FlightState::kAheadBlock];
+        float grounds[FlightState::kAheadBlock];
+        for (int first = 0; first < n; first += FlightState::kAheadBlock) {
+            const int count = std::min(n - first, FlightState::kAheadBlock);
+            s.groundsAhead(kLookAheadSpacing, first, count, heights, grounds);
+            for (int k = 0; k < count; ++k) {
+                const float clearance = heights[k] - grounds[k];
+                highest = std::max(highest, heights[k] - clearance);
+                lowest = std::min(lowest, clearance);
+            }
         }
+        highestGround = highest;
         if (!(lowest < 5.0f && lookSpeed > 4.0f))
             return false;
     }
@@ -131,7 +138,6 @@ bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math:
     const math::Vec3 flat(target.x - s.pos.x, 0.0f, target.z - s.pos.z);
     const float dist = std::sqrt(flat.lengthSquared());
     const math::Vec3 dir = dist < 0.001f ? math::Vec3(0.0f, 0.0f, 1.0f) : flat * (1.0f / dist);
-    const float hag = flight::heightAboveGround(s.map, s.pos);
     const math::Vec3 fwdFlat = flight::flatDirection(s.fwd);
     const float fa = math::Vec3::dot(fwdFlat, acceleration);
     const float fv = math::Vec3::dot(fwdFlat, s.vel);
@@ -153,7 +159,7 @@ bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math:
             hoverAt(s, target);
         return true;
     }
-    if (hag <= 5.0f)
+    if (s.heightAboveGround() <= 5.0f)
         return true;
     if (yawTowards(s, dir) > 45.0f) {
         brakeBySpeed(s, fv, 5.0f, 0.3f);

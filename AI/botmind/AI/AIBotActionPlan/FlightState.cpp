@@ -30,6 +30,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     mobile = own.getMobile();
     inputs = bot.getPlayerInput();
     map = aerialHeightMap();
+    m_groundBelowRead = false;
     transform = own.getTransform();
     right = transform.getRow(0);
     up = transform.getRow(1);
@@ -49,9 +50,37 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     rollInput = game ? game->driveRollControl() : kNoInputIndex;
 }
 
-void FlightState::write(int input, float value) const
+float FlightState::groundBelow() const
 {
-    setInputValue(inputs, input, value);
+    if (!m_groundBelowRead) {
+        m_groundBelow = flight::groundHeight(map, pos);
+        m_groundBelowRead = true;
+    }
+    return m_groundBelow;
+}
+
+void FlightState::groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const
+{
+    float xs[kAheadBlock];
+    float zs[kAheadBlock];
+    count = std::min(count, kAheadBlock);
+    for (int k = 0; k < count; ++k) {
+        const math::Vec3 sample = pos + fwd * (static_cast<float>(first + k) * spacing);
+        xs[k] = sample.x;
+        heights[k] = sample.y;
+        zs[k] = sample.z;
+    }
+    if (map)
+        for (int k = 0; k < count; ++k)
+            grounds[k] = map->getHeight(xs[k], zs[k]);
+    else
+        for (int k = 0; k < count; ++k)
+            grounds[k] = 0.0f;
+    // The ground under a point over the position is the ground below.
+    if (first == 0 && count > 0 && xs[0] == pos.x && zs[0] == pos.z) {
+        m_groundBelow = grounds[0];
+        m_groundBelowRead = true;
+    }
 }
 
 namespace flight {

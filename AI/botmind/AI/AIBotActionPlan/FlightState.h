@@ -7,6 +7,7 @@
 // rule. Also the heading of a direction and the aerial height map's
 // ground, shared by the helicopter, plane and air-transport steering.
 
+#include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/AIPlayerInputRecord.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
@@ -47,7 +48,25 @@ struct FlightState {
     void read(const Bot& bot, ObjectInformation& own);
     // Writes the input under the mask rule (nothing for an index outside
     // 0 to 63, an unmarked input or a value that is not finite).
-    void write(int input, float value) const;
+    void write(int input, float value) const { setInputValue(inputs, input, value); }
+
+    // The height map's ground under the position (0 without a map) and the
+    // position's height above it, read from the map once a call: the
+    // look-ahead's first sample, taken at the position, keeps it.
+    float groundBelow() const;
+    float heightAboveGround() const { return pos.y - groundBelow(); }
+    // The look-ahead along the forward row: for the samples first to
+    // first + count - 1 (at most kAheadBlock), sample i at
+    // pos + fwd * (i * spacing), its height into heights and the map's
+    // ground under it into grounds. The points come first and the map
+    // reads after, so that no point is worked out between two reads. The
+    // first sample, at the position, is kept as the ground below.
+    static constexpr int kAheadBlock = 16;
+    void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
+
+private:
+    mutable float m_groundBelow = 0.0f;
+    mutable bool m_groundBelowRead = false;
 };
 
 namespace flight {

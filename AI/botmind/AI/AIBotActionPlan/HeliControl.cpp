@@ -40,7 +40,7 @@ void tiltAxis(const FlightState& s, Axis axis, float wantedTilt, float gain, flo
 
 bool holdAltitude(Bot& bot, const FlightState& s, float wantedAltitude)
 {
-    if (!bot.isAirborne() && flight::heightAboveGround(s.map, s.pos) > 5.0f)
+    if (!bot.isAirborne() && s.heightAboveGround() > 5.0f)
         bot.updateAirborneFlag();
     const float v = clamp((wantedAltitude - s.pos.y) / 5.0f, -1.0f, 1.0f) * 5.0f;
     const float t = clamp((v - s.vel.y) / 2.0f, -1.0f, 1.0f);
@@ -91,12 +91,18 @@ bool avoidTerrain(Bot&, const FlightState& s, float& highestGround)
     float lowest = 999999.0f;
     if (!tilted) {
         const int n = lookAheadSamples(lookSpeed);
-        for (int i = 0; i < n; ++i) {
-            const math::Vec3 sample = s.pos + s.fwd * (static_cast<float>(i) * kLookAheadSpacing);
-            const float ground = flight::groundHeight(s.map, sample);
-            highestGround = std::max(highestGround, ground);
-            lowest = std::min(lowest, sample.y - ground);
+        float highest = highestGround;
+        float heights[FlightState::kAheadBlock];
+        float grounds[FlightState::kAheadBlock];
+        for (int first = 0; first < n; first += FlightState::kAheadBlock) {
+            const int count = std::min(n - first, FlightState::kAheadBlock);
+            s.groundsAhead(kLookAheadSpacing, first, count, heights, grounds);
+            for (int k = 0; k < count; ++k) {
+                highest = std::max(highest, grounds[k]);
+                lowest = std::min(lowest, heights[k] - grounds[k]);
+            }
         }
+        highestGround = highest;
         if (!(lowest < 5.0f && fs > 4.0f))
             return false;
     }
@@ -152,7 +158,7 @@ bool flyToWith(Bot& bot, const FlightState& s, const math::Vec3& target, float a
             brakeBySpeed(s, fv, h, 0.3f);
         return true;
     }
-    if (flight::heightAboveGround(s.map, s.pos) <= 5.0f)
+    if (s.heightAboveGround() <= 5.0f)
         return true;
     if (yawTowards(s, dir) > 45.0f) {
         brakeBySpeed(s, fv, 5.0f, 0.3f);
