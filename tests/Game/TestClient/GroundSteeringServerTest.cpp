@@ -69,6 +69,10 @@ struct Course {
     std::vector<math::Vec3> aims;
     // Where the vehicle stood every second of steps.
     std::vector<math::Vec3> walked;
+    // Steps the bot drove something other than the vehicle it started in
+    // (it left the seat or died), and where that first happened.
+    int elsewhere = 0;
+    math::Vec3 leftAt;
 };
 
 // Whether the point lies inside the object's box seen from above.
@@ -150,6 +154,11 @@ protected:
                 course.mostNearby = std::max(course.mostNearby, step.hooks.botFollowerUpkeep(step.playerId));
             } else {
                 course.mostNearby = std::max(course.mostNearby, step.hooks.groundCollectNearby(step.playerId));
+            }
+            if (step.vehicle != vehicle) {
+                if (course.elsewhere++ == 0)
+                    course.leftAt = vehicle->getAbsolutePosition();
+                return;
             }
             const math::Vec3 p = step.vehicle->getAbsolutePosition();
             if (step.step % 30 == 0)
@@ -243,6 +252,9 @@ protected:
         text << "; steering points";
         for (std::size_t i = 0; i < course.aims.size() && i < 24; ++i)
             text << " (" << course.aims[i].x << ", " << course.aims[i].z << ")";
+        if (course.elsewhere > 0)
+            text << "; out of the vehicle for " << course.elsewhere << " steps, first at (" << course.leftAt.x << ", "
+                 << course.leftAt.z << ")";
         text << "; walked";
         for (std::size_t i = 0; i < course.walked.size() && i < 60; ++i)
             text << " (" << course.walked[i].x << ", " << course.walked[i].z << ")";
@@ -437,7 +449,7 @@ TEST_F(GroundSteeringTankCourseTest, TheTanksPathKeepsOutOfAKnownMine)
 // path follower, given the point after that, plans round the marked
 // polygons: none of its waypoints lies in the zone, the tank steered along
 // its points never enters it (so never sets the mine off) and arrives.
-TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTanksNextPathKeepsOutOfAMineAPlayerLaid)
+TEST_F(GroundSteeringTankCourseTest, TheTanksNextPathKeepsOutOfAMineAPlayerLaid)
 {
     ASSERT_TRUE(startCoopLayout());
     const ai::test::BotmindTestHooks* h = hooks();
@@ -519,6 +531,17 @@ TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTanksNextPathKeepsOutOfAMineAPl
     EXPECT_GT(marked, 0) << "the danger zone covers no polygon";
     EXPECT_EQ(mined, marked) << "marked polygons that do not read the mined material";
 
+    // The way round the marked polygons passes over the level's ladder,
+    // which the vehicle map does not cut out and on which the tank can
+    // turn over: it is taken away, so the course shows the mine's effect.
+    std::vector<world::IObject*> ladders;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && entry.second->getTemplate() && entry.second->getTemplate()->getName() == "sample_ladder")
+            ladders.push_back(entry.second);
+    for (world::IObject* ladder : ladders)
+        world::g_objectManager->deleteObject(ladder);
+    run([] { return false; }, 0.5);
+
     // The bot's next path, planned now.
     Course course;
     course.watchPoint = true;
@@ -527,6 +550,7 @@ TEST_F(GroundSteeringTankCourseTest, DISABLED_TheTanksNextPathKeepsOutOfAMineAPl
     // for its turns and a loaded machine's slower steps.
     EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 150.0, course, nullptr, true))
         << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
+    EXPECT_EQ(course.elsewhere, 0) << "the bot left the tank";
     EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
     EXPECT_GT(course.closestWaypointToPoint, 9.0f)
         << "a waypoint at (" << course.closestWaypoint.x << ", " << course.closestWaypoint.z << ") lies in the zone";
