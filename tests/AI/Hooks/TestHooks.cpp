@@ -18,6 +18,7 @@
 #include "LevelRecordsHooks.h"
 #include "RelayHooks.h"
 #include "RadioHooks.h"
+#include "MinePathHooks.h"
 
 #include <limits>
 
@@ -913,7 +914,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // Squad orders relayed to the bots.
                                            &ai::test::squadAdapterOrder,
                                            // The team radio.
-                                           &ai::test::botHeardMessage};
+                                           &ai::test::botHeardMessage,
+                                           // A path planned round a mine.
+                                           &ai::test::botFollowerWaypoints, &ai::test::minedPolygons};
 
 } // namespace
 

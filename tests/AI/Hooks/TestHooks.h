@@ -529,6 +529,14 @@ struct BotmindTestHooks {
     // message of the kind from the sender (-1 any), 0 when not, -1 without
     // a bot or its radio.
     int (*botHeardMessage)(int playerId, int kind, int sender);
+    // ---- A path planned round a mine (MinePathHooks.h): the follower's
+    // waypoints (x, y, z of up to capacity; the one it steers to in
+    // current), answering the count it holds (-1 without a follower); the
+    // mine's marked polygons on its first placement's island in the map set
+    // that read the mined material (the marked count in marked; -1 while
+    // pending or unknown, -2 without a mine manager).
+    int (*botFollowerWaypoints)(int playerId, float* points, int capacity, int* current);
+    int (*minedPolygons)(int mineId, int set, int* marked);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

@@ -5,7 +5,9 @@
 
 #include "tests/AI/Support/BotDriver.h"
 
+#include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameServer/GameServer.h"
+#include "Game/Objects/Game/ISoldier.h"
 #include "Scene/Object/IObjectTemplateManager.h"
 
 #include <gtest/gtest.h>
@@ -57,10 +59,20 @@ struct Course {
     math::Vec3 point;
     float closestToPoint = 1e9f;
     int mostWaypoints = 0;
+    // The closest any waypoint the follower held came to the point, and
+    // where that waypoint lay.
+    float closestWaypointToPoint = 1e9f;
+    math::Vec3 closestWaypoint;
     // Times the follower was given its destination again.
     int replans = 0;
     // The follower's steering points as they changed.
     std::vector<math::Vec3> aims;
+    // Where the vehicle stood every second of steps.
+    std::vector<math::Vec3> walked;
+    // Steps the bot drove something other than the vehicle it started in
+    // (it left the seat or died), and where that first happened.
+    int elsewhere = 0;
+    math::Vec3 leftAt;
 };
 
 // Whether the point lies inside the object's box seen from above.
@@ -125,11 +137,32 @@ protected:
                 step.hooks.updatePathFinding(0.005);
                 step.hooks.botFollowerStep(step.playerId, &waypoints);
                 course.mostWaypoints = std::max(course.mostWaypoints, waypoints);
+                if (course.watchPoint) {
+                    constexpr int kHeld = 64;
+                    float points[3 * kHeld];
+                    int current = 0;
+                    const int held = std::min(step.hooks.botFollowerWaypoints(step.playerId, points, kHeld, &current),
+                                              kHeld);
+                    for (int i = 0; i < held; ++i) {
+                        const math::Vec3 w(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+                        if (flatDistance(w, course.point) < course.closestWaypointToPoint) {
+                            course.closestWaypointToPoint = flatDistance(w, course.point);
+                            course.closestWaypoint = w;
+                        }
+                    }
+                }
                 course.mostNearby = std::max(course.mostNearby, step.hooks.botFollowerUpkeep(step.playerId));
             } else {
                 course.mostNearby = std::max(course.mostNearby, step.hooks.groundCollectNearby(step.playerId));
             }
+            if (step.vehicle != vehicle) {
+                if (course.elsewhere++ == 0)
+                    course.leftAt = vehicle->getAbsolutePosition();
+                return;
+            }
             const math::Vec3 p = step.vehicle->getAbsolutePosition();
+            if (step.step % 30 == 0)
+                course.walked.push_back(p);
             if (course.watchPoint)
                 course.closestToPoint = std::min(course.closestToPoint, flatDistance(p, course.point));
             if (obstacle) {
@@ -219,6 +252,12 @@ protected:
         text << "; steering points";
         for (std::size_t i = 0; i < course.aims.size() && i < 24; ++i)
             text << " (" << course.aims[i].x << ", " << course.aims[i].z << ")";
+        if (course.elsewhere > 0)
+            text << "; out of the vehicle for " << course.elsewhere << " steps, first at (" << course.leftAt.x << ", "
+                 << course.leftAt.z << ")";
+        text << "; walked";
+        for (std::size_t i = 0; i < course.walked.size() && i < 60; ++i)
+            text << " (" << course.walked[i].x << ", " << course.walked[i].z << ")";
         return text.str();
     }
 
@@ -399,6 +438,127 @@ TEST_F(GroundSteeringTankCourseTest, TheTanksPathKeepsOutOfAKnownMine)
         << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
     EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
     EXPECT_GT(course.closestToPoint, 9.0f) << describe(tank, target, course, *driver);
+}
+
+// Ann of team 1 joins over UDP with her side's engineer kit, stands 25 m out
+// on the straight line from a tank, at whose wheel sits a bot of team 2, to
+// a point 80 m east of it, and lays a vehicle mine with the kit's mine layer
+// (weapon key 7) as a player does, holding fire. The game reports the mine
+// to the AI's mine manager, which places it on the vehicle map once it has
+// settled and marks the polygons of its 9 m danger zone as mined. The bot's
+// path follower, given the point after that, plans round the marked
+// polygons: none of its waypoints lies in the zone, the tank steered along
+// its points never enters it (so never sets the mine off) and arrives.
+TEST_F(GroundSteeringTankCourseTest, TheTanksNextPathKeepsOutOfAMineAPlayerLaid)
+{
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    // Ann joins first: the first player to join restarts the round, which
+    // would respawn a bot spawned before.
+    testclient::TestClient& layer = join("Ann", false, 1, game::KTEngineer);
+    world::IPlayer* ann = spawnedPlayer(layer);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_EQ(ann->getTeam(), 1);
+    ASSERT_EQ(ann->getKitIndex(), game::KTEngineer) << "the server did not take the kit her client chose";
+    // Her client leaves the free camera for her soldier's own, as a
+    // player's client does once he is spawned (the mine layer sets its
+    // mine down from where she looks).
+    auto* annPlayer = dynamic_cast<game::Player*>(ann);
+    ASSERT_NE(annPlayer, nullptr);
+    if (annPlayer->isFreeCameraActive())
+        layer.sendFreeCameraToggle();
+    ASSERT_TRUE(run([&] { return !annPlayer->isFreeCameraActive(); }, 5.0)) << "the free camera stayed on";
+
+    std::string why;
+    ai::test::BotDriver* driver = seated("sample_tank", why);
+    if (!driver && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_NE(driver, nullptr) << why;
+    ASSERT_EQ(driver->team, 2) << "the game put the bot on Ann's side";
+    // The search slots the AI's main loop would make.
+    ASSERT_GE(h->startPathFinding(), 1);
+    world::IObject* tank = driver->player->getVehicle();
+    const math::Vec3 target = tank->getAbsolutePosition() + math::Vec3(80.0f, 0.0f, 0.0f);
+    const math::Vec3 layAt = tank->getAbsolutePosition() + math::Vec3(25.0f, 0.0f, 0.0f);
+
+    // Ann at the spot, the mine layer in her hands, fire held until the
+    // mine is out.
+    world::IObject* annSoldier = ann->getVehicle();
+    const math::Mat4 annSpawn = annSoldier->getAbsoluteTransformation();
+    math::Mat4 there = annSpawn;
+    there.setTranslation(math::Vec3(layAt.x, annSpawn.getTranslation().y, layAt.z));
+    annSoldier->setAbsoluteTransformation(there);
+    selectWeapon(layer, 7);
+    world::IObject* inHands = game::asGameSoldier(annSoldier)->getItemInHands();
+    ASSERT_TRUE(inHands && inHands->getTemplate()->getName() == "sample_mine_layer")
+        << "weapon key 7 of the engineer kit gave " << (inHands ? inHands->getTemplate()->getName() : "nothing");
+    const auto minesLaid = [] {
+        std::vector<world::IObject*> found;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (object && !object->isObjectDestroyed() && object->getTemplate() &&
+                object->getTemplate()->getName() == "sample_vehicle_mine")
+                found.push_back(object);
+        }
+        return found;
+    };
+    game::PlayerInput& input = clientInput[&layer];
+    input.setValid(game::PIFire, true);
+    input.setValue(game::PIFire, 1.0f);
+    const bool laid = run([&] { return !minesLaid().empty(); }, 5.0);
+    input.setValue(game::PIFire, 0.0f);
+    ASSERT_TRUE(laid) << "no mine was laid";
+    // Left to settle on the ground and arm; Ann goes back to where she
+    // spawned, off the tank's way.
+    run([] { return false; }, 3.0);
+    annSoldier->setAbsoluteTransformation(annSpawn);
+    const std::vector<world::IObject*> mines = minesLaid();
+    ASSERT_EQ(mines.size(), 1u);
+    const std::uint32_t mineId = mines.front()->getObjectId();
+    const math::Vec3 lying = mines.front()->getAbsolutePosition();
+    ASSERT_LT(flatDistance(lying, layAt), 3.0f) << "the mine lies before Ann's feet";
+
+    // The mine manager holds it where it lies, on the vehicle map, its
+    // covered polygons marked as mined.
+    float held[3] = {};
+    ASSERT_TRUE(run([&] { return h->mineLocation(static_cast<int>(mineId), held) >= 0; }, 10.0))
+        << "the mine manager holds no mine " << mineId;
+    const math::Vec3 zone(held[0], held[1], held[2]);
+    EXPECT_LT(flatDistance(zone, lying), 1.0f);
+    int marked = 0;
+    const int mined = h->minedPolygons(static_cast<int>(mineId), 1, &marked);
+    EXPECT_GT(marked, 0) << "the danger zone covers no polygon";
+    EXPECT_EQ(mined, marked) << "marked polygons that do not read the mined material";
+
+    // The way round the marked polygons passes over the level's ladder,
+    // which the vehicle map does not cut out and on which the tank can
+    // turn over: it is taken away, so the course shows the mine's effect.
+    std::vector<world::IObject*> ladders;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && entry.second->getTemplate() && entry.second->getTemplate()->getName() == "sample_ladder")
+            ladders.push_back(entry.second);
+    for (world::IObject* ladder : ladders)
+        world::g_objectManager->deleteObject(ladder);
+    run([] { return false; }, 0.5);
+
+    // The bot's next path, planned now.
+    Course course;
+    course.watchPoint = true;
+    course.point = zone;
+    // The way round is some 120 m; 150 s of game time leaves the tank room
+    // for its turns and a loaded machine's slower steps.
+    EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 150.0, course, nullptr, true))
+        << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
+    EXPECT_EQ(course.elsewhere, 0) << "the bot left the tank";
+    EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
+    EXPECT_GT(course.closestWaypointToPoint, 9.0f)
+        << "a waypoint at (" << course.closestWaypoint.x << ", " << course.closestWaypoint.z << ") lies in the zone";
+    EXPECT_GT(course.closestToPoint, 9.0f) << describe(tank, target, course, *driver);
+    // The tank never set it off.
+    world::IObject* mine = world::g_objectManager->getObjectById(mineId);
+    EXPECT_TRUE(mine && !mine->isObjectDestroyed()) << "the mine went off";
+    EXPECT_TRUE(driver->player->isAlive());
 }
 
 } // namespace

@@ -142,12 +142,14 @@ protected:
         return done();
     }
     // eventsOnCopies: the events the client carries out act on its copies.
-    // team: asks for that team and its first spawn group once playing.
-    TestClient& join(const std::string& name, bool eventsOnCopies = false, int team = 0)
+    // team: asks for that team and its first spawn group once playing;
+    // kit: the kit of that team he spawns with (below 0: the default).
+    TestClient& join(const std::string& name, bool eventsOnCopies = false, int team = 0, int kit = -1)
     {
         ClientOptions options;
         options.player.name = name;
         options.team = team;
+        options.kit = kit;
         options.spawnAtTeamGroup = team > 0;
         options.keepCopies = true;
         options.eventsOnCopies = eventsOnCopies;

@@ -727,6 +727,7 @@ bool TestClient::step(std::uint32_t nowMs)
         m_groupRetryAt = 0;
         if (m_options.team >= 1)
             sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+        sendKitChoice();
         sendSpawnGroupChoice();
     }
     // The events this client executes reach it as the process's game
@@ -845,9 +846,18 @@ void TestClient::sendSpawnChoices()
 {
     if (m_options.team >= 1)
         sendPostRemote(core::kEventCategoryNetwork, kPostSelectTeam, m_options.team);
+    sendKitChoice();
     m_chosenGroup = 0;
     m_groupRefusals = 0;
     sendSpawnGroupChoice();
+}
+
+void TestClient::sendKitChoice()
+{
+    // The server takes a kit of the player's team only: it follows the
+    // team choice on the same ordered stream.
+    if (m_options.team >= 1 && m_options.kit >= 0)
+        sendKit(m_options.kit);
 }
 
 void TestClient::sendSpawnGroupChoice()

@@ -107,6 +107,10 @@ struct ClientOptions {
     int team = 0;
     int spawnGroup = 0;
     bool spawnAtTeamGroup = false;
+    // With a team: the kit (an index of the team's kits, as "kit N") asked
+    // for after the team and before the group, so that the first spawn
+    // carries it; below 0 asks for none (the server's default kit).
+    int kit = -1;
     // The events it executes find objects by network id among its copies
     // (as in a client program), not among the objects of a server in the
     // same process (needs keepCopies).
@@ -155,8 +159,10 @@ public:
     // An engine event with a 32-bit value (a client's choice of team or
     // spawn group).
     void sendPostRemote(int channel, int eventId, std::int32_t value);
-    // The team and spawn group of the options, as chosen at the start.
+    // The team, kit and spawn group of the options, as chosen at the start.
     void sendSpawnChoices();
+    // The kit of the options, when it names one and a team.
+    void sendKitChoice();
     // The spawn group of the options, or the team's next one after the
     // group last asked for.
     void sendSpawnGroupChoice();
