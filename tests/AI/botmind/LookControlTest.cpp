@@ -300,6 +300,80 @@ TEST_F(LookControlTest, SoldierAndFreeLookModesBuildTheirCombiners)
     EXPECT_NEAR(player.input.values[PIYaw], 0.8408964f, 1e-5f);
 }
 
+// Running (sprint held), the merger turns the look towards the movement
+// with the look steering's horizontal input (index 0 here), one way for a
+// move to the right and the other for one to the left, none straight
+// ahead; it keeps running while the view is within 40 degrees of the way,
+// walks while it turns further, and stops while it turns near its look
+// target. The errors it leaves are the next step's previous errors, so a
+// held error steers harder on its first step (the rate term) than after.
+TEST_F(LookControlTest, ARunningSoldiersMergerTurnsItsLookTowardsTheMovement)
+{
+    controls.kP = -7.0f;
+    controls.kD = -1.0f;
+    const int horizontal = 0;
+    markInput(player.input, PIThrottle);
+    markInput(player.input, PISprint);
+    markInput(player.input, horizontal);
+    bool ok = false, finished = false;
+    struct Step {
+        float turn, throttle, sprint;
+    };
+    auto stepWith = [&](BAPAMergeSoldierInputs& merge, const math::Vec2& move) {
+        player.input.values[PIThrottle] = 1.0f;
+        player.input.values[PISprint] = 1.0f;
+        player.input.values[horizontal] = 0.0f;
+        look().setMoveDirection(move);
+        merge.execute(*bot, ok, finished);
+        EXPECT_TRUE(ok && finished);
+        return Step{player.input.values[horizontal], player.input.values[PIThrottle], player.input.values[PISprint]};
+    };
+    // The look target far ahead: the soldier runs on.
+    look().setLookTarget(math::Vec3(0.0f, 0.0f, 100.0f), -1);
+    float rightTurn = 0.0f;
+    {
+        BAPAMergeSoldierInputs merge(0);
+        const Step right = stepWith(merge, math::Vec2(1.0f, 0.0f));
+        const Step left = stepWith(merge, math::Vec2(-1.0f, 0.0f));
+        rightTurn = right.turn;
+        EXPECT_NE(right.turn, 0.0f);
+        EXPECT_LT(right.turn * left.turn, 0.0f) << right.turn << " " << left.turn;
+        // A quarter turn away: walking on while turning, no sprint.
+        EXPECT_FLOAT_EQ(right.throttle, 1.0f);
+        EXPECT_FLOAT_EQ(right.sprint, 0.0f);
+        const Step ahead = stepWith(merge, math::Vec2(0.0f, 1.0f));
+        EXPECT_FLOAT_EQ(ahead.throttle, 1.0f);
+        EXPECT_FLOAT_EQ(ahead.sprint, 1.0f);
+        // The rate term of the step before (the left turn's error) is all
+        // that is left facing the way.
+        EXPECT_FLOAT_EQ(merge.getLookYaw(), 0.0f);
+        EXPECT_FLOAT_EQ(stepWith(merge, math::Vec2(0.0f, 1.0f)).turn, 0.0f);
+    }
+    {
+        // 0.1 rad to the right, held for two steps.
+        BAPAMergeSoldierInputs merge(0);
+        const math::Vec2 slightly(std::sin(0.1f), std::cos(0.1f));
+        const Step first = stepWith(merge, slightly);
+        EXPECT_NEAR(std::fabs(merge.getLookYaw()), 0.1f, 1e-4f);
+        const Step second = stepWith(merge, slightly);
+        EXPECT_NEAR(std::fabs(first.turn), 0.8f, 1e-3f);
+        EXPECT_NEAR(std::fabs(second.turn), 0.7f, 1e-3f);
+        EXPECT_GT(first.turn * second.turn, 0.0f);
+        EXPECT_GT(first.turn * rightTurn, 0.0f);
+    }
+    // The look target 3 m ahead: the soldier stands while it turns more
+    // than 5 degrees, and runs (not sprinting: within 4 m) once it faces
+    // the way.
+    look().setLookTarget(math::Vec3(0.0f, 0.0f, 3.0f), -1);
+    BAPAMergeSoldierInputs merge(0);
+    const Step turning = stepWith(merge, math::Vec2(1.0f, 0.0f));
+    EXPECT_NE(turning.turn, 0.0f);
+    EXPECT_FLOAT_EQ(turning.throttle, 0.0f);
+    const Step facing = stepWith(merge, math::Vec2(0.0f, 1.0f));
+    EXPECT_FLOAT_EQ(facing.throttle, 1.0f);
+    EXPECT_FLOAT_EQ(facing.sprint, 0.0f);
+}
+
 TEST_F(LookControlTest, ModesKeepTheirOwnStatementAndReplaceAnothersWithTheList)
 {
     TurretLookMode turret;

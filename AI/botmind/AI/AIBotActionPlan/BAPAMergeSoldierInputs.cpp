@@ -2,6 +2,8 @@
 
 #include "AI/AIBotActionPlan/BAPStatementType.h"
 #include "AI/AIBotActionPlan/LookController.h"
+#include "AI/AIBotActionPlan/MouseTurretControl.h"
+#include "AI/AIBotActionPlan/MouseTurretInterpreters.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/IAIPlayer.h"
@@ -88,15 +90,23 @@ void BAPAMergeSoldierInputs::run(Bot& bot, bool sprinting)
     const math::Vec3 view = controls ? controls->getViewTransform().getRow(2) : own->getForwardAxis();
     const math::Vec2& move = look->getMoveDirection();
 
-    // The pitch and yaw that face the movement direction, and how far the
-    // view's heading lies from it.
-    const float moveYaw = std::atan2(move.x, move.y);
-    const float viewYaw = std::atan2(view.x, view.z);
-    float difference = std::fabs(moveYaw - viewYaw);
-    if (difference > 3.14159265f)
-        difference = 2.0f * 3.14159265f - difference;
-    m_lookYaw = moveYaw;
-    m_lookPitch = 0.0f;
+    // The pitch and yaw errors between the view and the movement direction
+    // (level), and the look turned towards it as a player turns with the
+    // mouse; the errors are kept for the next step's rate term.
+    const math::Vec3 direction = flatUnit(math::Vec3(move.x, 0.0f, move.y));
+    float difference = 0.0f;
+    if (direction.x != 0.0f || direction.z != 0.0f) {
+        const float pitchError = aim_errors::pitchError(view, direction);
+        const float yawError = aim_errors::yawError(view, direction);
+        if (std::isfinite(pitchError) && std::isfinite(yawError)) {
+            if (controls)
+                MouseTurretControl::steerLook(bot, pitchError, m_lookPitch, yawError, m_lookYaw, *controls, input,
+                                              0.0f, 0.0f, 0.0f);
+            m_lookPitch = pitchError;
+            m_lookYaw = yawError;
+            difference = std::fabs(yawError);
+        }
+    }
 
     float d2 = 0.0f;
     bool follow = false;

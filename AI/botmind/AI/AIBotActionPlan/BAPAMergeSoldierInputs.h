@@ -3,10 +3,12 @@
 // look controller's move direction) into stick inputs relative to its
 // view. Walking, the throttle's magnitude is split into a forward input
 // (PIThrottle) and a side input (PIYaw), each sign(f) * sqrt(|f|) of the
-// direction's share; sprinting (or in pose 4) the soldier runs straight
-// ahead while its view is within 40 degrees of the movement (5 degrees to
-// start), or while it follows a player's unit within 3 m. Finishes in one
-// step.
+// direction's share; sprinting (or in pose 4) the soldier turns its look
+// towards the movement with the mouse-turret look steering and runs
+// straight ahead while its view is within 40 degrees of the movement (5
+// degrees to start), or while it follows a player's unit within 3 m.
+// Finishes in one step; the look errors it leaves are the next step's
+// previous errors.
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 
