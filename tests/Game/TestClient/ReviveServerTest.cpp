@@ -180,11 +180,7 @@ protected:
 // crouches beside him and touches him with its revive tool; he is up again in his own
 // soldier, and a watching client sees his soldier's health line rise from
 // nothing.
-// Disabled: the medic chooses to revive, selects its revive tool, runs to
-// within 0.5 m of him and crouches, yet his hit points stay where they
-// were: no spark fired at him lying at the medic's feet reaches his
-// soldier.
-TEST_F(ReviveServerTest, DISABLED_AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
+TEST_F(ReviveServerTest, AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
 {
     ASSERT_TRUE(start());
     for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"}) {
