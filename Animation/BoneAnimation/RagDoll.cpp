@@ -116,6 +116,11 @@ void RagDoll::initFromSkeleton(const math::Mat4& worldTransform, const Vec3& vel
         particle.networked = wanted && m_definition.particleOfBone(bone) == static_cast<int>(i);
         m_particles.push_back(particle);
     }
+    // The body starts where it fell: a ragdoll that never moves (a
+    // definition without constraints or without a middle particle) reports
+    // that place, not the world's origin, to the soldier who follows it.
+    const int mid = particleOfBone(RagDollDefinition::kMiddleBone);
+    m_lastMidPosition = mid >= 0 ? m_particles[static_cast<std::size_t>(mid)].position : worldTransform.getTranslation();
 }
 
 const Vec3& RagDoll::update(float dt)

@@ -100,7 +100,10 @@ public:
         return team == 1 || team == 2 ? team : 0;
     }
     bool isManDown(world::IPlayer* player) override { return player && player->isManDown(); }
-    bool canHitInactiveSoldiers(world::IObject*) override { return false; }
+    bool canHitInactiveSoldiers(world::IObject* projectile) override
+    {
+        return projectileDamagesManDownSoldiers(projectile);
+    }
     float getDamageFactor(world::IObject*) override { return 1.0f; }
     void applyDamage(world::IObject* damaged, float amount, world::IObject* attacker,
                      const math::Vec3& position) override

@@ -33,4 +33,10 @@ void projectileSetActiveDefenseHit(world::IObject* projectile)
         p->setActiveDefenseHit();
 }
 
+bool projectileDamagesManDownSoldiers(world::IObject* projectile)
+{
+    GenericProjectile* p = asGenericProjectile(projectile);
+    return p && p->getProjectileTemplate()->getDamageMandownSoldiers();
+}
+
 } // namespace game

@@ -298,6 +298,31 @@ TEST(RagDollCreation, InheritedVelocityIsCappedAndCarriedIntoTheFirstStep)
     }
 }
 
+// A ragdoll that cannot move (no distance constraint, or no middle
+// particle) reports where the body fell, never the world's origin: the
+// soldier who follows it stays there.
+TEST(RagDollCreation, ARagdollThatCannotMoveReportsWhereTheBodyFell)
+{
+    math::Mat4 world;
+    world.m[12] = 4.0f;
+    world.m[13] = 1.0f;
+    world.m[14] = -12.0f;
+    struct Case {
+        const char* what;
+        std::initializer_list<std::pair<int, float>> bones;
+    };
+    for (const Case& c : {Case{"a middle particle", {{1, 1.f}, {6, 1.f}}}, Case{"no middle particle", {{1, 1.f}}},
+                          Case{"no particle", {}}}) {
+        RagDollDefinition definition;
+        anim::test::addParticles(definition, c.bones);
+        RagDoll ragdoll(definition, nullptr);
+        ragdoll.initFromSkeleton(world, Vec3());
+        EXPECT_EQ(Vec3(4, 1, -12), ragdoll.getLastMidPosition()) << c.what;
+        EXPECT_EQ(Vec3(4, 1, -12), ragdoll.update(-1.0f)) << c.what;
+        EXPECT_EQ(Vec3(4, 1, -12), ragdoll.update(0.05f)) << c.what;
+    }
+}
+
 TEST(RagDollCreation, NetworkedBonesFollowTheEnableMask)
 {
     RagDollDefinition definition;

@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "ServerJoinFixture.h"
 
+#include "Core/SimulationClock.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ServerGameLogic.h"
@@ -53,13 +54,21 @@ protected:
         return startCoopLayout(6) && h && h->startPathFinding() >= 1;
     }
 
+    // The bots decide once per simulation step, as the server's own AI
+    // update does: a frame may run no step, and a button a plan presses
+    // for one decision must reach the game before the next decision
+    // writes over it.
     template <class Done>
     bool stepUntil(Done done, double seconds)
     {
         const ai::test::BotmindTestHooks* h = hooks();
+        unsigned stepped = core::getTick() - 1;
         return run([&] {
-            h->stepBots();
-            h->updatePathFinding(1.0 / 30.0 * 0.2);
+            if (core::getTick() != stepped) {
+                stepped = core::getTick();
+                h->stepBots();
+                h->updatePathFinding(1.0 / 30.0 * 0.2);
+            }
             return done();
         }, seconds);
     }
@@ -171,15 +180,7 @@ protected:
 // crouches beside him and touches him with its revive tool; he is up again in his own
 // soldier, and a watching client sees his soldier's health line rise from
 // nothing.
-// Disabled: the medic chooses to revive, runs to him (0.5 m) and crouches,
-// but the revive tool never comes into its hand: the plan presses its
-// selection key for one step before the loop, whose first statement resets
-// the buttons. With the press held inside the loop (tried, not kept) the
-// tool is in hand and the fire presses come, yet his hit points stay where
-// they were: every spark fired at him lying at the medic's feet hits the
-// ground, none his soldier (a downed soldier offers the spark nothing to
-// hit here).
-TEST_F(ReviveServerTest, DISABLED_AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
+TEST_F(ReviveServerTest, AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealthRise)
 {
     ASSERT_TRUE(start());
     for (const char* name : {"red_heavy_soldier", "blue_heavy_soldier"}) {
@@ -237,7 +238,11 @@ TEST_F(ReviveServerTest, DISABLED_AMedicBotRevivesADownedTeamMateAndTheClientSee
     world::IPlayer* patientPlayer = world::g_playerManager->getPlayer(patient);
     world::IObject* medicSoldier = medicPlayer->getDefaultVehicle();
     world::IObject* patientSoldier = patientPlayer->getDefaultVehicle();
-    place(patientSoldier, medicSoldier->getAbsolutePosition() + math::Vec3(8.0f, 0.0f, 0.0f));
+    // Both well away from the level's medical crate (at (-3, 3), reach 4 m),
+    // whose healing would bring him up by itself.
+    const math::Vec3 medicAt = medicSoldier->getAbsolutePosition();
+    place(medicSoldier, math::Vec3(-4.0f, medicAt.y, -12.0f));
+    place(patientSoldier, math::Vec3(4.0f, medicAt.y, -12.0f));
     world::IArmorComponent* armor = game::findArmor(patientSoldier);
     ASSERT_NE(armor, nullptr);
     ASSERT_NE(patientSoldier->getNetworkable(), nullptr);

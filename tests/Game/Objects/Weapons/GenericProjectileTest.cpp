@@ -6,6 +6,7 @@
 
 #include "Game/Objects/Weapons/GenericFireArm.h"
 #include "Game/Objects/Weapons/GenericProjectileTemplate.h"
+#include "Game/Objects/Weapons/ProjectileResponseAnswers.h"
 #include "Scene/Object/ObjectFlags.h"
 #include "memcore/GlobalNew.h"
 
@@ -31,6 +32,19 @@ TEST_F(GenericProjectileTest, TheTemplateMakesAnIdleProjectileThatAnswersItsInte
     EXPECT_FALSE(projectile->hasExplosionMaterial());
     EXPECT_FALSE(projectile->getHasDetonated());
     EXPECT_FALSE(projectile->bouncesOffMaterial(3));
+}
+
+// The soldiers' collision asks whether a projectile reaches a soldier whose
+// player lies man down: its template's setting says, and an object that is
+// no projectile never does.
+TEST_F(GenericProjectileTest, OnlyATemplateThatDamagesManDownSoldiersReachesThem)
+{
+    game::GenericProjectile* plain = makeProjectile();
+    EXPECT_FALSE(game::projectileDamagesManDownSoldiers(plain));
+    run("ObjectTemplate.active shell\nObjectTemplate.damageMandownSoldiers 1\n");
+    EXPECT_TRUE(game::projectileDamagesManDownSoldiers(plain));
+    EXPECT_TRUE(game::projectileDamagesManDownSoldiers(makeProjectile()));
+    EXPECT_FALSE(game::projectileDamagesManDownSoldiers(nullptr));
 }
 
 TEST_F(GenericProjectileTest, EveryRelaunchStartsFromTheFullLaunchState)
