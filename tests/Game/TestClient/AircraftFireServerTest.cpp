@@ -140,11 +140,13 @@ protected:
 // his health fall within 90 s of game time, and the watcher's copy of the
 // helicopter flies the attack's shape, away from him and back again.
 //
-// Disabled: the helicopter now lifts off and flies its orders, but the bot
-// never chooses Fire: its fire urgency stays between 0.01 and 0.05 on the
-// ground and in the air (MoveTo 1, Idle 0.2) for 240 s, and he is never
-// hurt. Giving the helicopter's Unit plug-in battle strengths changed none
-// of these values; which of the score's factors holds it down is not traced.
+// Disabled: the bot now chooses Fire with the helicopter's plan (urgency
+// 1.8 against MoveTo 1) and flies its passes, away from him and back, but
+// he is never hurt: the plan presses the fire input whenever its aim is
+// within the gun's allowed deviation (about 25 presses in 100 s), yet the
+// nose gun's ammunition the bot sees stays at 480, so no round leaves the
+// gun. Why the pilot's fire input does not fire the craft's own gun is not
+// traced.
 TEST_F(AircraftFireServerTest, DISABLED_AHelicopterBotAttacksASoldierInTheOpen)
 {
     ASSERT_TRUE(startCoopLayout(6));
