@@ -265,13 +265,19 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
 // near-miss reach, which the game reports to the AI as a passing shot of
 // Ann's), chooses Flee and runs more than 30 m away from her (its flight
 // aims 50 m from where it stood).
-// Open, two reasons. (1) With lag compensation on (the server's default)
-// the bullet's contact search never lists the bot, so no near miss is
-// found; with it off the bot is listed and each near miss reaches the
-// bot's sensing as a threat event. (2) A passing rifle shot weighs the
-// rifle's strength against infantry (the sample AI templates give 0.3):
-// two near misses left a threat to the bot's vehicle of 0.27, and fleeing
-// needs more than 10.0, some 37 passing shots within the 5 s window.
+// Open. What was measured: the contact search lists the bot for every
+// shot passing within its latency-compensated reach (its physical radius,
+// 1.06 m, plus 0.5 m) and its near miss is then found against where the
+// server had it at the shooter's age; a shot passing farther is not
+// listed, so its 2 m near-miss reach is not tried. A passing shot of a
+// healthy Ann weighs about 0.7 against the bot (0.27 once she is hurt), a
+// hit ten times that, fading within a second or two. Firing every other
+// step the bot's threat passed 10 within a second in some runs and chose
+// Flee; in others Ann's shots stopped reaching it after a few (her aim
+// drifts with the rifle's climb), or a hit killed it (a quarter of its
+// hit points is less than one rifle hit); and the flight ends as soon as
+// the threat falls back under 10 after the shots stop passing it, well
+// short of 30 m. The case needs a steady aim at the running bot.
 TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
 {
     ASSERT_TRUE(start());
@@ -311,11 +317,14 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
     const math::Vec3 aimedAt = at + beside * 0.5f;
     place(ann->getVehicle(), math::Vec3(aimedAt.x - forward.x * 20.0f, ann->getVehicle()->getAbsolutePosition().y,
                                         aimedAt.z - forward.z * 20.0f));
-    const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), ann->getVehicle()->getAbsolutePosition()); };
+    const math::Vec3 annAt = ann->getVehicle()->getAbsolutePosition();
+    const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), annAt); };
     ASSERT_LT(fromAnn(), 25.0f);
 
-    // The trigger pressed for a quarter second in each half second (the
-    // rifle fires once a press) while the bot is stepped.
+    // Ann's soldier is kept at full health: the bot, seeing who fires at
+    // it, fires back, and a dead shooter stops the shots that make it run.
+    world::IArmorComponent* annArmor = world::findArmorComponent(ann->getVehicle());
+    ASSERT_NE(annArmor, nullptr);
     const int ids[] = {runner};
     h->chooseSteppedBots(ids, 1);
     int frame = 0;
@@ -330,10 +339,17 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
         lying();
         return game::asGameSoldier(ann->getVehicle())->getPose() == 2;
     }, 5.0)) << "Ann does not lie down";
+    // The trigger pressed every other step (the rifle fires once a press,
+    // at most at its rate of fire), a fresh magazine asked for every 90.
     const auto firing = [&] {
+        annArmor->setHitPoints(annArmor->getMaxHitPoints());
         lying();
         game::PlayerInput& input = clientInput[&shooter];
-        if ((frame++ / 8) % 2 == 0) {
+        const int step = frame++;
+        if (step % 90 == 89) {
+            input.setValid(game::PIReload, true);
+            input.setValue(game::PIReload, 1.0f);
+        } else if (step % 2 == 0) {
             input.setValid(game::PIFire, true);
             input.setValue(game::PIFire, 1.0f);
         }
@@ -344,7 +360,6 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
         firing();
         return patternOf(runner) == "Flee";
     }, 20.0);
-    clientInput[&shooter] = game::PlayerInput{};
     ai::test::FleeView reads;
     h->fleeView(runner, &reads);
     EXPECT_TRUE(flees) << slotsOf(runner) << "; camouflage item " << reads.camouflageItem << ", health "
@@ -352,8 +367,12 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
                        << reads.threatEvents << " events";
     // It runs 50 m at a soldier's pace: some 10 s, 30 s with room for a
     // loaded machine.
-    const bool away = stepUntil([&] { return fromAnn() > 30.0f; }, 30.0);
+    const bool away = stepUntil([&] {
+        firing();
+        return fromAnn() > 30.0f;
+    }, 30.0);
     h->chooseSteppedBots(nullptr, 0);
+    clientInput[&shooter] = game::PlayerInput{};
     EXPECT_TRUE(away) << "the bot stays " << fromAnn() << " m from Ann, " << slotsOf(runner);
     EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
 }
