@@ -52,23 +52,6 @@ bool compareValue(int compare, bool crisp, float target, float a, float b, float
     }
 }
 
-// The whole comparison, inlined into each condition's evaluation: a
-// prerequisite scores its conditions one after another, so the score should
-// cost no call of its own.
-[[gnu::always_inline]] inline float score(int compareType, int compare, float target, float a, float b)
-{
-    if (compareType != StrategyCondition::Crisp && compareType != StrategyCondition::Fuzzy &&
-        compareType != StrategyCondition::FuzzySqr)
-        return 0.0f;
-    float s = 0.0f;
-    if (!compareValue(compare, compareType == StrategyCondition::Crisp, target, a, b, s))
-        return 0.0f;
-    if (compareType == StrategyCondition::FuzzySqr)
-        s = (s > 0.0f ? 1.0f : (s < 0.0f ? -1.0f : 0.0f)) * s * s;
-    // A score that is not a number would poison every sum it enters.
-    return std::isfinite(s) ? s : 0.0f;
-}
-
 } // namespace
 
 StrategyCondition::StrategyCondition(const std::string& name, int compareType, int compare, int side,
@@ -87,12 +70,20 @@ void StrategyCondition::setTargetValue(float value)
 
 float StrategyCondition::compare(float a, float b) const
 {
-    return score(m_compareType, m_compare, m_targetValue, a, b);
+    return compare(m_compareType, m_compare, m_targetValue, a, b);
 }
 
 float StrategyCondition::compare(int compareType, int compare, float target, float a, float b)
 {
-    return score(compareType, compare, target, a, b);
+    if (compareType != Crisp && compareType != Fuzzy && compareType != FuzzySqr)
+        return 0.0f;
+    float s = 0.0f;
+    if (!compareValue(compare, compareType == Crisp, target, a, b, s))
+        return 0.0f;
+    if (compareType == FuzzySqr)
+        s = (s > 0.0f ? 1.0f : (s < 0.0f ? -1.0f : 0.0f)) * s * s;
+    // A score that is not a number would poison every sum it enters.
+    return std::isfinite(s) ? s : 0.0f;
 }
 
 ConstantCondition::ConstantCondition(const std::string& name, int compareType, int compare, int side,
@@ -106,7 +97,7 @@ float ConstantCondition::evaluate(const ValueVector& friendly, const ValueVector
     if (!isConditional(m_conditional))
         return 0.0f;
     const float v = m_side == Friendly ? friendly[m_conditional] : enemy[m_conditional];
-    return score(m_compareType, m_compare, m_targetValue, v, m_constant);
+    return compare(v, m_constant);
 }
 
 HomogeneousCondition::HomogeneousCondition(const std::string& name, int compareType, int compare, int conditional)
@@ -118,7 +109,7 @@ float HomogeneousCondition::evaluate(const ValueVector& friendly, const ValueVec
 {
     if (!isConditional(m_conditional))
         return 0.0f;
-    return score(m_compareType, m_compare, m_targetValue, friendly[m_conditional], enemy[m_conditional]);
+    return compare(friendly[m_conditional], enemy[m_conditional]);
 }
 
 HeterogeneousCondition::HeterogeneousCondition(const std::string& name, int compareType, int compare, int side,
@@ -133,11 +124,11 @@ float HeterogeneousCondition::evaluate(const ValueVector& friendly, const ValueV
         return 0.0f;
     switch (m_side) {
     case Friendly:
-        return score(m_compareType, m_compare, m_targetValue, friendly[m_conditional], friendly[m_secondConditional]);
+        return compare(friendly[m_conditional], friendly[m_secondConditional]);
     case Enemy:
-        return score(m_compareType, m_compare, m_targetValue, enemy[m_conditional], enemy[m_secondConditional]);
+        return compare(enemy[m_conditional], enemy[m_secondConditional]);
     case Both:
-        return score(m_compareType, m_compare, m_targetValue, friendly[m_conditional], enemy[m_secondConditional]);
+        return compare(friendly[m_conditional], enemy[m_secondConditional]);
     default:
         return 0.0f;
     }
