@@ -262,9 +262,10 @@ protected:
     }
 
     // The way round a mine's marked polygons east of the tank passes over
-    // the level's ladder, which the vehicle map does not cut out and on
-    // which the tank sometimes turns over: the mine courses take it away,
-    // so that they show what the mine does to the path.
+    // the level's ladder, which the vehicle map does not cut out: the tank
+    // catches on it for some seconds, and now and then the bot is out of
+    // the tank soon after (not traced). The mine courses take it away, so
+    // that they show what the mine does to the path.
     void removeLadders()
     {
         std::vector<world::IObject*> ladders;
