@@ -261,6 +261,23 @@ protected:
         return text.str();
     }
 
+    // The way round a mine's marked polygons east of the tank passes over
+    // the level's ladder, which the vehicle map does not cut out: the tank
+    // catches on it for some seconds, and now and then the bot is out of
+    // the tank soon after (not traced). The mine courses take it away, so
+    // that they show what the mine does to the path.
+    void removeLadders()
+    {
+        std::vector<world::IObject*> ladders;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (entry.second && entry.second->getTemplate() &&
+                entry.second->getTemplate()->getName() == "sample_ladder")
+                ladders.push_back(entry.second);
+        for (world::IObject* ladder : ladders)
+            world::g_objectManager->deleteObject(ladder);
+        run([] { return false; }, 0.5);
+    }
+
     // A driver seated in a vehicle of the name (placed near the sample
     // carrier when the layout holds none); null with the reason.
     ai::test::BotDriver* seated(const char* vehicleName, std::string& why)
@@ -429,6 +446,7 @@ TEST_F(GroundSteeringTankCourseTest, TheTanksPathKeepsOutOfAKnownMine)
         island = h->reportMine(1, 900001, mine.x, mine.y, mine.z, 9.0f, &polygon);
         return island >= 0;
     }, 5.0)) << "the mine was not placed: " << island;
+    removeLadders();
     Course course;
     course.watchPoint = true;
     course.point = mine;
@@ -436,7 +454,10 @@ TEST_F(GroundSteeringTankCourseTest, TheTanksPathKeepsOutOfAKnownMine)
     // for its turns and a loaded machine's slower steps.
     EXPECT_TRUE(driveTo(*driver, kTank, target, 5.0f, 150.0, course, nullptr, true))
         << describe(tank, target, course, *driver) << "; most waypoints " << course.mostWaypoints;
+    EXPECT_EQ(course.elsewhere, 0) << "the bot left the tank";
     EXPECT_GT(course.mostWaypoints, 1) << "the way was not planned round the mine";
+    EXPECT_GT(course.closestWaypointToPoint, 9.0f)
+        << "a waypoint at (" << course.closestWaypoint.x << ", " << course.closestWaypoint.z << ") lies in the zone";
     EXPECT_GT(course.closestToPoint, 9.0f) << describe(tank, target, course, *driver);
 }
 
@@ -531,16 +552,7 @@ TEST_F(GroundSteeringTankCourseTest, TheTanksNextPathKeepsOutOfAMineAPlayerLaid)
     EXPECT_GT(marked, 0) << "the danger zone covers no polygon";
     EXPECT_EQ(mined, marked) << "marked polygons that do not read the mined material";
 
-    // The way round the marked polygons passes over the level's ladder,
-    // which the vehicle map does not cut out and on which the tank can
-    // turn over: it is taken away, so the course shows the mine's effect.
-    std::vector<world::IObject*> ladders;
-    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
-        if (entry.second && entry.second->getTemplate() && entry.second->getTemplate()->getName() == "sample_ladder")
-            ladders.push_back(entry.second);
-    for (world::IObject* ladder : ladders)
-        world::g_objectManager->deleteObject(ladder);
-    run([] { return false; }, 0.5);
+    removeLadders();
 
     // The bot's next path, planned now.
     Course course;
