@@ -326,10 +326,10 @@ TEST_F(ReviveServerTest, AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealt
 // over her team's radio from her client: the medic takes her call as the
 // most urgent work and runs to her side.
 // Disabled: her call reaches the medic, its MedicAssist urgency rises to
-// 100 and it starts towards her (30 m to 27 m), but the plan takes her
-// call out of its radio when it is built, so the next full evaluation,
-// finding no call, rates her at the curve again (about 1.3) and the medic
-// goes back to its waypoints (MoveTo about 1.9).
+// 100 and it starts towards her (30 m to 27 m), but her call lives in its
+// radio for the kind's lifetime only (a second here): once it is gone the
+// next full evaluation rates her at the curve again (about 1.3) and the
+// medic goes back to its waypoints (MoveTo about 1.9).
 TEST_F(ReviveServerTest, DISABLED_APlayersRadioCallForAMedicBringsTheMedicBotOfHisTeam)
 {
     ASSERT_TRUE(start());
