@@ -325,12 +325,7 @@ TEST_F(ReviveServerTest, AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealt
 // A player hurt, with a medic bot of her team 30 m away, calls for a medic
 // over her team's radio from her client: the medic takes her call as the
 // most urgent work and runs to her side.
-// Disabled: her call reaches the medic, its MedicAssist urgency rises to
-// 100 and it starts towards her (30 m to 27 m), but her call lives in its
-// radio for the kind's lifetime only (a second here): once it is gone the
-// next full evaluation rates her at the curve again (about 1.3) and the
-// medic goes back to its waypoints (MoveTo about 1.9).
-TEST_F(ReviveServerTest, DISABLED_APlayersRadioCallForAMedicBringsTheMedicBotOfHisTeam)
+TEST_F(ReviveServerTest, APlayersRadioCallForAMedicBringsTheMedicBotOfHisTeam)
 {
     ASSERT_TRUE(start());
     testclient::TestClient& callerClient = join("Ann", false, 1);
