@@ -15,6 +15,7 @@
 
 #include "Core/SimulationClock.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
+#include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/IDamageModel.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 #include "Game/Objects/Game/ISoldier.h"
@@ -84,6 +85,17 @@ protected:
             if (view.slot[k].bound)
                 text << " " << view.slot[k].behaviour << "=" << view.slot[k].urgency;
         return text.str();
+    }
+
+    // A behaviour's urgency in the bot's last decision; -1 without one.
+    static float urgencyOf(int playerId, const std::string& behaviour)
+    {
+        BotDecisionView view;
+        if (hooks()->botDecisionView(playerId, &view))
+            for (int k = 0; k < view.slots; ++k)
+                if (view.slot[k].bound && behaviour == view.slot[k].behaviour)
+                    return view.slot[k].urgency;
+        return -1.0f;
     }
 
     static std::string patternOf(int playerId)
@@ -308,6 +320,81 @@ TEST_F(ReviveServerTest, AMedicBotRevivesADownedTeamMateAndTheClientSeesHisHealt
         },
         30.0))
         << "the watcher never saw his health rise";
+}
+
+// A player hurt, with a medic bot of her team 30 m away, calls for a medic
+// over her team's radio from her client: the medic takes her call as the
+// most urgent work and runs to her side.
+TEST_F(ReviveServerTest, APlayersRadioCallForAMedicBringsTheMedicBotOfHisTeam)
+{
+    ASSERT_TRUE(start());
+    testclient::TestClient& callerClient = join("Ann", false, 1);
+    world::IPlayer* ann = spawnedPlayer(callerClient);
+    ASSERT_NE(ann, nullptr);
+    world::IObject* annSoldier = ann->getVehicle();
+    // Each soldier steps off his spawn point for the next one to spawn.
+    place(annSoldier, annSoldier->getAbsolutePosition() + math::Vec3(0.0f, 0.0f, 12.0f));
+    std::string why;
+    // Bots are made until the medic is on Ann's team; one on the other team
+    // leaves the fight, so that the medic has nobody to shoot at.
+    int medicTeam = ann->getTeam() == 1 ? 2 : 1;
+    int medic = -1;
+    for (int tries = 0; tries < 3 && medicTeam != ann->getTeam(); ++tries) {
+        medic = spawnAddedBot(game::KTMedic, medicTeam, why);
+        if (medic < 0 && why == "the game registers no effector in this build")
+            GTEST_SKIP() << why;
+        ASSERT_GE(medic, 0) << why;
+        world::IPlayer* made = world::g_playerManager->getPlayer(medic);
+        place(made->getDefaultVehicle(), made->getDefaultVehicle()->getAbsolutePosition() + math::Vec3(-6.0f, 0.0f, 0.0f));
+        if (medicTeam != ann->getTeam())
+            leaveTheFight(made);
+    }
+    ASSERT_EQ(medicTeam, ann->getTeam());
+    world::IObject* medicSoldier = world::g_playerManager->getPlayer(medic)->getDefaultVehicle();
+    // Both away from the level's medical crate, 30 m apart.
+    const float y = annSoldier->getAbsolutePosition().y;
+    place(annSoldier, math::Vec3(-10.0f, y, -12.0f));
+    place(medicSoldier, math::Vec3(20.0f, y, -12.0f));
+    // Past her spawn protection she is hurt, not down.
+    run([] { return false; }, 2.0);
+    world::IArmorComponent* armor = game::findArmor(annSoldier);
+    ASSERT_NE(armor, nullptr);
+    game::DamageCall hurt;
+    hurt.object = annSoldier;
+    hurt.damage = 0.4f * armor->getMaxHitPoints();
+    hurt.position = annSoldier->getAbsolutePosition() + math::Vec3(0.0f, 1.3f, 0.0f);
+    hurt.direction = math::Vec3(0.0f, 0.0f, 1.0f);
+    game::getGameLogic()->damageObject(hurt);
+    ASSERT_EQ(armor->getDamageState(), 0);
+    ASSERT_LT(armor->getHitPoints(), armor->getMaxHitPoints());
+
+    const int ids[] = {medic};
+    hooks()->chooseSteppedBots(ids, 1);
+    // Before her call the medic weighs her as any hurt team mate.
+    stepUntil([] { return false; }, 2.0);
+    const float unasked = urgencyOf(medic, "MedicAssist");
+    EXPECT_LT(unasked, 100.0f) << decisionOf(medic);
+
+    game::IMessageManager* messages = game::getMessageManager();
+    int message = -1, voice = -1, filter = -1;
+    ASSERT_TRUE(messages && messages->lookup("medic", "", "", message, voice, filter)) << "the mod's voice messages hold medic";
+    constexpr int kTeamChannel = 1;
+    callerClient.sendRadio(message, kTeamChannel);
+    bool assisting = false;
+    float asked = unasked;
+    const bool arrived = stepUntil(
+        [&] {
+            asked = std::max(asked, urgencyOf(medic, "MedicAssist"));
+            assisting = assisting || patternOf(medic) == "MedicAssist";
+            return flatDistance(medicSoldier->getAbsolutePosition(), annSoldier->getAbsolutePosition()) < 3.0f;
+        },
+        60.0);
+    hooks()->chooseSteppedBots(nullptr, 0);
+    EXPECT_EQ(asked, 100.0f) << "her call within reach makes his help the most urgent: " << decisionOf(medic);
+    EXPECT_TRUE(assisting) << decisionOf(medic);
+    EXPECT_TRUE(arrived) << "the medic stays "
+                         << flatDistance(medicSoldier->getAbsolutePosition(), annSoldier->getAbsolutePosition())
+                         << " m away: " << decisionOf(medic) << "; " << itemsOf(medic);
 }
 
 } // namespace reviveserver
