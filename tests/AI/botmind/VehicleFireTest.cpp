@@ -935,6 +935,41 @@ TEST_F(VehicleFire, HelicopterTriggerPace)
     EXPECT_EQ(text(plan(*b)).find("Time"), std::string::npos);
 }
 
+// A bot whose plan the decision finds running.
+class RunningPlanBot final : public Bot {
+public:
+    using Bot::Bot;
+    bool isPlanRunning() const override { return true; }
+};
+
+// A rebuild that keeps the running fire plan keeps what that plan pressed:
+// the decision follows the bot's update in the same step, and clearing the
+// buttons there took back every one-step press of the trigger before the
+// game read it. A fresh plan still starts from released buttons.
+TEST_F(VehicleFire, AKeptFirePlanKeepsItsPressedTrigger)
+{
+    bot->setSensingAgent(nullptr);
+    bot = std::make_unique<RunningPlanBot>(&player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(),
+                                           &table, 1, nullptr, nullptr, false);
+    agent = std::make_unique<SensingAgent>(*bot, sensing);
+    bot->setSensingAgent(agent.get());
+    armOwn(bit(ITHelicopter) | bit(ITAir));
+    PlacedObject& t = enemy(math::Vec3(0.0f, 0.0f, 100.0f));
+    for (const char* pattern : {"BBPHeliFire3d", "BBPFire3d"}) {
+        auto b = fire(pattern);
+        patternOf(*b).setTargetObject(*bot, t.handle, 0);
+        BAPStatement* first = plan(*b);
+        ASSERT_NE(first, nullptr) << pattern;
+        ASSERT_TRUE(bot->setInput(game::PIFire, 1.0f)) << pattern;
+        EXPECT_EQ(plan(*b), first) << pattern;
+        EXPECT_EQ(bot->getInput(game::PIFire), 1.0f) << pattern;
+        dropPlan();
+        ASSERT_NE(plan(*b), nullptr) << pattern;
+        EXPECT_EQ(bot->getInput(game::PIFire), 0.0f) << pattern;
+        dropPlan();
+    }
+}
+
 TEST_F(VehicleFire, HelicopterMovesAwayAndBackAndClosesOutsideTheZone)
 {
     armOwn(bit(ITHelicopter) | bit(ITAir));

@@ -140,13 +140,13 @@ protected:
 // his health fall within 90 s of game time, and the watcher's copy of the
 // helicopter flies the attack's shape, away from him and back again.
 //
-// Disabled: the bot now chooses Fire with the helicopter's plan (urgency
-// 1.8 against MoveTo 1) and flies its passes, away from him and back, but
-// he is never hurt: the plan presses the fire input whenever its aim is
-// within the gun's allowed deviation (about 25 presses in 100 s), yet the
-// nose gun's ammunition the bot sees stays at 480, so no round leaves the
-// gun. Why the pilot's fire input does not fire the craft's own gun is not
-// traced.
+// Disabled: the bot chooses Fire with the helicopter's plan (urgency 1.8
+// against MoveTo 1), flies its passes, away from him and back, and its nose
+// gun now fires whenever the plan's aim is within the gun's allowed
+// deviation (about 25 rounds in 80 s, from 20 to 70 m away and up to 38 m
+// above him), but he is never hurt: where those rounds go (a fire transform
+// other than the one the aim solves for, or the hit search of a shot at a
+// lag-compensated player) is not traced.
 TEST_F(AircraftFireServerTest, DISABLED_AHelicopterBotAttacksASoldierInTheOpen)
 {
     ASSERT_TRUE(startCoopLayout(6));

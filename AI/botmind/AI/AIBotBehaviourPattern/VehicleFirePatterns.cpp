@@ -265,11 +265,13 @@ BAPStatement* BBPFire3d::buildPlan(Bot& bot)
     // 1.
     if (clearWhenInactive(*this, bot))
         return nullptr;
-    // 2.
-    bot.resetInputs(false, true, true);
-    // 3.
+    // 3. A kept plan keeps what it pressed: the decision runs after the
+    // bot's update in the same step, so clearing the buttons here would take
+    // back every one-step press before the game reads it.
     if (BAPStatement* kept = keptFirePlan(bot, true))
         return kept;
+    // 2.
+    bot.resetInputs(false, true, true);
     // 4.
     deleteRunningPlan(bot);
     Build b;
@@ -492,11 +494,12 @@ BAPStatement* BBPHeliFire3d::buildPlan(Bot& bot)
     // 1.
     if (clearWhenInactive(*this, bot))
         return nullptr;
-    // 2.
-    bot.resetInputs(false, true, true);
-    // 3. The weapon is not compared: it is chosen again below.
+    // 3. The weapon is not compared: it is chosen again below. A kept plan
+    // keeps what it pressed (see BBPFire3d::buildPlan).
     if (BAPStatement* kept = keptFirePlan(bot, false))
         return kept;
+    // 2.
+    bot.resetInputs(false, true, true);
     // 4.
     deleteRunningPlan(bot);
     Build b;
