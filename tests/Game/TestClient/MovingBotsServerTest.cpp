@@ -627,12 +627,16 @@ INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::V
 // chooses Avoid, steps aside on its avoidance plan and is never inside the
 // carrier's box; it lives.
 //
-// Disabled: the bot now chooses Avoid at about 15 m and its plan runs (it
-// was made anew at every decision and never took a step), but the soldier
-// walks at full throttle the way it faces while it turns towards the step
-// point, and it turns slowly (about 0.3 rad/s in the trace, its heading
-// printed): a soldier facing the carrier's line walks into it first and is
-// run over, in about one run of three.
+// Disabled: the running soldier now turns towards its step point, but in
+// about half the runs under load the bot never rates the carrier: the
+// avoidance measures each object from its position plus its physical
+// reference point, and the game gives that point in the world (the mean
+// point where the object meets the ground), so the carrier is measured
+// metres off its line (traced: 3.7 m aside, jumping 12 m when a wheel lost
+// the ground) and no contact is predicted. Measured from the ground point
+// itself the case passes 12 of 12, but the sample walker (no armor) then
+// reads a health share of 0, counts as a wreck, and its push stops the
+// soldiers of the idle-walk and patrol cases that pass beside it.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());
