@@ -277,9 +277,12 @@ TEST_F(ObstaclesServerTest, ACrateDroppedOnTheWayOfAWalkingSoldierIsGoneRound)
     // 60 s of game time, as above.
     const std::vector<math::Vec3> walked = walk(driver->playerId, soldier, goal, 3.0f, 60.0, [&](const math::Vec3& p) {
         if (!crate && groundGap(p, start) > 4.0f) {
-            // 10 m ahead of the soldier on its line to the goal.
-            const float gap = groundGap(p, goal);
-            const math::Vec3 ahead = p + (goal - p) * (10.0f / std::max(gap, 10.0f));
+            // On the way from the start to the goal, 10 m ahead of the
+            // soldier (on the line itself: a running soldier weaves a
+            // little off it).
+            const float length = groundGap(start, goal);
+            const float at = std::min(alongLine(p, start, goal) + 10.0f, length);
+            const math::Vec3 ahead = start + (goal - start) * (at / std::max(length, 1.0f));
             crate = dropCrate(math::Vec3(ahead.x, p.y, ahead.z), false);
             return;
         }
