@@ -110,7 +110,10 @@ protected:
     bool run(Done done, double seconds = 20.0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
+        // done() is asked once after each frame: its answer may rest on what
+        // it stepped or recorded itself, so it is not asked again.
+        bool answer = false;
+        while (!(answer = done()) && std::chrono::steady_clock::now() < deadline) {
             now += 33;
             // An input record each step: the client's packets carry the
             // acknowledgements the server's ghosting waits for.
@@ -139,7 +142,7 @@ protected:
             if (!app->frame())
                 return done();
         }
-        return done();
+        return answer;
     }
     // eventsOnCopies: the events the client carries out act on its copies.
     // team: asks for that team and its first spawn group once playing;

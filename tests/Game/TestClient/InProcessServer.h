@@ -58,9 +58,12 @@ public:
     bool run(Done done, double seconds = 10.0)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
+        // done() is asked once after each frame: its answer may rest on what
+        // it stepped or recorded itself, so it is not asked again.
+        bool answer = false;
+        while (!(answer = done()) && std::chrono::steady_clock::now() < deadline)
             frame();
-        return done();
+        return answer;
     }
     // Connects the client and runs until the server created its player.
     bool join(TestClient& client);
