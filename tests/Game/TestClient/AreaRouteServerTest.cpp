@@ -125,7 +125,9 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
 
     // Walked by the bot's own behaviours: its follower kept as the bot
     // manager keeps it, the searches run, until the order has passed the
-    // link's waypoint and the soldier stands (under 0.3 m in a second).
+    // link's waypoint and the soldier stands (under 0.3 m in three seconds:
+    // a bot waiting a moment for its next path on a loaded machine is not
+    // standing at its goal).
     // 150 s of game time: the way is about 90 m, a soldier walks it in
     // 20 s; the rest is room for a loaded machine's slower steps and the
     // bot's decisions.
@@ -144,7 +146,7 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
         const int left = h->botAreaRoute(driver->playerId, side, nullptr, nullptr, nullptr, 0);
         if (leftAfterLink == -1 && left >= 0 && left < count - link)
             leftAfterLink = left;
-        return leftAfterLink != -1 && walked.size() > 30 && groundGap(p, walked[walked.size() - 31]) < 0.3f;
+        return leftAfterLink != -1 && walked.size() > 90 && groundGap(p, walked[walked.size() - 91]) < 0.3f;
     }, 150.0);
     h->chooseSteppedBots(nullptr, 0);
     const math::Vec3 end = soldier->getAbsolutePosition();
