@@ -2,12 +2,18 @@
 // (the hooks library, the co-op layout), a client over UDP watching: a
 // killed bot spawns again at a spawn group of its side with the kit its
 // strategic AI chose, whose item levels are one above the best human
-// player's of that kit.
+// player's of that kit; a commander's artillery requests reach the side's
+// strategic AI only while no player commands the side, and its refusals
+// reach the requesting squad 2 to 5 s after each request.
 
 #include "tests/AI/Support/BotDriver.h"
 
 #include "ClientCopies.h"
+#include "Core/SimulationClock.h"
+#include "Game/Common/ISquadManager.h"
 #include "Game/GameLogic/Player.h"
+#include "Game/GameLogic/SquadManager/ClientSquadManager.h"
+#include "Game/GameLogic/SquadManager/SquadManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 
@@ -15,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,6 +151,150 @@ TEST_F(StrategicAIPlayServerTest, AKilledBotRespawnsAtItsSideWithItemLevelsOneAb
     EXPECT_TRUE(run([&] { return heardWord(client, driver->playerId, kFirstBranch) == 2; }, 10.0)) << describe();
     EXPECT_EQ(botPlayer->getFieldUnlockWord(bot->getKitIndex(), team, kFirstBranch), 2) << describe();
     EXPECT_EQ(heardWord(client, driver->playerId, kAlwaysMarkedWord), 1) << describe();
+}
+
+// The side whose commander asks, and the answer line the client prints for
+// a squad's refused artillery marker (kind 2, slot 0: the first asset).
+constexpr int kArtillerySide = 2;
+constexpr int kArtilleryAsset = 0;
+// The notice a commander hears when his marker reaches a squad.
+constexpr int kMarkerToCommanderNotice = 29;
+
+class StrategicAIArtilleryServerTest : public StrategicAIPlayServerTest {
+protected:
+    // Each server frame is one step of game time, however busy the machine
+    // (the refusal's delay is game time).
+    void SetUp() override
+    {
+        StrategicAIPlayServerTest::SetUp();
+        clock = std::make_unique<platform::ManualClock>(platform::tickCounter());
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        StrategicAIPlayServerTest::TearDown();
+    }
+
+    // Server frames until done() holds or the seconds of game time pass.
+    template <class Done>
+    bool within(Done done, double gameSeconds)
+    {
+        const double until = core::getGameTime() + gameSeconds;
+        run([&] { return done() || core::getGameTime() >= until; }, 600.0);
+        return done();
+    }
+
+    static std::string refusalLine(int squad)
+    {
+        return "SetAcceptOrderEvent team " + std::to_string(kArtillerySide) + " squad " + std::to_string(squad) +
+               " accepted 0 kind " + std::to_string(game::SOKCommanderMarker) + " slot " +
+               std::to_string(kArtilleryAsset);
+    }
+
+    static int countLinesWith(const testclient::TestClient& client, const std::string& part, std::size_t from = 0)
+    {
+        int n = 0;
+        for (std::size_t i = from; i < client.lines().size(); ++i)
+            n += client.lines()[i].find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    static game::SquadOrder artilleryMarker(const math::Vec3& at)
+    {
+        game::SquadOrder order;
+        order.typeCode = kArtilleryAsset;
+        order.targetPosition = at;
+        return order;
+    }
+
+    std::unique_ptr<platform::ManualClock> clock;
+};
+
+// A bot of side 2 leads squad 1 (the join rule). The client of side 2
+// takes command: the side's strategic AI stands down, so the two artillery
+// marks he puts on the bot's squad (the server takes them: he hears his
+// marker notice) get no answer from it. Once he resigns, the strategic AI
+// commands again and answers the requests that reach it, each refusal
+// coming 2 to 5 s of game time after its request; the watching client hears
+// both. (The sample level gives neither side artillery, so the refusal is
+// the unavailable kind; the squads hear the same answer for a cooling-down
+// asset.)
+TEST_F(StrategicAIArtilleryServerTest, ArtilleryRequestsAreAnsweredOnlyWhileNoPlayerCommandsAndTwoToFiveSecondsLater)
+{
+    ASSERT_TRUE(startCoopLayout(4));
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_TRUE(h->startSquads());
+    testclient::TestClient& client = join("Commander", false, kArtillerySide);
+    world::IPlayer* me = spawnedPlayer(client);
+    ASSERT_NE(me, nullptr);
+    auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
+    ASSERT_TRUE(logic && within([&] { return logic->isRoundOpen(); }, 20.0));
+
+    // The bot, spawned beside the client and added to the AI, leads squad 1.
+    const math::Vec3 home = me->getVehicle()->getAbsolutePosition();
+    const int botId = h->createSideBotPlayer(kArtillerySide, home.x + 6.0f, home.y, home.z);
+    if (botId == -2)
+        GTEST_SKIP() << "the game registers no effector in this build";
+    ASSERT_GE(botId, 0);
+    world::IPlayer* bot = nullptr;
+    ASSERT_TRUE(within([&] {
+        bot = world::g_playerManager->getPlayer(botId);
+        return bot && bot->isAlive() && bot->getDefaultVehicle();
+    }, 30.0));
+    ASSERT_TRUE(h->addBot(botId, kArtillerySide));
+    int squad = -1;
+    ASSERT_TRUE(within([&] {
+        int leader = -1;
+        squad = h->squadOf(botId, kArtillerySide, nullptr, &leader);
+        game::SquadManager* squads = game::findSquadManager();
+        return squad > 0 && leader == botId && squads && squads->getSquadLeader(kArtillerySide, squad) == botId;
+    }, 30.0)) << "squad " << squad;
+    const math::Vec3 target = home + math::Vec3(40.0f, 0.0f, 0.0f);
+    const std::string refused = refusalLine(squad);
+
+    // The client takes command (the game chooses among applicants 15 s
+    // after the first).
+    ASSERT_TRUE(client.squadRequest([](game::ClientSquadManager& s, int team, int self) {
+        s.applyForCommander(self, team);
+    }));
+    ASSERT_TRUE(within([&] { return countLinesWith(client, "post 2/35") > 0; }, 60.0)) << "no offer of command";
+    ASSERT_TRUE(client.squadRequest([](game::ClientSquadManager& s, int team, int self) { s.acceptCommand(team, self); }));
+    ASSERT_TRUE(within([&] { return game::findSquadManager()->getCommander(kArtillerySide) == me->getIndex(); }, 10.0));
+
+    // His two marks reach the squad; the stood-down strategic AI answers
+    // neither.
+    const std::string markerNotice = "post 2/" + std::to_string(kMarkerToCommanderNotice);
+    const std::size_t before = client.lines().size();
+    for (int i = 0; i < 2; ++i) {
+        const int notices = countLinesWith(client, markerNotice, before);
+        ASSERT_TRUE(client.squadRequest([&](game::ClientSquadManager& s, int team, int) {
+            s.setCommanderMarker(team, squad, artilleryMarker(target), false);
+        }));
+        ASSERT_TRUE(within([&] { return countLinesWith(client, markerNotice, before) > notices; }, 10.0))
+            << "the server did not take mark " << i + 1;
+        within([] { return false; }, 2.0);
+    }
+    within([&] { return countLinesWith(client, refused, before) > 0; }, 8.0);
+    EXPECT_EQ(countLinesWith(client, refused, before), 0) << "the strategic AI answered while a player commands";
+
+    // He resigns: the strategic AI commands again. Two requests for the
+    // squad, 10 s apart, each refused 2 to 5 s later.
+    ASSERT_TRUE(client.squadRequest([](game::ClientSquadManager& s, int team, int) { s.resignCommander(team); }));
+    ASSERT_TRUE(within([&] { return game::findSquadManager()->getCommander(kArtillerySide) == -1; }, 10.0));
+    within([] { return false; }, 1.0);
+    for (int i = 0; i < 2; ++i) {
+        const std::size_t from = client.lines().size();
+        const double asked = core::getGameTime();
+        game::findSquadManager()->setCommanderMarker(kArtillerySide, squad, artilleryMarker(target), false);
+        ASSERT_TRUE(within([&] { return countLinesWith(client, refused, from) > 0; }, 10.0))
+            << "request " << i + 1 << " was not refused";
+        const double delay = core::getGameTime() - asked;
+        // The client hears it with the server's next update after the
+        // strategic AI sends it (the side's turn comes every second frame).
+        EXPECT_GE(delay, 2.0) << "request " << i + 1;
+        EXPECT_LE(delay, 5.5) << "request " << i + 1;
+        within([] { return false; }, 10.0 - delay);
+    }
 }
 
 } // namespace strategic_ai_play_test
