@@ -213,12 +213,15 @@ protected:
 // A bot of side 2 leads squad 1 (the join rule). The client of side 2
 // takes command: the side's strategic AI stands down, so the two artillery
 // marks he puts on the bot's squad (the server takes them: he hears his
-// marker notice) get no answer from it. Once he resigns, the strategic AI
-// commands again and answers the requests that reach it, each refusal
-// coming 2 to 5 s of game time after its request; the watching client hears
-// both. (The sample level gives neither side artillery, so the refusal is
-// the unavailable kind; the squads hear the same answer for a cooling-down
-// asset.)
+// marker notice) get no answer from it. He resigns: the strategic AI
+// commands again, and his own marks, now that he no longer commands, the
+// server drops unanswered. Only the game itself can then mark for the
+// squad (every player who may mark commands the side and stands its
+// strategic AI down), so the server places the next two requests; the
+// strategic AI refuses each 2 to 5 s of game time later and the watching
+// client hears both. (The sample level gives neither side artillery, so the
+// refusal is the unavailable kind; a squad hears the same answer for an
+// asset cooling down.)
 TEST_F(StrategicAIArtilleryServerTest, ArtilleryRequestsAreAnsweredOnlyWhileNoPlayerCommandsAndTwoToFiveSecondsLater)
 {
     ASSERT_TRUE(startCoopLayout(4));
@@ -281,7 +284,14 @@ TEST_F(StrategicAIArtilleryServerTest, ArtilleryRequestsAreAnsweredOnlyWhileNoPl
     // squad, 10 s apart, each refused 2 to 5 s later.
     ASSERT_TRUE(client.squadRequest([](game::ClientSquadManager& s, int team, int) { s.resignCommander(team); }));
     ASSERT_TRUE(within([&] { return game::findSquadManager()->getCommander(kArtillerySide) == -1; }, 10.0));
-    within([] { return false; }, 1.0);
+    // A mark from him, no longer commander, is refused by the server
+    // and reaches no one.
+    const std::size_t resigned = client.lines().size();
+    ASSERT_TRUE(client.squadRequest([&](game::ClientSquadManager& s, int team, int) {
+        s.setCommanderMarker(team, squad, artilleryMarker(target), false);
+    }));
+    within([&] { return countLinesWith(client, refused, resigned) > 0; }, 8.0);
+    EXPECT_EQ(countLinesWith(client, refused, resigned), 0) << "a mark from a player who does not command was answered";
     for (int i = 0; i < 2; ++i) {
         const std::size_t from = client.lines().size();
         const double asked = core::getGameTime();
