@@ -2,9 +2,9 @@
 // (the hooks library, the co-op layout), a client over UDP watching: a
 // killed bot spawns again at a spawn group of its side with the kit its
 // strategic AI chose, whose item levels are one above the best human
-// player's of that kit; a commander's artillery requests reach the side's
-// strategic AI only while no player commands the side, and its refusals
-// reach the requesting squad 2 to 5 s after each request.
+// player's of that kit; the side's strategic AI answers no artillery
+// request while a player commands the side, and refuses the requests that
+// reach it 2 to 5 s later, which the clients hear as the squad's answer.
 
 #include "tests/AI/Support/BotDriver.h"
 
