@@ -1096,6 +1096,14 @@ void TestClient::onEventReceived(game::NetworkEvent& event)
                 " team " + std::to_string(radio.team) + " channel " + std::to_string(radio.channel) + " kind " +
                 std::to_string(radio.kind);
     }
+    if (id == game::SetAcceptOrderEvent::kTypeId) {
+        // A squad's answer to an order or a request (kind 2: the
+        // commander's marker, whose slot is the asset asked for).
+        const auto& answer = static_cast<game::SetAcceptOrderEvent&>(event);
+        text += " team " + std::to_string(answer.team) + " squad " + std::to_string(answer.squadId) + " accepted " +
+                std::to_string(answer.accepted ? 1 : 0) + " kind " + std::to_string(answer.kind) + " slot " +
+                std::to_string(answer.slot);
+    }
     if (id == game::AutoControllerFireEvent::kTypeId) {
         const auto& fire = static_cast<game::AutoControllerFireEvent&>(event);
         text += " object " + std::to_string(fire.objectId) + " stop " + std::to_string(fire.stop) + " fire " +
