@@ -13,6 +13,7 @@
 #include "AppTestSupport.h"
 #include "ClientCopies.h"
 
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
@@ -414,9 +415,16 @@ TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
     const math::Vec3 annAt = ann->getVehicle()->getAbsolutePosition();
     const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), annAt); };
     ASSERT_LT(fromAnn(), 25.0f);
-    // Ann's client's copy of the bot's soldier, placed by its ghost alone.
-    world::IObject* seen = soldierCopy(shooter, runnerPlayer);
-    ASSERT_NE(seen, nullptr) << "Ann's client keeps no copy of the bot's soldier";
+    // Ann's client's copy of the bot's soldier, placed by its ghost alone
+    // (looked up by its id each time: a round reset on her client would
+    // take it away).
+    world::IObject* copy = soldierCopy(shooter, runnerPlayer);
+    ASSERT_NE(copy, nullptr) << "Ann's client keeps no copy of the bot's soldier";
+    const std::uint16_t copyId = static_cast<std::uint16_t>(game::networkableOf(soldier)->id);
+    const auto shownFromAnn = [&] {
+        world::IObject* seen = shooter.copies()->network().findObject(copyId);
+        return seen ? flatDistance(seen->getAbsolutePosition(), annAt) : -1.0f;
+    };
 
     // Ann's soldier is kept at full health (the bot, seeing who fires at
     // it, fires back, and a dead shooter stops the shots that make it
@@ -494,12 +502,11 @@ TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
     // Ann's client sees it there too (its copy trails the server a little).
     const bool shown = stepUntil([&] {
         firing();
-        return flatDistance(seen->getAbsolutePosition(), annAt) > 30.0f;
+        return shownFromAnn() > 30.0f;
     }, 10.0);
     h->chooseSteppedBots(nullptr, 0);
     clientInput[&shooter] = game::PlayerInput{};
-    EXPECT_TRUE(shown) << "Ann's client shows the bot " << flatDistance(seen->getAbsolutePosition(), annAt)
-                       << " m from her";
+    EXPECT_TRUE(shown) << "Ann's client shows the bot " << shownFromAnn() << " m from her (-1: no copy)";
     EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
 }
 
