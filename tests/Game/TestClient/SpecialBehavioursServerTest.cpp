@@ -4,23 +4,31 @@
 // it and an engineer bot of the other side chooses to clear it, walks up to
 // it and clears it with its field tool, which the player's client sees as
 // the mine's object removed; a badly hurt bot with its camouflage item,
-// fired at by a player, runs from him.
+// fired at by a player who keeps his aim on it, runs from him, and the
+// player's client sees it go.
 
 #include "SpecialHooks.h"
 #include "tests/AI/Support/BotDriver.h"
 
 #include "AppTestSupport.h"
+#include "ClientCopies.h"
 
+#include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "Game/Common/PlayerInput.h"
+#include "Game/Common/PlayerInputHistory.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/Soldier.h"
+#include "Game/Objects/Weapons/IFireArm.h"
+#include "Game/ServerSettings/ConnectionTypeNames.h"
+#include "Physics/IPhysicsNode.h"
 #include "IO/Console/IConsole.h"
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/IObject.h"
 #include "Scene/Object/IObjectManager.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -29,7 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -164,6 +174,91 @@ protected:
         world::IObject* object = world::g_objectManager->getObjectById(objectId);
         return object && !object->isObjectDestroyed();
     }
+
+    static void console(const std::string& lines)
+    {
+        std::string output;
+        io::g_mainConsole->execute(lines, output, false, false, false, false, false);
+    }
+
+    // The client's copy of the player's soldier, placed by its ghost alone
+    // (out of the server's grid and physics in this shared process).
+    static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)
+    {
+        world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
+        game::NetworkableBase* state = soldier ? game::networkableOf(soldier) : nullptr;
+        if (!state || !client.copies())
+            return nullptr;
+        world::IObject* copy =
+            client.copies()->addObject(soldier->getTemplate()->getName(), static_cast<std::uint16_t>(state->id));
+        if (!copy)
+            return nullptr;
+        copy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(copy))
+            node->setIsDisabled(true);
+        return copy;
+    }
+
+    // A player's look kept on a point as his client keeps it there: each
+    // input record turns and tilts his look half the way still left to the
+    // point, counting what the records sent before it and not yet acted on
+    // by the server will turn (they reach it some steps later, in order),
+    // as a client that predicts its own view does.
+    class AimFollower {
+    public:
+        // The record's look inputs; the record goes out under the
+        // sequence. The angle between the camera's look now and the point,
+        // in degrees (180 without a camera).
+        float step(game::PlayerInput& input, game::Player& player, int sequence, const math::Vec3& point)
+        {
+            constexpr float kDegrees = 57.29578f;
+            // A soldier turns 5 degrees a step for a full look input.
+            constexpr float kLookPerInput = 5.0f;
+            world::IObject* camera = player.getCamera();
+            game::PlayerInputHistory* history = player.getInputHistory();
+            if (!camera || !history)
+                return 180.0f;
+            while (!m_sent.empty() && m_sent.front().sequence <= history->getCurrentSequence())
+                m_sent.pop_front();
+            float pendingTurn = 0.0f, pendingTilt = 0.0f;
+            for (const Sent& sent : m_sent) {
+                pendingTurn += sent.turn;
+                pendingTilt += sent.tilt;
+            }
+            const math::Mat4 view = camera->getAbsoluteTransformation();
+            math::Vec3 looking = view.getRow(2);
+            math::Vec3 wanted = point - view.getTranslation();
+            if (looking.length() < 1e-4f || wanted.length() < 1e-4f)
+                return 180.0f;
+            looking = looking * (1.0f / looking.length());
+            wanted = wanted * (1.0f / wanted.length());
+            // The turn about the vertical, and the tilt counted downwards
+            // (the soldier's pitch lowers his look as it grows).
+            float turn = (std::atan2(wanted.x, wanted.z) - std::atan2(looking.x, looking.z)) * kDegrees;
+            if (turn > 180.0f)
+                turn -= 360.0f;
+            if (turn < -180.0f)
+                turn += 360.0f;
+            const float tilt =
+                (std::asin(std::clamp(-wanted.y, -1.0f, 1.0f)) - std::asin(std::clamp(-looking.y, -1.0f, 1.0f))) *
+                kDegrees;
+            Sent next{sequence, 0.5f * (turn - pendingTurn), 0.5f * (tilt - pendingTilt)};
+            input.setValid(game::PIMouseLookX, true);
+            input.setValue(game::PIMouseLookX, next.turn / kLookPerInput);
+            input.setValid(game::PIMouseLookY, true);
+            input.setValue(game::PIMouseLookY, next.tilt / kLookPerInput);
+            m_sent.push_back(next);
+            return std::acos(std::clamp(math::Vec3::dot(looking, wanted), -1.0f, 1.0f)) * kDegrees;
+        }
+
+    private:
+        struct Sent {
+            int sequence;
+            float turn;
+            float tilt;
+        };
+        std::deque<Sent> m_sent;
+    };
 };
 
 // Ann of team 1 lays a vehicle mine with the mine layer (weapon key 7) as a
@@ -259,32 +354,28 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
 }
 
 // Ann of team 1 with her rifle (weapon key 2), lying 20 m from an assault
-// bot of team 2 at its spawn with her line to it 0.5 m beside it, fires past
-// it again and again; the bot, hurt to a quarter of its hit points and with
-// its kit's camouflage item, hears the shots go by (each passes within its
-// near-miss reach, which the game reports to the AI as a passing shot of
-// Ann's), chooses Flee and runs more than 30 m away from her (its flight
-// aims 50 m from where it stood).
-// Open. What was measured: the contact search lists the bot for every
-// shot passing within its latency-compensated reach (its physical radius,
-// 1.06 m, plus 0.5 m) and its near miss is then found against where the
-// server had it at the shooter's age; a shot passing farther is not
-// listed, so its 2 m near-miss reach is not tried. A passing shot of a
-// healthy Ann weighs about 0.7 against the bot (0.27 once she is hurt), a
-// hit ten times that, fading within a second or two. Firing every other
-// step the bot's threat passed 10 within a second in some runs and chose
-// Flee; in others Ann's shots stopped reaching it after a few (her aim
-// drifts with the rifle's climb), or a hit killed it (a quarter of its
-// hit points is less than one rifle hit); and the flight ends as soon as
-// the threat falls back under 10 after the shots stop passing it, well
-// short of 30 m. The case needs a steady aim at the running bot.
-TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
+// bot of team 2 at its spawn, keeps her aim on its chest as a player does,
+// following it as it runs, and fires whenever her sight is on it; the bot,
+// hurt to a quarter of its hit points and with its kit's camouflage item,
+// is hit and hears the shots go by, chooses Flee and runs more than 30 m
+// away from her (its flight aims 50 m from where it stood); Ann's client,
+// which keeps a copy of the bot's soldier, sees it go.
+// The bot must live while its AI reads its health below the flight's
+// share: a rifle bullet deals 34, more than the quarter of 100 it has, so
+// here the bullets deal 4 and the bot is kept at its quarter (a hit is a
+// hit for its AI whatever it deals).
+TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
 {
     ASSERT_TRUE(start());
     const ai::test::BotmindTestHooks* h = hooks();
     // Ann joins first: the first player to join restarts the round, which
     // would respawn a bot spawned before.
     testclient::TestClient& shooter = join("Ann", false, 1);
+    // Her client chooses the LAN connection, as a player's on a fast line
+    // does: the server answers many times a second and each of her input
+    // records reaches it (at the slowest type most are never sent and
+    // the last sent stands for them).
+    shooter.sendConnectionType(game::CTLanT1);
     world::IPlayer* ann = spawnedPlayer(shooter);
     ASSERT_NE(ann, nullptr);
     ASSERT_EQ(ann->getTeam(), 1);
@@ -296,60 +387,91 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
         shooter.sendFreeCameraToggle();
     ASSERT_TRUE(run([&] { return !annPlayer->isFreeCameraActive(); }, 5.0)) << "the free camera stayed on";
     selectWeapon(shooter, 2);
+    game::IFireArm* rifle = game::asFireArm(game::asGameSoldier(ann->getVehicle())->getItemInHands());
+    ASSERT_NE(rifle, nullptr) << "Ann holds no firearm";
+    ASSERT_GT(rifle->getMagazineSize(), 0);
+    ASSERT_NE(world::g_objectTemplateManager->findTemplate("sample_rifle_bullet"), nullptr);
+    console("ObjectTemplate.active sample_rifle_bullet\nObjectTemplate.damage 4\nObjectTemplate.minDamage 4\n");
 
     std::string why;
     const int runner = spawnKitBotOf(game::KTAssault, 2, why);
     if (runner < 0 && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_GE(runner, 0) << why;
-    world::IObject* soldier = world::g_playerManager->getPlayer(runner)->getDefaultVehicle();
+    world::IPlayer* runnerPlayer = world::g_playerManager->getPlayer(runner);
+    world::IObject* soldier = runnerPlayer->getDefaultVehicle();
     world::IArmorComponent* armor = world::findArmorComponent(soldier);
     ASSERT_NE(armor, nullptr);
-    armor->setHitPoints(0.25f * armor->getMaxHitPoints());
-    // Ann 20 m back along her own facing from a point 0.5 m beside the bot:
-    // she faces past it.
+    const float hurt = 0.25f * armor->getMaxHitPoints();
+    armor->setHitPoints(hurt);
+    // Ann 20 m back along her own facing from the bot.
     const math::Vec3 at = soldier->getAbsolutePosition();
     math::Vec3 forward = ann->getVehicle()->getAbsoluteTransformation().getRow(2);
     forward.y = 0.0f;
     ASSERT_GT(forward.length(), 0.1f);
     forward = forward * (1.0f / forward.length());
-    const math::Vec3 beside(forward.z, 0.0f, -forward.x);
-    const math::Vec3 aimedAt = at + beside * 0.5f;
-    place(ann->getVehicle(), math::Vec3(aimedAt.x - forward.x * 20.0f, ann->getVehicle()->getAbsolutePosition().y,
-                                        aimedAt.z - forward.z * 20.0f));
+    place(ann->getVehicle(),
+          math::Vec3(at.x - forward.x * 20.0f, ann->getVehicle()->getAbsolutePosition().y, at.z - forward.z * 20.0f));
     const math::Vec3 annAt = ann->getVehicle()->getAbsolutePosition();
     const auto fromAnn = [&] { return flatDistance(soldier->getAbsolutePosition(), annAt); };
     ASSERT_LT(fromAnn(), 25.0f);
+    // Ann's client's copy of the bot's soldier, placed by its ghost alone
+    // (looked up by its id each time: a round reset on her client would
+    // take it away).
+    world::IObject* copy = soldierCopy(shooter, runnerPlayer);
+    ASSERT_NE(copy, nullptr) << "Ann's client keeps no copy of the bot's soldier";
+    const std::uint16_t copyId = static_cast<std::uint16_t>(game::networkableOf(soldier)->id);
+    const auto shownFromAnn = [&] {
+        world::IObject* seen = shooter.copies()->network().findObject(copyId);
+        return seen ? flatDistance(seen->getAbsolutePosition(), annAt) : -1.0f;
+    };
 
-    // Ann's soldier is kept at full health: the bot, seeing who fires at
-    // it, fires back, and a dead shooter stops the shots that make it run.
+    // Ann's soldier is kept at full health (the bot, seeing who fires at
+    // it, fires back, and a dead shooter stops the shots that make it
+    // run); the bot's kept at the quarter it was hurt to.
     world::IArmorComponent* annArmor = world::findArmorComponent(ann->getVehicle());
     ASSERT_NE(annArmor, nullptr);
-    const int ids[] = {runner};
-    h->chooseSteppedBots(ids, 1);
-    int frame = 0;
-    const auto lying = [&] {
+    int hits = 0;
+    const auto keepHealth = [&] {
+        annArmor->setHitPoints(annArmor->getMaxHitPoints());
+        if (armor->getHitPoints() < hurt && armor->getHitPoints() > 0.0f) {
+            ++hits;
+            armor->setHitPoints(hurt);
+        }
+    };
+    // Her look each step: lying (her shots start low and her aim is
+    // steadier) and turned onto the bot's chest.
+    float aimError = 180.0f;
+    AimFollower aim;
+    const auto aiming = [&] {
+        keepHealth();
         game::PlayerInput& input = clientInput[&shooter];
         input = game::PlayerInput{};
         input.setValid(game::PILie, true);
         input.setValue(game::PILie, 1.0f);
+        // (run() sends the record under the next sequence.)
+        aimError = aim.step(input, *annPlayer, sequence + 1,
+                            soldier->getAbsolutePosition() + math::Vec3(0.0f, 1.0f, 0.0f));
     };
-    // Lying, her shots pass the bot at the height of its head, not above it.
+    const int ids[] = {runner};
+    h->chooseSteppedBots(ids, 1);
     ASSERT_TRUE(run([&] {
-        lying();
-        return game::asGameSoldier(ann->getVehicle())->getPose() == 2;
-    }, 5.0)) << "Ann does not lie down";
-    // The trigger pressed every other step (the rifle fires once a press,
-    // at most at its rate of fire), a fresh magazine asked for every 90.
+        aiming();
+        return game::asGameSoldier(ann->getVehicle())->getPose() == 2 && aimError < 1.0f;
+    }, 10.0)) << "Ann does not lie down aiming at the bot: pose "
+              << game::asGameSoldier(ann->getVehicle())->getPose() << ", " << aimError << " degrees off";
+    // The trigger pressed every other step while her sight is within 1.5
+    // degrees of the bot (the rifle fires once a press, at most at its rate
+    // of fire; its kick lifts her look), from a magazine kept full.
+    int frame = 0;
+    int shots = 0;
     const auto firing = [&] {
-        annArmor->setHitPoints(annArmor->getMaxHitPoints());
-        lying();
-        game::PlayerInput& input = clientInput[&shooter];
-        const int step = frame++;
-        if (step % 90 == 89) {
-            input.setValid(game::PIReload, true);
-            input.setValue(game::PIReload, 1.0f);
-        } else if (step % 2 == 0) {
+        aiming();
+        if (rifle->getMagazineRounds(0) < rifle->getMagazineSize())
+            ++shots;
+        rifle->setMagazineRounds(0, rifle->getMagazineSize());
+        if (frame++ % 2 == 0 && aimError < 1.5f) {
+            game::PlayerInput& input = clientInput[&shooter];
             input.setValid(game::PIFire, true);
             input.setValue(game::PIFire, 1.0f);
         }
@@ -362,18 +484,29 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AHurtBotFiredAtRunsFromTheShooter)
     }, 20.0);
     ai::test::FleeView reads;
     h->fleeView(runner, &reads);
-    EXPECT_TRUE(flees) << slotsOf(runner) << "; camouflage item " << reads.camouflageItem << ", health "
+    ASSERT_TRUE(flees) << slotsOf(runner) << "; camouflage item " << reads.camouflageItem << ", health "
                        << reads.health << ", camouflage " << reads.camouflage << ", threat " << reads.threat << " of "
-                       << reads.threatEvents << " events";
+                       << reads.threatEvents << " events, " << hits << " hits, " << shots << " shots";
+    EXPECT_LT(reads.health, 0.3f) << "the bot reads its health as it is";
     // It runs 50 m at a soldier's pace: some 10 s, 30 s with room for a
     // loaded machine.
+    const float fled = fromAnn();
+    float aimedWorst = 0.0f;
     const bool away = stepUntil([&] {
         firing();
+        aimedWorst = std::max(aimedWorst, aimError);
         return fromAnn() > 30.0f;
     }, 30.0);
+    EXPECT_TRUE(away) << "the bot stays " << fromAnn() << " m from Ann (" << fled << " m when it chose Flee), "
+                      << slotsOf(runner) << ", Ann's aim at most " << aimedWorst << " degrees off";
+    // Ann's client sees it there too (its copy trails the server a little).
+    const bool shown = stepUntil([&] {
+        firing();
+        return shownFromAnn() > 30.0f;
+    }, 10.0);
     h->chooseSteppedBots(nullptr, 0);
     clientInput[&shooter] = game::PlayerInput{};
-    EXPECT_TRUE(away) << "the bot stays " << fromAnn() << " m from Ann, " << slotsOf(runner);
+    EXPECT_TRUE(shown) << "Ann's client shows the bot " << shownFromAnn() << " m from her (-1: no copy)";
     EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
 }
 
