@@ -126,8 +126,8 @@ std::string botState(const ai::test::BotmindTestHooks& h, int playerId)
     }
     ai::test::LevelBotView view;
     if (h.levelBotView(playerId, &view))
-        text << ", waypoint " << view.waypoint[0] << " " << view.waypoint[2] << ", at " << view.position[0] << " "
-             << view.position[2];
+        text << ", order kind " << view.orderKind << ", waypoint " << view.waypoint[0] << " " << view.waypoint[2]
+             << ", at " << view.position[0] << " " << view.position[2];
     return text.str();
 }
 
