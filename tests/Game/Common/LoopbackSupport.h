@@ -265,7 +265,7 @@ public:
                 if (!in.hasError() && type == net::PTKeepAlive) {
                     net::BitStream reply(32);
                     m_link.writeKeepAliveReply(reply, stamp, now);
-                    m_socket.send(reply.getData(), (reply.getLength() + 7) / 8);
+                    sendAsThisConnection(reply);
                 }
             }
         }
@@ -297,7 +297,7 @@ public:
         if (m_connection.getSendBlocked()) {
             net::BitStream keepAlive(32);
             m_link.writeKeepAlive(keepAlive, now);
-            m_socket.send(keepAlive.getData(), (keepAlive.getLength() + 7) / 8);
+            sendAsThisConnection(keepAlive);
         }
         if (!m_connection.writePacket())
             return false;
@@ -310,6 +310,30 @@ public:
     }
 
 private:
+    // Sends a keep-alive (or its reply) under this client's connection id.
+    // The packet layer writes id 0 into them, as the server's need none; the
+    // server takes a client's datagram only under the id it assigned, so a
+    // client that is not connection 0 and has nothing else to send would
+    // be timed out.
+    void sendAsThisConnection(net::BitStream& packet)
+    {
+        net::BitStream in(packet.getData(), (packet.getLength() + 7) / 8);
+        in.setLength(packet.getLength());
+        in.setMode(net::BitStream::kModeRead);
+        int type = 0, id = 0;
+        if (!net::readPacketHeader(in, type, id))
+            return;
+        net::BitStream out(64);
+        net::writePacketHeader(out, m_link.connectionId, type);
+        for (std::uint32_t left = packet.getLength() - 12; left > 0;) {
+            const std::uint32_t n = left < 32 ? left : 32;
+            const std::uint32_t bits = in.readUInt(n);
+            out.writeBits(&bits, n);
+            left -= n;
+        }
+        m_socket.send(out.getData(), (out.getLength() + 7) / 8);
+    }
+
     game::Connection& m_connection;
     ScheduledSocket m_socket;
     net::SocketAddress m_server;

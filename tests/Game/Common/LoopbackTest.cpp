@@ -4,7 +4,8 @@
 // sockets lose datagrams through their seeded loss simulation and repeat and
 // hold back others, so packets go missing, arrive twice and out of order.
 // Events still execute once and in order, delivery notices come in order, a
-// data block arrives whole and input records are applied once.
+// data block arrives whole and input records are applied once. A client
+// with nothing to send keeps its connection by answering keep-alives.
 
 #include "LoopbackSupport.h"
 #include "NetworkTestSupport.h"
@@ -174,6 +175,53 @@ TEST_F(LoopbackTest, EventsBlocksAndInputSurviveLossRepeatsAndReordering)
         ASSERT_GT(records[i].sequence, records[i - 1].sequence);
     for (const auto& r : records)
         EXPECT_EQ(r.axes[0], static_cast<std::int16_t>(r.sequence));
+}
+
+// A client with nothing to send answers the server's keep-alives under its
+// own connection id: a second client that stays silent is still connected
+// three server time-outs later, while the first, which is never stepped, is
+// timed out.
+TEST_F(LoopbackTest, AnIdleSecondClientAnswersKeepAlivesAndIsNotTimedOut)
+{
+    ASSERT_EQ(server->open("127.0.0.1", 0, false), net::PROk);
+    Connection firstEnd;
+    ClientEnd first(firstEnd, 7);
+    ASSERT_TRUE(first.connect(server->getPort()));
+    const int firstId = nettest::acceptNewConnection(*server);
+    ASSERT_GE(firstId, 0);
+    Connection idleEnd;
+    ClientEnd idle(idleEnd, 8);
+    ASSERT_TRUE(idle.connect(server->getPort()));
+    const int idleId = nettest::acceptNewConnection(*server);
+    ASSERT_GE(idleId, 0);
+    ASSERT_NE(idleId, firstId);
+    ASSERT_NE(idle.connectionId(), 0) << "the silent client must not be the connection whose id keep-alives held";
+
+    bool firstTimedOut = false;
+    bool idleEnded = false;
+    const std::uint32_t limit = 3 * net::NetServer::kDefaultTimeout;
+    for (std::uint32_t elapsed = 0; elapsed < limit && !idleEnded; elapsed += 100) {
+        m_clock->advanceSeconds(0.1);
+        const std::uint32_t now = platform::milliseconds32();
+        if (!idle.step(now))
+            idleEnded = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int updated = 0;
+        server->update(updated);
+        std::uint8_t message[net::kDatagramBufferBytes];
+        std::uint32_t length = 0;
+        for (;;) {
+            int from = -1;
+            const net::PRResult r = server->receive(from, message, sizeof message, length);
+            if (r == net::PRNoPacket)
+                break;
+            if (r == net::PRTimeOut || r == net::PRDisconnect) {
+                (from == idleId ? idleEnded : firstTimedOut) = true;
+            }
+        }
+    }
+    EXPECT_FALSE(idleEnded) << "the silent client was timed out (reason " << idle.endReason() << ")";
+    EXPECT_TRUE(firstTimedOut) << "the unstepped client should have been timed out";
 }
 
 } // namespace

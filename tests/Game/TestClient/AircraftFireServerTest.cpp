@@ -2,12 +2,14 @@
 // a team-2 bot made by the game's effector pilots the co-op layout's
 // helicopter (its own vehicle kind, whose fire behaviour and helicopter fire
 // plan the sample's AI scripts bind) against a player of team 1 standing in
-// the open, whose own client over UDP hears his health fall; a watching test
-// client program over UDP follows the helicopter's copy as it flies its
-// attack runs, away from him and back.
+// the open; a watching test client program over UDP shows his health fall
+// and follows the helicopter's copy as it flies its attack runs, away from
+// him and back.
 
 #include "tests/AI/Support/BotDriver.h"
 
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/WorldServices.h"
 #include "ServerJoinFixture.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -30,40 +33,38 @@ float flatDistance(const math::Vec3& a, const math::Vec3& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The positions of one copy in the watcher's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
-
-// The health fractions the client heard for one soldier, in order.
-std::vector<int> healthOf(const std::vector<std::string>& lines, int networkId)
+// The health fractions a client's output holds for one soldier, in order.
+std::vector<int> healthOf(const std::string& text, int networkId)
 {
     const std::string prefix = "health " + std::to_string(networkId) + " ";
     std::vector<int> heard;
-    for (const std::string& line : lines)
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
         if (line.compare(0, prefix.size(), prefix) == 0)
             heard.push_back(std::atoi(line.c_str() + prefix.size()));
     return heard;
 }
 
-// Whether a track moves away from the point by at least the swing after
-// having come near it, and then comes back by at least the swing: the
-// attack run's turn away and return.
-bool awayAndBack(const std::vector<math::Vec3>& track, const math::Vec3& point, float swing)
+// Whether a client's output shows one of the soldiers' health fall.
+bool healthFell(const std::string& text, const std::vector<int>& soldiers)
+{
+    for (int id : soldiers) {
+        const std::vector<int> heard = healthOf(text, id);
+        if (!heard.empty() && *std::min_element(heard.begin(), heard.end()) <
+                                  *std::max_element(heard.begin(), heard.end()))
+            return true;
+    }
+    return false;
+}
+
+// Whether a series of distances moves away by at least the swing after
+// having come near, and then comes back by at least the swing: the attack
+// run's turn away and return.
+bool awayAndBack(const std::vector<float>& distances, float swing)
 {
     float nearest = 1e9f;
     float farthest = -1.0f;
-    for (const math::Vec3& at : track) {
-        const float d = flatDistance(at, point);
+    for (float d : distances) {
         if (farthest < 0.0f) {
             nearest = std::min(nearest, d);
             if (d > nearest + swing)
@@ -75,6 +76,38 @@ bool awayAndBack(const std::vector<math::Vec3>& track, const math::Vec3& point, 
         }
     }
     return false;
+}
+
+// The helicopter's flat distances to the soldier it attacks, from the
+// order of a watching client's lines: each of the helicopter's copy lines
+// is measured to the last place shown for the newest copy made of one of
+// his soldiers (a soldier made anew when he respawns starts the series
+// again).
+std::vector<float> watchedDistances(const std::string& text, int helicopterId, const std::vector<int>& soldiers)
+{
+    std::vector<float> distances;
+    int newest = -1;
+    bool placed = false;
+    math::Vec3 soldierAt;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        math::Vec3 at;
+        if (std::sscanf(line.c_str(), "soldier copy %d", &id) == 1 &&
+            std::find(soldiers.begin(), soldiers.end(), id) != soldiers.end()) {
+            newest = id;
+            placed = false;
+            distances.clear();
+        } else if (std::sscanf(line.c_str(), "copy %d at %f %f %f", &id, &at.x, &at.y, &at.z) == 4) {
+            if (id == newest) {
+                soldierAt = at;
+                placed = true;
+            } else if (id == helicopterId && placed) {
+                distances.push_back(flatDistance(at, soldierAt));
+            }
+        }
+    }
+    return distances;
 }
 
 class AircraftFireServerTest : public ai::test::BotDriverTest {
@@ -136,18 +169,15 @@ protected:
 
 // The bot at the helicopter's controls, of the other team, sees the player
 // standing in the open 70 m away, chooses its fire behaviour with the
-// helicopter's fire plan ("HeliFire3d") and attacks him: his client hears
-// his health fall within 90 s of game time, and the watcher's copy of the
-// helicopter flies the attack's shape, away from him and back again.
-//
-// Disabled: the bot chooses Fire with the helicopter's plan (urgency 1.8
-// against MoveTo 1), flies its passes, away from him and back, and its nose
-// gun now fires whenever the plan's aim is within the gun's allowed
-// deviation (about 25 rounds in 80 s, from 20 to 70 m away and up to 38 m
-// above him), but he is never hurt: where those rounds go (a fire transform
-// other than the one the aim solves for, or the hit search of a shot at a
-// lag-compensated player) is not traced.
-TEST_F(AircraftFireServerTest, DISABLED_AHelicopterBotAttacksASoldierInTheOpen)
+// helicopter's fire plan ("HeliFire3d") and attacks him: within 90 s of
+// game time his soldier's hit points fall on the server and a watching
+// client over UDP shows his health fall, and the helicopter flies the
+// attack's shape, away from him and back again, on the server and in the
+// watcher's copy. (His own in-process client loads no level and keeps no
+// soldier copies, so it shows no health lines: the watcher's are read.)
+// The gun's rounds may kill him on the first pass; he then respawns and the
+// helicopter attacks his new soldier, whose distances start the shape anew.
+TEST_F(AircraftFireServerTest, AHelicopterBotAttacksASoldierInTheOpen)
 {
     ASSERT_TRUE(startCoopLayout(6));
     const ai::test::BotmindTestHooks* h = hooks();
@@ -176,59 +206,86 @@ TEST_F(AircraftFireServerTest, DISABLED_AHelicopterBotAttacksASoldierInTheOpen)
     world::IObject* soldier = target->getVehicle();
     ASSERT_NE(soldier, nullptr);
     const math::Vec3 from = helicopter->getAbsolutePosition();
-    const math::Vec3 stand(from.x, 0.0f, from.z + 70.0f);
-    standAt(soldier, stand);
+    standAt(soldier, math::Vec3(from.x, 0.0f, from.z + 70.0f));
     world::IWorldGame* game = world::getWorldGame();
     ASSERT_TRUE(game && soldier->getNetworkable() && helicopter->getNetworkable());
-    const int soldierId = game->getNetworkId(soldier->getNetworkable());
     const int helicopterId = game->getNetworkId(helicopter->getNetworkable());
+    world::IArmorComponent* armor = world::findArmorComponent(soldier);
+    ASSERT_NE(armor, nullptr);
+    const float full = armor->getHitPoints();
+    ASSERT_GT(full, 0.0f);
 
     const int ids[] = {pilot->playerId};
     h->chooseSteppedBots(ids, 1);
     bool chose = false;
-    std::vector<math::Vec3> track;
+    // The soldier he is in (none while he is dead), his soldiers' network
+    // ids and the helicopter's flat distances to the one he is in.
+    world::IObject* attacked = soldier;
+    std::vector<int> soldierIds{game->getNetworkId(soldier->getNetworkable())};
+    std::vector<float> distances;
+    bool shaped = false;
     std::ostringstream trace;
     double traced = -1.0;
+    double watched = -1.0;
     const double begin = core::getGameTime();
+    double hurtOnServer = -1.0;
     double hurtAt = -1.0;
     const bool done = run([&] {
         h->stepBots();
         h->updatePathFinding(1.0 / 30.0 * 0.2);
+        const double now = core::getGameTime();
         ai::test::BotDecisionView v;
         if (h->botDecisionView(pilot->playerId, &v) && v.chosen >= 0 && v.chosen < v.slots &&
             std::string(v.slot[v.chosen].behaviour) == "Fire" && std::string(v.pattern) == "HeliFire3d")
             chose = true;
+        world::IObject* in = target->isAlive() ? target->getVehicle() : nullptr;
+        // His first soldier's hit points fall, or he is killed in it.
+        if (hurtOnServer < 0.0 && (in != soldier || armor->getHitPoints() < full))
+            hurtOnServer = now - begin;
+        if (in && in != attacked && in->getNetworkable()) {
+            soldierIds.push_back(game->getNetworkId(in->getNetworkable()));
+            distances.clear();
+        }
+        attacked = in;
         const math::Vec3 at = helicopter->getAbsolutePosition();
-        track.push_back(at);
-        if (core::getGameTime() - traced >= 2.0) {
-            traced = core::getGameTime();
-            trace << "t " << core::getGameTime() - begin << " at " << at.x << " " << at.y << " " << at.z << " chose "
+        if (in) {
+            distances.push_back(flatDistance(at, in->getAbsolutePosition()));
+            shaped = shaped || awayAndBack(distances, 30.0f);
+        }
+        if (now - traced >= 2.0) {
+            traced = now;
+            trace << "t " << now - begin << " at " << at.x << " " << at.y << " " << at.z << " chose "
                   << (v.chosen >= 0 && v.chosen < v.slots ? v.slot[v.chosen].behaviour : "") << " (" << v.pattern
-                  << ") his health " << (target->isAlive() ? "alive" : "dead");
+                  << ") he is " << (in ? "alive" : "dead");
+            if (in)
+                trace << " " << distances.back() << " m away";
             for (int k = 0; k < v.slots && k < ai::test::BotDecisionView::kSlots; ++k)
                 if (v.slot[k].bound && v.slot[k].weight > 0.0f)
                     trace << " " << v.slot[k].behaviour << "=" << v.slot[k].urgency;
             trace << "\n";
         }
-        if (hurtAt < 0.0) {
-            const std::vector<int> heard = healthOf(client.lines(), soldierId);
-            if (!heard.empty() && *std::min_element(heard.begin(), heard.end()) <
-                                      *std::max_element(heard.begin(), heard.end()))
-                hurtAt = core::getGameTime() - begin;
+        // The watcher's output is read once a second of game time.
+        if (hurtOnServer >= 0.0 && hurtAt < 0.0 && now - watched >= 1.0) {
+            watched = now;
+            if (healthFell(game::test::readFile(m_watcherOut), soldierIds))
+                hurtAt = now - begin;
         }
-        return hurtAt >= 0.0 && awayAndBack(track, stand, 30.0f);
+        return hurtAt >= 0.0 && shaped;
     }, 240.0);
     h->chooseSteppedBots(nullptr, 0);
-    std::printf("helicopter attack: his health fell at %.1f s\n", hurtAt);
+    std::printf("helicopter attack: his hit points fell at %.1f s, the watcher showed it at %.1f s\n", hurtOnServer,
+                hurtAt);
     EXPECT_TRUE(chose) << "the bot never chose to fire with the helicopter's plan\n" << trace.str();
-    ASSERT_GE(hurtAt, 0.0) << "his client never heard his health fall\n" << trace.str();
+    ASSERT_GE(hurtOnServer, 0.0) << "his soldier's hit points never fell\n" << trace.str();
+    EXPECT_LT(hurtOnServer, 90.0) << trace.str();
+    ASSERT_GE(hurtAt, 0.0) << "the watcher never showed his health fall\n" << trace.str();
     EXPECT_LT(hurtAt, 90.0) << trace.str();
     EXPECT_TRUE(done) << "the helicopter never turned away from him and came back\n" << trace.str();
     // The watcher's copy flies the same shape.
     run([] { return false; }, 1.0);
-    const std::vector<math::Vec3> seen = copiesOf(game::test::readFile(m_watcherOut), helicopterId);
-    ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the helicopter";
-    EXPECT_TRUE(awayAndBack(seen, stand, 25.0f)) << seen.size() << " copy lines\n" << trace.str();
+    const std::vector<float> seen = watchedDistances(game::test::readFile(m_watcherOut), helicopterId, soldierIds);
+    ASSERT_FALSE(seen.empty()) << "the watching client showed no copy of the helicopter beside his soldier";
+    EXPECT_TRUE(awayAndBack(seen, 25.0f)) << seen.size() << " copy lines\n" << trace.str();
 }
 
 } // namespace
