@@ -429,13 +429,10 @@ TEST_F(MovingBotsServerTest, ABotIdlesThenWalksToItsBotMoveToPointAndIdlesThere)
 // ground scene reads the other soldier at its spawn point, 40/5 and -40/5,
 // all the way, while the sensing agent holds it visible at its true place):
 // no perceived record is ever made live, and sensing a visible target does
-// not refresh its record's snapshot. Nor is that all: two bots of one side
-// (whose records of each other are read live) squeeze past each other 0.5 m
-// apart, neither choosing Avoid (it leaves soldiers out) nor stepping
-// aside. The case passed only while the sample walker beside their line
-// read a health share of 0: one soldier steered round that "wreck" and so
-// left the line. With the walker reading its real hit points they meet
-// head on.
+// not refresh its record's snapshot. The case passed only while the sample
+// walker beside their line read a health share of 0: one soldier steered
+// round that "wreck" and so left the line. With the walker reading its real
+// hit points they meet head on.
 TEST_F(MovingBotsServerTest, DISABLED_TwoBotsSentAtEachOtherPassWithoutTouching)
 {
     ASSERT_TRUE(startWatched());
