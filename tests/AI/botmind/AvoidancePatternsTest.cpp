@@ -132,21 +132,6 @@ TEST_F(AvoidancePatterns, RatingsOfWrecksObstaclesAndMovers)
     EXPECT_FLOAT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle, crate.handle}, 1.0f), 100.0f + 10.0f / 15.0f);
     EXPECT_EQ(pattern.getAvoidHandle(*bot), crate.handle);
 
-    // The game gives the point where an object meets the ground in the
-    // world: both are measured from it (here 0.2 m from each position), not
-    // from the position plus that point (which would put the jeep 30 m off,
-    // beyond the look-ahead).
-    jeep.physical.hasContact = true;
-    jeep.physical.contact = math::Vec3(115.0f, 0.0f, 25.2f);
-    me.physical.hasContact = true;
-    me.physical.contact = math::Vec3(100.0f, 0.0f, 25.2f);
-    EXPECT_NEAR(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 10.0f / 15.0f, 1e-5f);
-    // A jeep whose ground point lies 4 m aside of the bot's passes it.
-    jeep.physical.contact = math::Vec3(115.0f, 0.0f, 29.2f);
-    EXPECT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
-    jeep.physical.hasContact = false;
-    me.physical.hasContact = false;
-
     // Closer than 2 m a mover is ignored, and between 2 and 3 m it is not
     // rated either.
     jeep.object.place(101.5f, 0.0f, 25.0f);

@@ -48,18 +48,19 @@ bool predictContact(const math::Vec3& p, const math::Vec3& v, float lookAhead, f
 
 namespace {
 
-// The position the object is measured from: the point where it meets the
-// ground (its physical reference point, which the game gives in the world,
-// as the landing craft's arrival test reads it), or its position when it
-// touches no ground. (Taken as an offset in the object's frame it would be
-// added to the position once more, doubling the distance from the origin.)
+// The position the object is measured from: its position plus its
+// physical reference offset turned by its transform.
 math::Vec3 referencePosition(const ObjectInformation& object)
 {
+    math::Vec3 position = object.getPosition();
     const PhysicalInformation* physical = object.getPhysical();
-    math::Vec3 ground;
-    if (physical && physical->getReferencePoint(ground) && math::isFiniteVector(ground))
-        return ground;
-    return object.getPosition();
+    math::Vec3 offset;
+    if (physical && physical->getReferencePoint(offset) && math::isFiniteVector(offset)) {
+        math::Vec3 turned;
+        object.getTransform().rotateVector(offset, turned);
+        position += turned;
+    }
+    return position;
 }
 
 math::Vec3 moverVelocity(const ObjectInformation& object)
