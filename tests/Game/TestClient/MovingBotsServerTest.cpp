@@ -646,10 +646,11 @@ INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::V
 // then fail: the two-bots case (it passed only because one soldier steered
 // round the "wrecked" walker beside their line; the bots do not steer round
 // each other), the change-vehicle case (the soldier's Change urgency falls
-// to about 0.15, below Idle; not traced, the level's other vehicles now
-// counting as sound are the likely draw) and, from the ground-point measure
-// itself, a bot in a placed walker stuck at Avoid 150 near the crate at
-// 0/-30.
+// to about 0.15, below Idle: the level's plane, sound now, scores best
+// (12) at 58 m, and the distance damping then leaves too little to choose
+// it, so the carrier 8 m away is never chosen) and, from the ground-point
+// measure itself, a bot in a placed walker stuck at Avoid 150 near the
+// crate at 0/-30.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());
