@@ -637,6 +637,20 @@ INSTANTIATE_TEST_SUITE_P(Placements, MovingHelicopterBotServerTest, ::testing::V
 // itself the case passes 12 of 12, but the sample walker (no armor) then
 // reads a health share of 0, counts as a wreck, and its push stops the
 // soldiers of the idle-walk and patrol cases that pass beside it.
+//
+// Traced further: every object placed with the level reads a health share
+// of 0 (its Physical plug-in's fill waits for the load and is not redone
+// when its knowledge is made after it). Redoing that fill there mends the
+// walker, and with the ground-point measure this case, the idle-walk,
+// patrol, obstacle and area-route cases pass 3 runs of 3, but three others
+// then fail: the two-bots case (it passed only because one soldier steered
+// round the "wrecked" walker beside their line; the bots do not steer round
+// each other), the change-vehicle case (the soldier's Change urgency falls
+// to about 0.15, below Idle: the level's plane, sound now, scores best
+// (12) at 58 m, and the distance damping then leaves too little to choose
+// it, so the carrier 8 m away is never chosen) and, from the ground-point
+// measure itself, a bot in a placed walker stuck at Avoid 150 near the
+// crate at 0/-30.
 TEST_F(MovingBotsServerTest, DISABLED_ABotStepsOutOfTheWayOfACarrierDrivenAtIt)
 {
     ASSERT_TRUE(startWatched());
