@@ -32,6 +32,7 @@
 //
 // run() of the fixture steps the server without calling the drivers.
 
+#include "ClientCopies.h"
 #include "InProcessApp.h"
 #include "LevelBots.h"
 #include "TestHooks.h"
@@ -42,6 +43,7 @@
 #include "AI/Interface/IAIObject.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/IGameServer.h"
+#include "Game/Common/Networkable.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/ServerGameLogic.h"
@@ -53,9 +55,11 @@
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/IPlayerManager.h"
+#include "Scene/Object/ObjectFlags.h"
 #include "AI/Interface/IAI.h"
 #include "IO/Console/IConsole.h"
 #include "Physics/ICollisionManager.h"
+#include "Physics/IPhysicsNode.h"
 
 #include <functional>
 #include <limits>
@@ -122,6 +126,24 @@ protected:
     static IAIObject* aiObjectOf(world::IObject* object)
     {
         return object ? static_cast<IAIObject*>(object->getExtension(kIdAIObject, kIdAIObject)) : nullptr;
+    }
+
+    // The client's copy of the player's soldier, placed by its ghost alone
+    // (out of the server's grid and physics in this shared process).
+    static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)
+    {
+        world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
+        game::NetworkableBase* state = soldier ? game::networkableOf(soldier) : nullptr;
+        if (!state || !client.copies())
+            return nullptr;
+        world::IObject* copy =
+            client.copies()->addObject(soldier->getTemplate()->getName(), static_cast<std::uint16_t>(state->id));
+        if (!copy)
+            return nullptr;
+        copy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
+        if (physics::IPhysicsNode* node = physics::getPhysicsNode(copy))
+            node->setIsDisabled(true);
+        return copy;
     }
 
     // Once the AI is up, runs the co-op layout of the sample level, waits

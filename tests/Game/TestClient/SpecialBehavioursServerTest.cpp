@@ -181,24 +181,6 @@ protected:
         io::g_mainConsole->execute(lines, output, false, false, false, false, false);
     }
 
-    // The client's copy of the player's soldier, placed by its ghost alone
-    // (out of the server's grid and physics in this shared process).
-    static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)
-    {
-        world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
-        game::NetworkableBase* state = soldier ? game::networkableOf(soldier) : nullptr;
-        if (!state || !client.copies())
-            return nullptr;
-        world::IObject* copy =
-            client.copies()->addObject(soldier->getTemplate()->getName(), static_cast<std::uint16_t>(state->id));
-        if (!copy)
-            return nullptr;
-        copy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
-        if (physics::IPhysicsNode* node = physics::getPhysicsNode(copy))
-            node->setIsDisabled(true);
-        return copy;
-    }
-
     // A player's look kept on a point as his client keeps it there: each
     // input record turns and tilts his look half the way still left to the
     // point, counting what the records sent before it and not yet acted on

@@ -129,24 +129,6 @@ protected:
         return player;
     }
 
-    // The client's copy of the player's soldier, placed by its ghost alone
-    // (out of the server's grid and physics in this shared process).
-    static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)
-    {
-        world::IObject* soldier = player ? player->getDefaultVehicle() : nullptr;
-        game::NetworkableBase* state = soldier ? game::networkableOf(soldier) : nullptr;
-        if (!state || !client.copies())
-            return nullptr;
-        world::IObject* copy =
-            client.copies()->addObject(soldier->getTemplate()->getName(), static_cast<std::uint16_t>(state->id));
-        if (!copy)
-            return nullptr;
-        copy->updateFlags(0, world::OFIsInGrid | world::OFHasCollision | world::OFHasUpdate);
-        if (physics::IPhysicsNode* node = physics::getPhysicsNode(copy))
-            node->setIsDisabled(true);
-        return copy;
-    }
-
     static std::string describe(const SquadMemberTrace& t)
     {
         std::ostringstream out;
