@@ -128,6 +128,15 @@ protected:
         return object ? static_cast<IAIObject*>(object->getExtension(kIdAIObject, kIdAIObject)) : nullptr;
     }
 
+    // Runs console lines as the server's operator would type them; what
+    // they printed.
+    static std::string console(const std::string& lines)
+    {
+        std::string output;
+        io::g_mainConsole->execute(lines + "\n", output, false, false, false, false, false);
+        return output;
+    }
+
     // The client's copy of the player's soldier, placed by its ghost alone
     // (out of the server's grid and physics in this shared process).
     static world::IObject* soldierCopy(testclient::TestClient& client, world::IPlayer* player)

@@ -325,7 +325,7 @@ private:
             return;
         net::BitStream out(64);
         net::writePacketHeader(out, m_link.connectionId, type);
-        for (std::uint32_t left = packet.getLength() - 12; left > 0;) {
+        for (std::uint32_t left = packet.getLength() - in.getReadPosition(); left > 0;) {
             const std::uint32_t n = left < 32 ? left : 32;
             const std::uint32_t bits = in.readUInt(n);
             out.writeBits(&bits, n);

@@ -25,13 +25,6 @@ class BehaviourDecisionServerTest : public ai::test::BotDriverTest {
 protected:
     BehaviourDecisionServerTest() : BotDriverTest("qv_behaviour_decisions") {}
 
-    static std::string console(const std::string& line)
-    {
-        std::string output;
-        io::g_mainConsole->execute(line + "\n", output, false, false, false, false, false);
-        return output;
-    }
-
     BotDecisionView view(int playerId)
     {
         BotDecisionView out;

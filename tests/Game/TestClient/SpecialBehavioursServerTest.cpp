@@ -175,12 +175,6 @@ protected:
         return object && !object->isObjectDestroyed();
     }
 
-    static void console(const std::string& lines)
-    {
-        std::string output;
-        io::g_mainConsole->execute(lines, output, false, false, false, false, false);
-    }
-
     // A player's look kept on a point as his client keeps it there: each
     // input record turns and tilts his look half the way still left to the
     // point, counting what the records sent before it and not yet acted on
@@ -373,7 +367,7 @@ TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
     ASSERT_NE(rifle, nullptr) << "Ann holds no firearm";
     ASSERT_GT(rifle->getMagazineSize(), 0);
     ASSERT_NE(world::g_objectTemplateManager->findTemplate("sample_rifle_bullet"), nullptr);
-    console("ObjectTemplate.active sample_rifle_bullet\nObjectTemplate.damage 4\nObjectTemplate.minDamage 4\n");
+    console("ObjectTemplate.active sample_rifle_bullet\nObjectTemplate.damage 4\nObjectTemplate.minDamage 4");
 
     std::string why;
     const int runner = spawnKitBotOf(game::KTAssault, 2, why);

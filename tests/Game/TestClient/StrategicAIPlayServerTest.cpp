@@ -38,13 +38,6 @@ class StrategicAIPlayServerTest : public ai::test::BotDriverTest {
 protected:
     StrategicAIPlayServerTest() : BotDriverTest("qv_sai_play") {}
 
-    static std::string console(const std::string& line)
-    {
-        std::string output;
-        io::g_mainConsole->execute(line + "\n", output, false, false, false, false, false);
-        return output;
-    }
-
     // Kills the bot's player, waits for its side's strategic AI to choose a
     // spawn group and for the game to spawn it there; false with the reason.
     bool killAndRespawn(world::IPlayer* bot, int team, std::string& why)
