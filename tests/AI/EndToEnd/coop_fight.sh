@@ -4,7 +4,11 @@
 # whose map list starts with the co-op layout, and the test client over UDP on
 # 127.0.0.1 joining team 1 and standing at its spawn, in the open. The
 # layout's own bots join team 2, spawn, set out on their patrols, see the
-# client and fire at him until he dies.
+# client and fire at him until he dies. The game mode of the mod's copy
+# writes the bots' plans to the server's Logs/BotPlans.cpp every second
+# (AI.writeBotPlans from a timer of its own, the road by which a level's
+# scripts run a console line while the game runs): they show the patrols'
+# and the fight's plans.
 #   bash tests/AI/EndToEnd/coop_fight.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
@@ -20,8 +24,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qv_coop_fight.XXXXXX")
 server_pid=
 holder_pid=
 client_pid=
+watcher_pid=
 cleanup() {
-  for pid in $client_pid $server_pid $holder_pid; do
+  for pid in $watcher_pid $client_pid $server_pid $holder_pid; do
     kill "$pid" 2>/dev/null
   done
   wait 2>/dev/null
@@ -70,6 +75,46 @@ rm -rf "$work/mods/qv7300/Logs"
 maplist="$work/mods/qv7300/Settings/maplist.con"
 { echo 'maplist.append "sample_flats" "gpm_coop" 16'; cat "$maplist"; } > "$maplist.new" && mv "$maplist.new" "$maplist"
 
+# The game mode of the copy: the mod's co-op game mode and a timer of its
+# own that writes the bots' plans every second. An AI command typed at the
+# server console is refused; the game mode's own scripts run it.
+cat >> "$work/mods/qv7300/python/game/gamemodes/gpm_coop.py" <<'PY' || fail "adding the plan dump to the copy's game mode"
+
+
+class PlanDump:
+    """A repeating timer that writes the bots' plans to Logs/BotPlans.cpp."""
+
+    def __init__(self):
+        self.time = host.timer_getWallTime() + 1.0
+        self.interval = 1.0
+        self.alwaysTrigger = 1
+
+    def onTrigger(self):
+        answer = host.rcon_invoke("AI.writeBotPlans").strip()
+        if answer:
+            print("plan dump: " + answer, flush=True)
+
+
+planDump = None
+gameModeInit = init
+gameModeDeinit = deinit
+
+
+def init():
+    global planDump
+    gameModeInit()
+    planDump = PlanDump()
+    host.timer_created(planDump)
+
+
+def deinit():
+    global planDump
+    if planDump is not None:
+        host.timer_destroy(planDump)
+        planDump = None
+    gameModeDeinit()
+PY
+
 port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
   fail "finding a free UDP port"
 
@@ -81,6 +126,33 @@ holder_pid=$!
 server_pid=$!
 wait_for "$work/server.out" "^Loaded 100%" 90 > /dev/null || fail "the server loads the co-op layout (\"Loaded 100%\")"
 pass "the server loaded the co-op layout on port $port"
+
+# Each dump the game mode writes is read whole (it replaces the file by a
+# rename); the wrappers of its plans are logged, and a dump is kept when a
+# bot's plan in it is the patrol's or the fight's. The dump names a plan by
+# its wrapper's kind: a patrol of the infantry's GotoWaypointsInfantery
+# pattern is "InfoWrapper(MoveTo)" round its sensing focus and
+# "MoveToFinding"; the FireInfantery pattern's plan is "InfoWrapper(Fire)"
+# round a "Trigger(PIFire)".
+dump="$work/mods/qv7300/Logs/BotPlans.cpp"
+shows_plan() {
+  awk -v wrapper="$2" -v inner="$3" '
+    /^\t?InfoWrapper\(/ { open = ($0 ~ ("InfoWrapper\\(" wrapper "\\)")) }
+    open && index($0, inner) { found = 1 }
+    END { exit !found }' "$1"
+}
+(
+  while :; do
+    if cat "$dump" > "$work/plans.read" 2>/dev/null && [ -s "$work/plans.read" ]; then
+      echo "$SECONDS: $(grep -oE 'InfoWrapper\([A-Za-z]+\)' "$work/plans.read" | tr '\n' ' ')" >> "$work/plans.log"
+      shows_plan "$work/plans.read" MoveTo MoveToFinding && grep -q SetSensingAgentFocus "$work/plans.read" &&
+        cp "$work/plans.read" "$work/plans.patrol"
+      shows_plan "$work/plans.read" Fire 'Trigger(PIFire)' && cp "$work/plans.read" "$work/plans.fire"
+    fi
+    sleep 0.5
+  done
+) &
+watcher_pid=$!
 
 # The player: team 1, spawned at his team's first spawn group; he stands
 # there while the patrols walk.
@@ -137,6 +209,16 @@ tickets_fell() {
 }
 wait_until 20 tickets_fell || fail "a 'score tickets' line with fewer tickets for team 1 after the kill"
 pass "team 1's tickets fell: $(grep -E '^score tickets' "$client" | tail -n 1)"
+
+# The plan dumps: a bot walking its patrol and a bot firing.
+wait_until 30 test -s "$work/plans.patrol" ||
+  fail "a plan dump (Logs/BotPlans.cpp) showing a 'GotoWaypointsInfantery' plan ('InfoWrapper(MoveTo)' round 'MoveToFinding'); the dumps' wrappers: $(tail -n 5 "$work/plans.log" 2>/dev/null)"
+pass "a plan dump showed the patrol's 'GotoWaypointsInfantery' plan: $(grep -c 'InfoWrapper(MoveTo)' "$work/plans.patrol") bot(s) moving"
+wait_until 30 test -s "$work/plans.fire" ||
+  fail "a plan dump (Logs/BotPlans.cpp) showing a 'FireInfantery' plan ('InfoWrapper(Fire)' round 'Trigger(PIFire)'); the dumps' wrappers: $(tail -n 5 "$work/plans.log" 2>/dev/null)"
+pass "a plan dump showed the fight's 'FireInfantery' plan: $(grep -c 'InfoWrapper(Fire)' "$work/plans.fire") bot(s) firing"
+kill "$watcher_pid" 2>/dev/null
+watcher_pid=
 
 # quit ends the server with exit code 0.
 echo quit > "$work/console"
