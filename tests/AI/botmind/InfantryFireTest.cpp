@@ -16,14 +16,19 @@
 #include "AI/Main/AISettings.h"
 #include "AI/Main/AutoControllerTemplateManager.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquad.h"
 #include "AI/AIStrategicEntity/BotSquadMember.h"
+#include "AI/AIStrategicEntity/SAI.h"
+#include "AI/Main/AIMain.h"
 #include "FireFixtures.h"
+#include "SAIFixtures.h"
 #include "SquadFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -80,6 +85,47 @@ std::unique_ptr<Behaviour> engage(FireFixture& f, PlacedObject*& target, int typ
     EXPECT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 50.0f);
     return b;
 }
+
+// The strategic side of the bot's world: the strategic AI of side 1 keeps
+// the home areas the test gives its bots (-22 for a bot it keeps no record
+// of), and the level's strategic areas.
+class HomeAreaSAI final : public SAI {
+public:
+    using SAI::SAI;
+    int getHomeArea(int playerId) const override
+    {
+        auto it = homes.find(playerId);
+        return it == homes.end() ? -22 : it->second;
+    }
+    std::map<int, int> homes;
+};
+
+class HomeAreaMain final : public AIMain {
+public:
+    SAI* getSAI(int side) const override { return side == 1 ? sai : nullptr; }
+    SAI* sai = nullptr;
+};
+
+struct StrategicSide {
+    StrategicSide() { main.sai = &sai; }
+    // The library's instances are these.
+    bool ready() const
+    {
+        return AIMain::instance() == &main && AIStrategicObjectManager::getInstance() == &objects;
+    }
+    // A square area of half width 10 round the point of the ground plane.
+    AIStrategicObject* area(const std::string& name, float x, float z)
+    {
+        if (!objects.createArea(name, math::Vec2(x - 10.0f, z - 10.0f), math::Vec2(x, z), 0.0f, 1.0f, ""))
+            return nullptr;
+        return objects.findArea(name);
+    }
+
+    HomeAreaMain main;
+    FakeSAIWorld saiWorld;
+    HomeAreaSAI sai{saiWorld, 1};
+    AIStrategicObjectManager objects;
+};
 
 class InfantryFireTest : public ::testing::Test, public FireFixture {
 protected:
@@ -454,6 +500,43 @@ TEST_F(InfantryFirePatternTest, AnOccupiedTargetScoresThroughItsCrew)
     b->resetFor(*bot);
     EXPECT_EQ(b->evaluateUrgency(*bot, true, 1.0f), 50.0f);
     EXPECT_EQ(b->getTarget(*bot), crewed.handle);
+}
+
+// Two crewed vehicles alike, 110 m away beyond the rifle's 100: the one
+// inside the bot's objective (its home area with its side's strategic AI)
+// outweighs the one outside; without an objective, with one round neither
+// or with a home id that names no area they tie and the first stays.
+TEST(InfantryFire, ATargetInsideTheBotsObjectiveOutweighsOneOutside)
+{
+    const struct {
+        const char* home; // area name, "" for none, "?" for an id naming none
+        bool second;
+    } cases[] = {{"", false}, {"?", false}, {"second", true}, {"first", false}, {"neither", false}};
+    for (const auto& c : cases) {
+        FireFixture f;
+        StrategicSide strategic;
+        ASSERT_TRUE(strategic.ready());
+        AIStrategicObject* areas[] = {strategic.area("first", 110, 0), strategic.area("second", 0, 110),
+                                      strategic.area("neither", -200, -200)};
+        for (AIStrategicObject* a : areas)
+            ASSERT_NE(a, nullptr);
+        f.weapon(0, 1.0f);
+        f.arm(FireFixture::bit(ITSoldier));
+        PlacedObject& first = f.enemy({110, 0, 0}, 1, FireFixture::bit(ITGround));
+        PlacedObject& second = f.enemy({0, 0, 110}, 1, FireFixture::bit(ITGround));
+        for (PlacedObject* e : {&first, &second}) {
+            e->unit.occupied = true;
+            f.onMesh(*e);
+        }
+        const std::string home = c.home;
+        if (home == "?")
+            strategic.sai.homes[f.bot->getPlayerIndex()] = 17;
+        else if (!home.empty())
+            strategic.sai.homes[f.bot->getPlayerIndex()] = strategic.objects.findArea(home)->getIndex();
+        auto b = f.fire();
+        ASSERT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 50.0f) << home;
+        EXPECT_EQ(b->getTarget(*f.bot), c.second ? second.handle : first.handle) << home;
+    }
 }
 
 TEST_F(InfantryFirePatternTest, NoWeaponMarksTheTargetAndKeepsThePlan)

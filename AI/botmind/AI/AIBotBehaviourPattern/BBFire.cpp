@@ -172,7 +172,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
     // 7. The objective the side's strategy gives the bot.
     float objectiveFactor = kObjectiveFactor;
     const fire::Objective objective = fire::assignedObjective(bot);
-    if (objective.exists && !objective.contains(p))
+    if (objective.exists() && !objective.contains(p))
         objectiveFactor = kOutsideObjectiveFactor;
 
     float best = 0.0f;
@@ -311,7 +311,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             auto vT = [&tVelocity] { return tVelocity.length(); };
             // 8.8
             float targetFactor = objectiveFactor;
-            if (ownMobile && !has(*own, ITAir) && objective.exists && !objective.contains(q))
+            if (ownMobile && !has(*own, ITAir) && objective.exists() && !objective.contains(q))
                 targetFactor = objectiveFactor * kOutsideObjectiveFactor;
             // 8.9
             float motion = 1.0f;

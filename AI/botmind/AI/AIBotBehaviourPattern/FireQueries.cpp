@@ -1,8 +1,12 @@
 #include "AI/AIBotBehaviourPattern/FireQueries.h"
 
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIStrategicEntity/AIStrategicObject.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/SAI.h"
 #include "AI/Interface/IAIObject.h"
 #include "AI/Interface/IAIPlayer.h"
+#include "AI/Main/AIMain.h"
 #include "AI/Main/AISettings.h"
 #include "AI/Main/Bot.h"
 #include "AI/Main/BotManager.h"
@@ -94,11 +98,24 @@ float botSkill()
     return std::isfinite(skill) ? std::clamp(skill, 0.0f, 1.0f) : 1.0f;
 }
 
-Objective assignedObjective(const Bot&)
+bool Objective::contains(const math::Vec3& point) const
 {
-    // The side's strategic AI does not hand bots strategic objects in this
-    // build: no bot has one, so no objective factor applies.
-    return {};
+    return area && area->isPointInside(point);
+}
+
+Objective assignedObjective(const Bot& bot)
+{
+    const AIStrategicObjectManager* objects = AIStrategicObjectManager::getInstance();
+    AIMain* main = AIMain::instance();
+    if (!objects || !main)
+        return {};
+    const SAI* sai = main->getSAI(bot.getTeam());
+    if (!sai)
+        return {};
+    // -22 without a record, -1 before the bot was placed; an id that names
+    // no area counts as none.
+    const int id = sai->getHomeArea(bot.getPlayerIndex());
+    return {id >= 0 ? objects->getArea(id) : nullptr};
 }
 
 } // namespace ai::fire

@@ -12,6 +12,7 @@
 
 namespace ai {
 
+class AIStrategicObject;
 class Bot;
 class ObjectInformation;
 class UnitInformation;
@@ -61,11 +62,16 @@ Bot* botOfPlayer(int playerId);
 // The bot's game skill (0 to 1); 1 without settings.
 float botSkill();
 
-// The strategic object the side's strategy assigns to a bot.
+// The strategic object the side's strategy assigns to a bot: the area its
+// side's strategic AI keeps as the bot's home (the area the bot defends or
+// was sent to).
 struct Objective {
-    bool exists = false;
-    bool contains(const math::Vec3&) const { return false; }
+    const AIStrategicObject* area = nullptr;
+    bool exists() const { return area != nullptr; }
+    bool contains(const math::Vec3& point) const;
 };
+// None while there is no strategic object manager, no strategic AI of the
+// bot's side, no record of the bot there, or its id names no area.
 Objective assignedObjective(const Bot& bot);
 
 inline float finiteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }

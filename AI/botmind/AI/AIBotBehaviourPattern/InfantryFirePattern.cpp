@@ -37,6 +37,7 @@
 #include "AI/AIBotBehaviourPattern/WaypointOrder.h"
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/AIStrategicEntity/BotSquad.h"
 #include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/AIStrategicEntity/BotSquadMember.h"
@@ -314,6 +315,48 @@ BAPStatement* whileAlive(FireBuild& b, BAPStatement* combat)
     return new BAPWhile(alive, combat, b.tag);
 }
 
+BAPConditionSharedCondition* objectiveCondition(FireBuild& b, bool required, math::Vec3& point)
+{
+    const AIStrategicObjectManager* objects = AIStrategicObjectManager::getInstance();
+    if (!required || !objects)
+        return nullptr;
+    const int side = plan::sideOf(*b.bot);
+    StrategicEntity* area = objects->getMostAttractiveObjectFiltered(b.own->getPosition(), side, false);
+    if (!area)
+        return nullptr;
+    const MobileInformation* mobile = b.own->getMobile();
+    point = area->getOrderPosition(mobile ? mobile->getVehicleNumber() : -1);
+    const math::Vec2 centre = area->getPosition(side);
+    const float radius = area->getHalfDiagonal(side);
+    // The centre taken at the point's height: only the ground plane counts.
+    const float dx = centre.x - point.x;
+    const float dz = centre.y - point.z;
+    if (!math::isFiniteVector(point) || !(dx * dx + dz * dz < radius * radius))
+        return nullptr;
+    auto* both = new BAPConditionAnd();
+    both->addCondition(new BAPConditionStrategicObjectStatus(area, side));
+    both->addCondition(new BAPConditionPointDistance(point, 40.0f, true));
+    return new BAPConditionSharedCondition(both);
+}
+
+BAPCondition* rangeOrObjective(BAPCondition* range, BAPConditionSharedCondition* objective)
+{
+    if (!objective)
+        return range;
+    auto* either = new BAPConditionOr();
+    either->addCondition(range);
+    either->addCondition(BAPConditionSharedCondition::create(*objective));
+    return either;
+}
+
+BAPStatement* objectiveMove(FireBuild& b, BAPConditionSharedCondition* objective, const math::Vec3& point,
+                            BAPStatement* move)
+{
+    if (!objective)
+        return move;
+    return new BAPIf(objective, moveFinding(b, point, 0.0f, 0.0f), move, b.tag, false, false);
+}
+
 namespace {
 
 // The fixed shape: an object that cannot move aims and fires from where
@@ -362,6 +405,8 @@ BAPStatement* guidedPlan(FireBuild& b)
     add(all, sensing(b));
     add(all, new BAPAResetControls(true, true, true, b.tag));
     // 2, 3.
+    math::Vec3 objectivePoint;
+    BAPConditionSharedCondition* objective = objectiveCondition(b, true, objectivePoint);
     const bool titan = w.getWeaponType() == fire::WTTitanWeapon;
     BAPConditionSharedCondition* lof = titan ? nullptr : new BAPConditionSharedCondition(new BAPConditionObjectLineOfFire(b.h));
     const float minRange = fire::finiteOr(w.getMinRange(), 0.0f);
@@ -369,7 +414,7 @@ BAPStatement* guidedPlan(FireBuild& b)
     auto* inRange = new BAPConditionAnd();
     if (lof)
         inRange->addCondition(BAPConditionSharedCondition::create(*lof));
-    inRange->addCondition(distanceRange(b.h, 0.9f * minRange, 1.1f * maxRange));
+    inRange->addCondition(rangeOrObjective(distanceRange(b.h, 0.9f * minRange, 1.1f * maxRange), objective));
     // 4.
     BAPStatement* fireIf = new BAPIf(inRange, lookAndFire(b, b.kind, vZ), lookAt(b, vZ), b.tag, true, false);
     // 5.
@@ -402,7 +447,7 @@ BAPStatement* guidedPlan(FireBuild& b)
                                           inputBit(game::PIReload), b.tag, 0.0, false),
                           nullptr, b.tag, true, false));
     // 8, 9.
-    add(combat, move);
+    add(combat, objectiveMove(b, objective, objectivePoint, move));
     add(combat, fireIf);
     add(combat, new BAPAMergeSoldierInputs(b.tag));
     // 10.

@@ -14,6 +14,7 @@
 namespace ai {
 
 class BAPCondition;
+class BAPConditionSharedCondition;
 class BAPParallel;
 class BAPStatement;
 class Bot;
@@ -101,6 +102,21 @@ BAPCondition* within(int h, float d);
 BAPCondition* beyond(int h, float d);
 // While(AND(NOT ObjectHealth(h, 0)), combat).
 BAPStatement* whileAlive(FireBuild& b, BAPStatement* combat);
+
+// The objective condition of a shape whose own requirement holds: the
+// strategic area the side holds most dear among those it has not taken,
+// when its point for the bot's map lies within the area's radius of its
+// centre: SharedCondition(AND(StrategicObjectStatus(area, side),
+// PointDistance(point, 40, 2d))). Null when there is none; point receives
+// the area's point.
+BAPConditionSharedCondition* objectiveCondition(FireBuild& b, bool required, math::Vec3& point);
+// The range test of a shape, or OR(range test, objective ref) with an
+// objective.
+BAPCondition* rangeOrObjective(BAPCondition* range, BAPConditionSharedCondition* objective);
+// The movement with an objective: If(objective, MoveToFinding(point, 0, 0),
+// move), decided once; without one, the move itself.
+BAPStatement* objectiveMove(FireBuild& b, BAPConditionSharedCondition* objective, const math::Vec3& point,
+                            BAPStatement* move);
 
 // The three shapes for objects that move; each adds its statements to all.
 void sharedControlsShape(FireBuild& b, BAPParallel* all);

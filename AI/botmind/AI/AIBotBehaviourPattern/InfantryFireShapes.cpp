@@ -42,10 +42,16 @@ namespace {
 
 constexpr int kCrouching = 2;
 
-// The movement step 11 of both moving shapes: the move, or with hold the
-// move to the squad waypoint with fire flag A set.
-void addMovement(FireBuild& b, BAPParallel* combat, BAPStatement* move)
+// The movement step 11 of both moving shapes: with an objective the move
+// to it or the move, else the move, or with hold the move to the squad
+// waypoint with fire flag A set.
+void addMovement(FireBuild& b, BAPParallel* combat, BAPStatement* move, BAPConditionSharedCondition* objective,
+                 const math::Vec3& objectivePoint)
 {
+    if (objective) {
+        add(combat, objectiveMove(b, objective, objectivePoint, move));
+        return;
+    }
     if (move) {
         add(combat, move);
         return;
@@ -92,11 +98,15 @@ void sharedControlsShape(FireBuild& b, BAPParallel* all)
     if (!lobA)
         aimTests->addCondition(new BAPConditionObjectLineOfFire(b.h));
     auto* sharedAim = new BAPConditionSharedCondition(aimTests);
+    // 5.
+    math::Vec3 objectivePoint;
+    BAPConditionSharedCondition* objective =
+        objectiveCondition(b, (!isSoldier(*b.own) || type != fire::WTCloseCombat) && !b.hold, objectivePoint);
     // 6.
     auto* fireCond = new BAPConditionAnd();
     fireCond->addCondition(BAPConditionSharedCondition::create(*sharedAim));
     if (!lobA)
-        fireCond->addCondition(distanceRange(b.h, 0.9f * minR, 1.1f * maxR));
+        fireCond->addCondition(rangeOrObjective(distanceRange(b.h, 0.9f * minR, 1.1f * maxR), objective));
     // 7.
     BAPStatement* fireIf =
         new BAPIf(fireCond, b.weaponIndex != -1 ? aimAndFire(b, b.kind) : nullptr, aimAt(b), b.tag, true, false);
@@ -132,7 +142,7 @@ void sharedControlsShape(FireBuild& b, BAPParallel* all)
     add(combat, reload(b));
     add(combat, new BAPAEvaluateCondition(sharedAim, b.tag));
     // 11.
-    addMovement(b, combat, move);
+    addMovement(b, combat, move, objective, objectivePoint);
     // 12.
     add(combat, fireIf);
     if (isSoldier(*b.own))
@@ -226,10 +236,13 @@ void aimWhileDrivingShape(FireBuild& b, BAPParallel* all)
                                                      : new BAPConditionObjectLineOfFire(b.h));
     const float minRange = fire::finiteOr(w.getMinRange(), 0.0f);
     const float maxRange = fire::finiteOr(w.getMaxRange(), 0.0f);
+    // 5.
+    math::Vec3 objectivePoint;
+    BAPConditionSharedCondition* objective = objectiveCondition(b, !b.airOne && !b.hold, objectivePoint);
     // 6.
     auto* inRange = new BAPConditionAnd();
     inRange->addCondition(BAPConditionSharedCondition::create(*lof));
-    inRange->addCondition(distanceRange(b.h, minRange, maxRange));
+    inRange->addCondition(rangeOrObjective(distanceRange(b.h, minRange, maxRange), objective));
     // 7.
     auto* validAim =
         new BAPConditionSharedCondition(new BAPConditionObjectValidAiming(b.h, b.ownHandle, b.vF, b.vU, lobB));
@@ -278,7 +291,7 @@ void aimWhileDrivingShape(FireBuild& b, BAPParallel* all)
     delete lofRef;
     delete aimRef;
     // 11.
-    addMovement(b, combat, move);
+    addMovement(b, combat, move, objective, objectivePoint);
     // 12.
     add(combat, fireIf);
     if (!isSoldier(*b.own))
