@@ -887,6 +887,64 @@ TEST(InfantryFirePattern, OnlyAMechRetestsItsAimWhileDriving)
 }
 
 
+// The objective of the fire plans: the area round the bot that its side
+// holds most dear among those it has not taken (here the only one, 20 m
+// away). Where the shape allows one, the plan goes to the area's point
+// (If(objective, MoveToFinding(point), move)) and fires at any range
+// (OR(range test, objective)) while the side holds it and the bot is within
+// 40 m of it; a soldier's knife, a vehicle that never drives at a soldier,
+// an area the side holds and a level without areas give none.
+TEST(InfantryFirePattern, ThePlansKeepToTheObjectiveTheirShapeAllows)
+{
+    enum Own { Soldier, Vehicle };
+    const struct {
+        const char* name;
+        Own own;
+        int weaponType, kind;
+        bool targetSoldier, area, held, objective;
+    } cases[] = {
+        {"rifle", Soldier, 0, 0, true, true, false, true},
+        {"knife", Soldier, 7, 0, true, true, false, false},
+        {"guided", Soldier, 0, 2, true, true, false, true},
+        {"driving at a vehicle", Vehicle, 0, 0, false, true, false, true},
+        {"driving at a soldier", Vehicle, 0, 0, true, true, false, false},
+        {"area held", Soldier, 0, 0, true, true, true, false},
+        {"no area", Soldier, 0, 0, true, false, false, false},
+    };
+    const math::Vec3 point(0, 0, 20);
+    for (const auto& c : cases) {
+        FireFixture f;
+        StrategicSide strategic;
+        ASSERT_TRUE(strategic.ready());
+        if (c.area) {
+            AIStrategicObject* area = strategic.area("ahead", point.x, point.z);
+            ASSERT_NE(area, nullptr);
+            area->setStatus(1, c.held ? StatusMap::Owned : StatusMap::Hostile);
+        }
+        ScriptedWeapon& w = f.weapon(c.weaponType, 1.0f);
+        w.weaponKind = c.kind;
+        PlacedObject& self = f.arm(FireFixture::bit(c.own == Soldier ? ITSoldier : ITGround));
+        if (c.own == Vehicle) {
+            self.control.drive = 0x3;
+            self.control.aim = 0xC;
+        }
+        PlacedObject& e = f.enemy({c.weaponType == 7 ? 1.5f : 30.0f, 0, 0}, 1,
+                                  FireFixture::bit(c.targetSoldier ? ITSoldier : ITGround));
+        f.onMesh(e);
+        auto b = f.fire();
+        ASSERT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 50.0f) << c.name;
+        f.pattern(*b).activateForTarget(*f.bot, e.handle, 0, 0, 0);
+        BAPStatement* p = f.plan(*b);
+        ASSERT_NE(p, nullptr) << c.name;
+        const std::string s = FireFixture::plainText(p);
+        bool toPoint = false;
+        for (BAPAMoveToFinding* move : FireFixture::all<BAPAMoveToFinding>(p))
+            toPoint = toPoint || move->getTarget() == point;
+        EXPECT_EQ(toPoint, c.objective) << c.name << "\n" << s;
+        EXPECT_EQ(s.find("StrategicObjectStatus") != std::string::npos, c.objective) << c.name << "\n" << s;
+    }
+}
+
 // A soldier of a squad with an order, handed a new target 60 m away on the
 // far side from its waypoint, holds: it moves on to the waypoint with fire
 // flag A set and does not go after the target; a target on the waypoint's
