@@ -537,6 +537,14 @@ struct BotmindTestHooks {
     // pending or unknown, -2 without a mine manager).
     int (*botFollowerWaypoints)(int playerId, float* points, int capacity, int* current);
     int (*minedPolygons)(int mineId, int set, int* marked);
+    // ---- Infantry fire (InfantryFireHooks.h): the player's bot's fire
+    // behaviour chooses its weapon for the target at the distance (the
+    // armament index, -1 none; its first close-combat weapon's index in
+    // closeCombatIndex; -2 without a bot or a fire behaviour); the index of
+    // the strategic area it counts as the bot's objective (-1 none, -2
+    // without a bot).
+    int (*botFireWeaponChoice)(int playerId, int targetHandle, float distance, int* closeCombatIndex);
+    int (*botFireObjective)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
