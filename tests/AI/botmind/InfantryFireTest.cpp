@@ -887,6 +887,54 @@ TEST(InfantryFirePattern, OnlyAMechRetestsItsAimWhileDriving)
 }
 
 
+// A grenade out of the soldier target's sight earns its explosive bonus
+// over the stronger rifle, except round the area the side has not taken:
+// while the target stands within the area's radius of its centre, or while
+// the bot moves within 40 m of the area's point (and with fire flag A), the
+// rifle is chosen.
+TEST(InfantryFire, TheExplosiveBonusStopsRoundTheAreaTheSideHasNotTaken)
+{
+    const struct {
+        const char* name;
+        bool area, areaRoundTarget, moving, flagA, grenade;
+    } cases[] = {
+        {"no area", false, false, false, false, true},
+        {"no area, moving", false, false, true, false, true},
+        {"area elsewhere, standing", true, false, false, false, true},
+        {"area elsewhere, moving", true, false, true, false, false},
+        {"target in the area", true, true, false, false, false},
+        {"fire flag A", false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        FireFixture f;
+        StrategicSide strategic;
+        ASSERT_TRUE(strategic.ready());
+        f.world.timer.gameTime = 100.0;
+        const math::Vec3 target(20, 0, 0);
+        if (c.area)
+            ASSERT_NE(c.areaRoundTarget ? strategic.area("target_area", target.x, target.z)
+                                        : strategic.area("bot_area", -20, 0),
+                      nullptr);
+        f.weapon(0, 0.5f);
+        ScriptedWeapon& grenade = f.weapon(0, 0.2f);
+        grenade.thrown = true;
+        grenade.explosionRadius = 4.0f;
+        grenade.maxRange = 30.0f;
+        f.arm(FireFixture::bit(ITSoldier));
+        PlacedObject& e = f.enemy(target);
+        f.fireBot->records[e.handle].set(TFOutOfSight);
+        f.bot->setFireFlagA(c.flagA);
+        PlayerInputRecord& input = f.player.input;
+        input = PlayerInputRecord();
+        if (c.moving) {
+            markInput(input, game::PIThrottle);
+            input.values[game::PIThrottle] = 1.0f;
+        }
+        auto b = f.fire();
+        EXPECT_EQ(FireFixture::asFire(*b).chooseWeapon(*f.bot, e.handle, 20.0f), c.grenade ? 1 : 0) << c.name;
+    }
+}
+
 // The objective of the fire plans: the area round the bot that its side
 // holds most dear among those it has not taken (here the only one, 20 m
 // away). Where the shape allows one, the plan goes to the area's point

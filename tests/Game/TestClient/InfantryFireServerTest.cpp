@@ -7,10 +7,8 @@
 
 #include "tests/AI/Support/BotDriver.h"
 
-
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <sstream>
 
 namespace infantry_fire_server {

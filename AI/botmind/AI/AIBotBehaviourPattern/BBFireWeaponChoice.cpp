@@ -2,6 +2,7 @@
 // armament suits a target at a distance, with the close-combat preference,
 // the explosive bonus against soldiers and the range penalties.
 
+#include "AI/AIBotActionPlan/FireRules.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/AIBotBehaviourPattern/BBFire.h"
 #include "AI/AIBotBehaviourPattern/FireQueries.h"
@@ -9,6 +10,7 @@
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
 #include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
 #include "AI/Main/UnitInformation.h"
 #include "AI/Interface/IAIPlayer.h"
 #include "AI/Main/ArmamentInformation.h"
@@ -38,6 +40,34 @@ bool isSoldier(const ObjectInformation& object)
 bool isCloseType(int type)
 {
     return type == fire::WTCloseCombat || type == fire::WTRevive;
+}
+
+// Round the area the side holds most dear among those it has not taken:
+// moving is blocked while the bot drives its inputs within 40 m of the
+// area's point (its point lying within the area's radius of its centre),
+// and inZone tells whether the target stands within the radius of the
+// centre (taken at height 0).
+void objectiveZone(const Bot& bot, const ObjectInformation& own, const math::Vec3& target, bool& moving,
+                   bool& inZone)
+{
+    moving = false;
+    inZone = false;
+    const AIStrategicObjectManager* objects = AIStrategicObjectManager::getInstance();
+    const int side = plan::sideOf(bot);
+    const math::Vec3 at = own.getPosition();
+    const StrategicEntity* area = objects ? objects->getMostAttractiveObjectFiltered(at, side, false) : nullptr;
+    if (!area)
+        return;
+    const MobileInformation* mobile = own.getMobile();
+    const math::Vec3 point = area->getOrderPosition(mobile ? mobile->getVehicleNumber() : -1);
+    const math::Vec2 c = area->getPosition(side);
+    const math::Vec3 centre(c.x, 0.0f, c.y);
+    const float radius = area->getHalfDiagonal(side);
+    const float dx = point.x - centre.x;
+    const float dz = point.z - centre.z;
+    if (dx * dx + dz * dz < radius * radius && (at - point).lengthSquared() < 1600.0f && fire::isMoving(bot))
+        moving = true;
+    inZone = (target - centre).lengthSquared() < radius * radius;
 }
 
 } // namespace
@@ -180,8 +210,14 @@ int BBFire::chooseWeapon(Bot& bot, int targetHandle, float d)
         // 4.9 The explosive bonus against soldiers.
         bool special = false;
         if ((ownFoot || splash) && tFoot && kind == 0 && explosion != 0.0f) {
-            const bool blocked = bot.getFireFlagA();
-            if (!(blocked && !splash)) {
+            bool blocked = bot.getFireFlagA();
+            bool inZone = false;
+            if (!splash) {
+                bool moving = false;
+                objectiveZone(bot, *own, tPosition, moving, inZone);
+                blocked = blocked || moving;
+            }
+            if (!((blocked || inZone) && !splash)) {
                 const bool thrown = w->isThrown();
                 const float h = tPosition.y - ownPosition.y;
                 float minR = splash ? fire::finiteOr(w->getMinRange(), 0.0f) : (h > 3.0f ? 5.0f : 10.0f);
