@@ -4,12 +4,19 @@
 // object that cannot move) with an armament of five weapons whose types,
 // kinds, strengths, ranges, ammunition and flags come from the input, and
 // up to eight sensed objects (sides, types, positions, velocities, health,
-// record flags, lost times, fire values). What a user would see is
+// record flags, lost times, fire values), with two strategic areas whose
+// status for the bot's side, the bot's home area with its side's strategic
+// AI and whether the bot is moving by its inputs come from the input too.
+// What a user would see is
 // checked: the urgency is 0 or 50; without a target the pattern is
 // inactive and builds no plan; the weapon choice names a weapon or none;
 // every plan built prints, and prints no value that is not a number.
 
+#include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/SAI.h"
+#include "AI/Main/AIMain.h"
 #include "FireFixtures.h"
+#include "SAIFixtures.h"
 #include "support/ValueReader.h"
 
 #include <cmath>
@@ -30,9 +37,26 @@ constexpr int kWeapons = 5;
 constexpr int kOwnKinds = 3;
 constexpr int kOthers = 8;
 
+// The strategic AI of side 1 with the bot's home area the input gives.
+class HomeAreaSAI final : public SAI {
+public:
+    using SAI::SAI;
+    int getHomeArea(int) const override { return home; }
+    int home = -22;
+};
+
+class HomeAreaMain final : public AIMain {
+public:
+    SAI* getSAI(int side) const override { return side == 1 ? sai : nullptr; }
+    SAI* sai = nullptr;
+};
+
 struct World : test::FireFixture {
     World()
     {
+        main.sai = &sai;
+        objects.createArea("near", math::Vec2(-15.0f, -15.0f), math::Vec2(0.0f, 0.0f), 0.0f, 1.0f, "");
+        objects.createArea("far", math::Vec2(45.0f, 25.0f), math::Vec2(60.0f, 40.0f), 0.0f, 1.0f, "");
         for (int i = 0; i < kWeapons; ++i)
             weapon(0, 1.0f);
         owners[0] = &arm(bit(ITSoldier));
@@ -48,6 +72,10 @@ struct World : test::FireFixture {
         behaviour = fire();
     }
 
+    HomeAreaMain main;
+    test::FakeSAIWorld saiWorld;
+    HomeAreaSAI sai{saiWorld, 1};
+    AIStrategicObjectManager objects;
     test::PlacedObject* owners[kOwnKinds] = {};
     test::PlacedObject* others[kOthers] = {};
     std::unique_ptr<Behaviour> behaviour;
@@ -136,6 +164,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Now and then a record whose object is gone.
     if (in.byte() & 1)
         w.see(9999, math::Vec3());
+    // The areas' status for the bot's side, its home area and its moving.
+    const StatusMap::Status statuses[3] = {StatusMap::Owned, StatusMap::Hostile, StatusMap::Neutral};
+    for (int i = 0; i < w.objects.getObjectCount(); ++i)
+        if (AIStrategicObject* area = w.objects.getArea(i))
+            area->setStatus(1, statuses[in.byte() % 3]);
+    const int homes[4] = {-22, -1, 0, 1};
+    w.sai.home = homes[in.byte() % 4];
+    PlayerInputRecord& input = w.player.input;
+    input = PlayerInputRecord();
+    if (in.byte() & 1) {
+        markInput(input, game::PIThrottle);
+        input.values[game::PIThrottle] = in.value(1.0f);
+    }
 
     Behaviour& b = *w.behaviour;
     auto& fire = test::FireFixture::asFire(b);
