@@ -210,7 +210,12 @@ tickets_fell() {
 wait_until 20 tickets_fell || fail "a 'score tickets' line with fewer tickets for team 1 after the kill"
 pass "team 1's tickets fell: $(grep -E '^score tickets' "$client" | tail -n 1)"
 
-# The plan dumps: a bot walking its patrol and a bot firing.
+# The plan dumps: a bot walking its patrol and a bot firing. The same
+# command typed at the server console stays refused.
+echo AI.writeBotPlans > "$work/console"
+wait_for "$work/server.out" '^Error: Unauthorised method!$' 20 > /dev/null ||
+  fail "'AI.writeBotPlans' typed at the server console is refused ('Error: Unauthorised method!')"
+pass "'AI.writeBotPlans' typed at the server console was refused"
 wait_until 30 test -s "$work/plans.patrol" ||
   fail "a plan dump (Logs/BotPlans.cpp) showing a 'GotoWaypointsInfantery' plan ('InfoWrapper(MoveTo)' round 'MoveToFinding'); the dumps' wrappers: $(tail -n 5 "$work/plans.log" 2>/dev/null)"
 pass "a plan dump showed the patrol's 'GotoWaypointsInfantery' plan: $(grep -c 'InfoWrapper(MoveTo)' "$work/plans.patrol") bot(s) moving"
