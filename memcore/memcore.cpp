@@ -45,6 +45,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -789,6 +790,16 @@ __attribute__((noinline)) void freeSlow(char* block)
 // free pooled blocks, and the system takes the memory back anyway.
 __attribute__((constructor(101))) void loadLibrary()
 {
+    // Free memory at the top of the C library's heap is kept for the next
+    // blocks up to this much before it goes back to the system. The C
+    // library's default (128 KB) hands back what a level's unload frees, and
+    // the next level's blocks then take a page fault a page to get it again.
+    constexpr int kHeapKeepBytes = 32 << 20;
+    // Fixed thresholds (the C library would otherwise move them as blocks
+    // come and go): blocks from the large size on are mapped on their own, as
+    // kLargeBlock assumes.
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock + 64));
+    ::mallopt(M_TRIM_THRESHOLD, kHeapKeepBytes);
     initLargeBlocks();
     if (initChunkPools())
         g_fast.owner.store(currentThread(), std::memory_order_release);

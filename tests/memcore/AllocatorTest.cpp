@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -197,6 +199,29 @@ TEST(MemcoreAllocator, OtherThreadsGetHeapBlocksThatAnyThreadMayFree)
     EXPECT_EQ(mem::getSizeOfAllocation(passed), 1u);
     mem::qv_free(kept);  // on the owning thread
     std::thread([passed] { mem::qv_free(passed); }).join();  // on a third thread
+}
+
+// Heap blocks freed at the top of the C library's heap stay with the process
+// for the next blocks (a level's unload followed by the next level's load)
+// instead of going back to the system, which would make every page of them
+// fault in again.
+TEST(MemcoreAllocator, FreedHeapMemoryIsKeptForTheNextBlocks)
+{
+    SKIP_WITHOUT_POOLS();
+    constexpr std::size_t kBlock = 2400;
+    constexpr int kBlocks = 2000;  // about 4.6 MB
+    std::vector<void*> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks.push_back(mem::qv_malloc(kBlock));
+        ASSERT_FALSE(inspect::inspectBlock(blocks.back()).pooled);
+        std::memset(blocks.back(), 1, kBlock);
+    }
+    const std::size_t grown = mallinfo2().arena;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        mem::qv_free(*it);
+    // The heap does not shrink (the C library's default gives back all but
+    // 128 KB of the top once these are freed).
+    EXPECT_EQ(mallinfo2().arena, grown);
 }
 
 TEST(MemcoreAllocator, PooledBlockFreedOnAnotherThreadIsReclaimedByTheOwner)

@@ -21,6 +21,14 @@ std::string listNames(const Map& map)
     return text;
 }
 
+// The entry of an index by name; null (or the end) when absent.
+template <class Index, class Missing>
+auto lookUp(const Index& index, const std::string& name, Missing missing)
+{
+    auto found = index.find(std::string_view(name));
+    return found == index.end() ? missing : found->second;
+}
+
 template <class Map>
 bool hasRoom(const Map& map, const char* what)
 {
@@ -47,7 +55,7 @@ AIStrategyManager::~AIStrategyManager()
 
 bool AIStrategyManager::createStrategy(const std::string& name)
 {
-    if (m_strategies.count(name) || !strategic::checkScriptName(name, "strategy") ||
+    if (m_strategyIndex.count(name) || !strategic::checkScriptName(name, "strategy") ||
         !hasRoom(m_strategies, "strategy")) {
         m_currentStrategy = nullptr;
         m_currentStrategyName = "NULL";
@@ -56,14 +64,14 @@ bool AIStrategyManager::createStrategy(const std::string& name)
     auto strategy = std::make_unique<Strategy>(name);
     m_currentStrategy = strategy.get();
     m_currentStrategyName = name;
-    m_strategies.emplace(name, std::move(strategy));
+    auto entry = m_strategies.emplace(name, std::move(strategy)).first;
+    m_strategyIndex.emplace(entry->first, entry->second.get());
     return true;
 }
 
 Strategy* AIStrategyManager::findStrategy(const std::string& name) const
 {
-    auto found = m_strategies.find(name);
-    return found == m_strategies.end() ? nullptr : found->second.get();
+    return lookUp(m_strategyIndex, name, static_cast<Strategy*>(nullptr));
 }
 
 Strategy* AIStrategyManager::setActiveStrategy(const std::string& name)
@@ -82,8 +90,7 @@ void AIStrategyManager::setPrerequisite(const std::string& name)
 {
     if (!m_currentStrategy)
         return;
-    auto found = m_prerequisites.find(name);
-    m_currentStrategy->setPrerequisite(found == m_prerequisites.end() ? nullptr : found->second.get());
+    m_currentStrategy->setPrerequisite(lookUp(m_prerequisiteIndex, name, static_cast<Prerequisite*>(nullptr)));
 }
 
 bool AIStrategyManager::addRequiredPrecedingStrategy(const std::string& name)
@@ -122,20 +129,20 @@ void AIStrategyManager::completeStrategies()
 
 bool AIStrategyManager::createPrerequisite(const std::string& name)
 {
-    if (m_prerequisites.count(name) || !strategic::checkScriptName(name, "prerequisite") ||
+    if (m_prerequisiteIndex.count(name) || !strategic::checkScriptName(name, "prerequisite") ||
         !hasRoom(m_prerequisites, "prerequisite"))
         return false;
     auto prerequisite = std::make_unique<Prerequisite>(name);
     m_currentPrerequisite = prerequisite.get();
     m_currentPrerequisiteName = name;
-    m_prerequisites.emplace(name, std::move(prerequisite));
+    auto entry = m_prerequisites.emplace(name, std::move(prerequisite)).first;
+    m_prerequisiteIndex.emplace(entry->first, entry->second.get());
     return true;
 }
 
 Prerequisite* AIStrategyManager::setActivePrerequisite(const std::string& name)
 {
-    auto found = m_prerequisites.find(name);
-    m_currentPrerequisite = found == m_prerequisites.end() ? nullptr : found->second.get();
+    m_currentPrerequisite = lookUp(m_prerequisiteIndex, name, static_cast<Prerequisite*>(nullptr));
     m_currentPrerequisiteName = m_currentPrerequisite ? name : std::string();
     return m_currentPrerequisite;
 }
@@ -154,7 +161,7 @@ void AIStrategyManager::addCondition(const std::string& conditionName, float wei
 
 bool AIStrategyManager::checkNewCondition(const std::string& name)
 {
-    if (m_conditions.count(name) || !strategic::checkScriptName(name, "condition") ||
+    if (m_conditionIndex.count(name) || !strategic::checkScriptName(name, "condition") ||
         !hasRoom(m_conditions, "condition")) {
         m_currentCondition = m_conditions.end();
         return false;
@@ -166,6 +173,7 @@ bool AIStrategyManager::registerCondition(std::unique_ptr<StrategyCondition> con
 {
     const std::string name = condition->getName();
     m_currentCondition = m_conditions.emplace(name, std::move(condition)).first;
+    m_conditionIndex.emplace(m_currentCondition->first, m_currentCondition);
     return true;
 }
 
@@ -221,13 +229,13 @@ bool AIStrategyManager::createAreaCondition(const std::string& name, const std::
 
 StrategyCondition* AIStrategyManager::findCondition(const std::string& name) const
 {
-    auto found = m_conditions.find(name);
+    auto found = lookUp(m_conditionIndex, name, m_conditions.end());
     return found == m_conditions.end() ? nullptr : found->second.get();
 }
 
 StrategyCondition* AIStrategyManager::setActiveCondition(const std::string& name)
 {
-    m_currentCondition = m_conditions.find(name);
+    m_currentCondition = lookUp(m_conditionIndex, name, m_conditions.end());
     return getActiveCondition();
 }
 
@@ -291,13 +299,16 @@ bool AIStrategyManager::clear()
     m_forcedStrategy[1] = m_forcedStrategy[2] = nullptr;
     m_debugEnabled = false;
     m_specificModifierRequests.clear();
+    m_strategyIndex.clear();
     m_strategies.clear();
     m_currentStrategy = nullptr;
     m_currentStrategyName = "No Strategiws";
+    m_prerequisiteIndex.clear();
     m_prerequisites.clear();
     m_currentPrerequisite = nullptr;
     m_currentPrerequisiteName = "No Prerequisites";
     m_areaConditions.clear();
+    m_conditionIndex.clear();
     m_conditions.clear();
     m_currentCondition = m_conditions.end();
     return true;

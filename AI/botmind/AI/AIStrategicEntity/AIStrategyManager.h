@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ai {
@@ -100,14 +102,21 @@ private:
     bool checkNewCondition(const std::string& name);
     bool registerCondition(std::unique_ptr<StrategyCondition> condition);
 
+    using ConditionMap = std::map<std::string, std::unique_ptr<StrategyCondition>>;
+
+    // The tables in name order (their lists), each with an index by name for
+    // the script's lookups; the index's keys view the table's own.
     std::map<std::string, std::unique_ptr<Strategy>> m_strategies;
+    std::unordered_map<std::string_view, Strategy*> m_strategyIndex;
     Strategy* m_currentStrategy = nullptr;
     std::string m_currentStrategyName = "No Strategies";
     std::map<std::string, std::unique_ptr<Prerequisite>> m_prerequisites;
+    std::unordered_map<std::string_view, Prerequisite*> m_prerequisiteIndex;
     Prerequisite* m_currentPrerequisite = nullptr;
     std::string m_currentPrerequisiteName;
-    std::map<std::string, std::unique_ptr<StrategyCondition>> m_conditions;
-    std::map<std::string, std::unique_ptr<StrategyCondition>>::iterator m_currentCondition;
+    ConditionMap m_conditions;
+    std::unordered_map<std::string_view, ConditionMap::iterator> m_conditionIndex;
+    ConditionMap::iterator m_currentCondition;
     std::vector<AreaCondition*> m_areaConditions;
     std::list<SpecificModifierRequest> m_specificModifierRequests;
     bool m_debugEnabled = false;
