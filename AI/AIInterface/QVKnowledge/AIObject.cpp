@@ -3,6 +3,7 @@
 #include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectPhysical.h"
 #include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
@@ -278,6 +279,20 @@ void AIObject::createWaitingKnowledge()
     // knowledge steps tell soldiers apart by it.
     if (m_template)
         m_template->checkSoldier(m_object);
+    // So did the plug-in fills from the object. Without the Physical one the
+    // records read reference hit points of 0, and every side takes the
+    // object for a wreck; only that fill is redone, the rest of its refresh
+    // (obstacle and path registrations) ran its own course.
+    if (auto* physical = dynamic_cast<AIObjectPhysical*>(getComponent(IAIObjectComponent::Physical)))
+        physical->fillPlugIn();
+    // Without the Unit one the object's battle and strategic strengths,
+    // copied from the unfilled plug-in, stay 0: its refresh fills the
+    // plug-in and copies them again. Without the ControlInfo one a vehicle's
+    // look transforms and turn limits stay unset: its refresh is that fill.
+    if (IAIObjectComponent* unit = getComponent(IAIObjectComponent::Unit))
+        unit->refresh();
+    if (IAIObjectComponent* controlInfo = getComponent(IAIObjectComponent::ControlInfo))
+        controlInfo->refresh();
     createInitialKnowledge();
 }
 

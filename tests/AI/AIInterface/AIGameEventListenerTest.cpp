@@ -12,6 +12,9 @@
 #include "AI/AIInterface/AIGame.h"
 #include "AI/AIInterface/AIGameEventListener.h"
 #include "AI/AIInterface/QVKnowledge/AIPlayerFactory.h"
+#include "AI/AIInterface/QVKnowledge/AIUnitInformation.h"
+#include "AI/Interface/IAIControlInfo.h"
+#include "AI/Interface/IAIUnit.h"
 #include "AI/Interface/AIEventRecords.h"
 #include "AI/Interface/IAIMineManager.h"
 #include "AI/Interface/IQVTimer.h"
@@ -19,6 +22,8 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/ServerSettings/ServerSettings.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/IPlayerControlObject.h"
 #include "Scene/Object/ObjectManager.h"
 #include "WorldTestObjects.h"
 
@@ -139,6 +144,60 @@ private:
 };
 
 using Lines = std::vector<std::string>;
+
+class LoadArmor final : public core::RefCounted<world::IArmorComponent> {
+public:
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
+    int getEmpLevel() override { return 0; }
+    bool takesEmpDamage() override { return false; }
+    int getEmpDamageNumStep() override { return 0; }
+    float getHitPoints() override { return 250.0f; }
+    float getMaxHitPoints() override { return 400.0f; }
+    float getWreckHitPoints() override { return 60.0f; }
+};
+
+// A vehicle the level places: a world object with a player-control part
+// whose one weapon is also its turning part.
+class PlacedVehicle final : public worldtest::CountingObject, public world::IPlayerControlObject {
+public:
+    using worldtest::CountingObject::CountingObject;
+    int addRef() override { return worldtest::CountingObject::addRef(); }
+    int release() override { return worldtest::CountingObject::release(); }
+    int getRefCount() override { return worldtest::CountingObject::getRefCount(); }
+    void* queryInterface(int id) override
+    {
+        if (id == world::kIdPlayerControlObject)
+            return static_cast<world::IPlayerControlObject*>(this);
+        return worldtest::CountingObject::queryInterface(id);
+    }
+    world::IPlayer* getOccupingPlayer() override { return nullptr; }
+    bool isOccupied(bool) override { return false; }
+    int getTeam() override { return 0; }
+    world::IObject* getWeapon(int) override { return nullptr; }
+    int getIdNumber() override { return 0; }
+    math::Vec3 getFollowViewOffset() override { return {}; }
+    float getFollowViewScale() override { return 1.0f; }
+    int getInsideViewLod() override { return 0; }
+    int getInsideViewSubGeometry() override { return 0; }
+    const std::vector<world::IObject*>& getPositionObjects() override { return weapons; }
+    const std::vector<world::IObject*>& getAllWeapons() override { return weapons; }
+
+    std::vector<world::IObject*> weapons;
+
+private:
+    ~PlacedVehicle() override = default;
+};
+
+world::IObject* g_placedGun = nullptr;
+
+bool placedGunStrengths(world::IObject* weapon, ai::WeaponStrengths& out)
+{
+    if (weapon != g_placedGun)
+        return false;
+    out.strategicStrength = 2;
+    out.battleStrength[ai::CSTInfantry] = 0.6f;
+    return true;
+}
 
 TEST_F(AIGameEventListenerTest, AIChannelRecordsReachTheirCourierOperationsAndObjects)
 {
@@ -371,7 +430,8 @@ TEST_F(AIGameEventListenerTest, CoreEventsKeepTheLoadingFlagAndShutdownStopsRepo
 // flag and get their knowledge once its resources are loaded: a neutral
 // vehicle's record for each side in that side's environment, a
 // common-knowledge object's one record in the shared one; a neutral soldier
-// stays unknown. A second end of load makes nothing more.
+// stays unknown. Their Physical plug-ins are filled from them then, so they
+// read their real hit points. A second end of load makes nothing more.
 TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItEnds)
 {
     worldtest::TestGame worldGame;
@@ -388,6 +448,9 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     send(core::kEventCategoryCore, core::ECCoreCEPreLoad, nullptr);
     auto* vehicleObject = new worldtest::CountingObject(vehicleTemplate);
     auto* bridgeObject = new worldtest::CountingObject(bridgeTemplate);
+    auto* armor = new LoadArmor();
+    vehicleObject->setExtension(world::kExtArmor, armor);
+    armor->release();
     auto* trooperObject = new ai::test::SoldierObject(trooperTemplate);
     ai::IAIObject* vehicle = aiWorld.attach(vehicleObject, "vehicle");
     ai::IAIObject* bridge = aiWorld.attach(bridgeObject, "bridge");
@@ -396,6 +459,11 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     auto& lib = library();
     EXPECT_EQ(lib.created, 0) << "nothing is known while the level loads";
     EXPECT_TRUE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
+    // The Physical plug-ins wait for the load as well: a reference of 0 hit
+    // points would make every side take the objects for wrecks.
+    ASSERT_TRUE(vehicle->getPhysical() && bridge->getPhysical());
+    EXPECT_EQ(vehicle->getPhysical()->getPhysicalValue1(), 0.0f);
+    EXPECT_EQ(bridge->getPhysical()->getPhysicalValue1(), 0.0f);
 
     clear();
     send(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
@@ -412,6 +480,12 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     EXPECT_EQ(trooper->getKnowledgeHandle(2), ai::kNoKnowledge);
     EXPECT_FALSE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
     EXPECT_EQ(courier(), Lines{"courier onStrategicObjectsReady"});
+    // Their real hit points once the load has ended: the vehicle's armor's,
+    // the bridge's (no armor, like a walker placed with the level) the
+    // reference of an object that cannot be destroyed.
+    EXPECT_EQ(vehicle->getPhysical()->getPhysicalValue1(), 400.0f);
+    EXPECT_EQ(vehicle->getPhysical()->getHitPoints(), 250.0f);
+    EXPECT_EQ(bridge->getPhysical()->getPhysicalValue1(), 1000000.0f);
 
     // The vehicle's team change keeps the side's own record in its grid.
     const int side1 = vehicle->getKnowledgeHandle(1);
@@ -439,6 +513,58 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     world::g_objectManager = nullptr;
     world::setWorldGame(nullptr);
     EXPECT_EQ(lib.created, lib.released);
+}
+
+// A vehicle placed while the level loads reads its strengths from its
+// weapons and its look transform from its turning part once the load has
+// ended: during the load both fills wait, and a strength of 0 would make
+// every side take it for an unarmed vehicle.
+TEST_F(AIGameEventListenerTest, AVehiclePlacedDuringTheLoadReadsItsStrengthsAndLookTransformAfterIt)
+{
+    worldtest::TestGame worldGame;
+    world::setWorldGame(&worldGame);
+    auto* objects = new world::ObjectManager();
+    world::g_objectManager = objects;
+    aiWorld.aiTemplate("placed", false, false, 0,
+                       {ai::AITemplatePlugIn::ControlInfo, ai::AITemplatePlugIn::Physical, ai::AITemplatePlugIn::Unit});
+    auto* vehicleTemplate = new worldtest::TestTemplate("placed");
+    auto* gunTemplate = new worldtest::TestTemplate("placed_gun");
+    ai::AIUnitInformation::setWeaponStrengthLookup(&placedGunStrengths);
+
+    send(core::kEventCategoryCore, core::ECCoreCEPreLoad, nullptr);
+    auto* vehicleObject = new PlacedVehicle(vehicleTemplate);
+    auto* gun = new worldtest::CountingObject(gunTemplate);
+    math::Mat4 at;
+    at.setTranslation(math::Vec3(0.0f, 2.0f, 1.0f));
+    gun->setAbsoluteTransformation(at);
+    vehicleObject->weapons = {gun};
+    g_placedGun = gun;
+    ai::IAIObject* vehicle = aiWorld.attach(vehicleObject, "placed");
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_TRUE(vehicle->getUnit() && vehicle->getControlInfo());
+    EXPECT_EQ(vehicle->getUnit()->getBattleStrength(ai::CSTInfantry), 0.0f) << "the fill waits for the load";
+    math::Mat4 look;
+    vehicle->getControlInfo()->getCameraRelativeTransform(look);
+    EXPECT_EQ(look.getTranslation().y, 0.0f) << "the fill waits for the load";
+
+    send(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
+    EXPECT_FLOAT_EQ(vehicle->getUnit()->getBattleStrength(ai::CSTInfantry), 0.6f);
+    EXPECT_EQ(vehicle->getUnit()->getStrategicStrengthSum(), 2);
+    vehicle->getControlInfo()->getCameraRelativeTransform(look);
+    EXPECT_FLOAT_EQ(look.getTranslation().y, 2.0f);
+    EXPECT_FLOAT_EQ(look.getTranslation().z, 1.0f);
+    EXPECT_FLOAT_EQ(vehicle->getPhysical()->getPhysicalValue1(), 1000000.0f);
+
+    ai::AIUnitInformation::setWeaponStrengthLookup(nullptr);
+    g_placedGun = nullptr;
+    for (world::IObject* object : std::vector<world::IObject*>{vehicleObject, gun})
+        object->release();
+    for (worldtest::TestTemplate* t : {vehicleTemplate, gunTemplate})
+        t->release();
+    objects->shutdown();
+    objects->release();
+    world::g_objectManager = nullptr;
+    world::setWorldGame(nullptr);
 }
 
 TEST_F(AIGameEventListenerTest, RoundStatusAndResetReachTheCourier)

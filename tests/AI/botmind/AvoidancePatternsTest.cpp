@@ -113,6 +113,10 @@ TEST_F(AvoidancePatterns, RatingsOfWrecksObstaclesAndMovers)
     // 5 would push through (not tested here: it needs an armament).
     PlacedObject& crate = place(bit(ITObstacle), math::Vec3(101.0f, 0.0f, 25.0f), math::Vec3(), 0.5f);
     EXPECT_FLOAT_EQ(avoidance.evaluateAmong(*bot, {crate.handle}, 1.0f), 100.0f);
+    // So does one that never moves (no Mobile information): the soldier
+    // steps away from it.
+    PlacedObject& rock = place(bit(ITObstacle), math::Vec3(101.0f, 0.0f, 25.0f), math::Vec3(), 0.5f, 1, false);
+    EXPECT_FLOAT_EQ(avoidance.evaluateAmong(*bot, {rock.handle}, 1.0f), 100.0f);
 
     // A vehicle heading at the bot at 10 m/s (extents 1 and 0.5: contact
     // radius 0.9): from 30 m beyond the 2 s look-ahead, from 15 m rated
@@ -131,6 +135,21 @@ TEST_F(AvoidancePatterns, RatingsOfWrecksObstaclesAndMovers)
     // Two objects: the sum, the higher rating chosen.
     EXPECT_FLOAT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle, crate.handle}, 1.0f), 100.0f + 10.0f / 15.0f);
     EXPECT_EQ(pattern.getAvoidHandle(*bot), crate.handle);
+
+    // The game gives the point where an object meets the ground in the
+    // world: both are measured from it (here 0.2 m from each position), not
+    // from the position plus that point (which would put the jeep 30 m off,
+    // beyond the look-ahead).
+    jeep.physical.hasContact = true;
+    jeep.physical.contact = math::Vec3(115.0f, 0.0f, 25.2f);
+    me.physical.hasContact = true;
+    me.physical.contact = math::Vec3(100.0f, 0.0f, 25.2f);
+    EXPECT_NEAR(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 10.0f / 15.0f, 1e-5f);
+    // A jeep whose ground point lies 4 m aside of the bot's passes it.
+    jeep.physical.contact = math::Vec3(115.0f, 0.0f, 29.2f);
+    EXPECT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
+    jeep.physical.hasContact = false;
+    me.physical.hasContact = false;
 
     // Closer than 2 m a mover is ignored, and between 2 and 3 m it is not
     // rated either.
@@ -293,6 +312,15 @@ TEST_F(AvoidancePatterns, VehiclePlans)
     // The stored object gone: no plan.
     patternOf(*ground).setAvoidTarget(*bot, math::Vec3(1.0f, 0.0f, 0.0f), 9999, math::Vec3(), 1.0f);
     EXPECT_EQ(plan(*ground), nullptr);
+    // Nor against an obstacle without Mobile information, so the vehicle
+    // does not rate one in its reach (it would stand in Avoid for ever); a
+    // wreck, which has it, is rated and passed.
+    PlacedObject& rock = place(bit(ITObstacle), math::Vec3(103.0f, 0.0f, 25.0f), math::Vec3(), 1.0f, 1, false);
+    EXPECT_EQ(as(*ground).evaluateAmong(*bot, {rock.handle}, 1.0f), 0.0f);
+    PlacedObject& wreck = place(bit(ITGround), math::Vec3(103.0f, 0.0f, 25.0f), math::Vec3(), 1.0f);
+    wreck.physical.hitPoints = 20.0f;
+    EXPECT_FLOAT_EQ(as(*ground).evaluateAmong(*bot, {wreck.handle}, 1.0f), 100.0f);
+    EXPECT_NE(plan(*ground), nullptr);
 
     // Two aircraft on one line, head on: the courses pass the side test,
     // the own course turned 45 degrees away from the other's side (R-, as

@@ -52,13 +52,14 @@ public:
     }
 
     // An object of the types at (x, y, z) for the side, moving with the
-    // velocity; radius is its physical extent.
+    // velocity; radius is its physical extent. Without Mobile information
+    // when withMobile is false (an object that never moves).
     PlacedObject& place(std::uint32_t types, const math::Vec3& at, const math::Vec3& velocity = math::Vec3(),
-                        float radius = 1.0f, int side = 1)
+                        float radius = 1.0f, int side = 1, bool withMobile = true)
     {
         m_objects.emplace_back();
         PlacedObject& o = m_objects.back();
-        o.object.mobile = &o.mobile;
+        o.object.mobile = withMobile ? &o.mobile : nullptr;
         o.object.physical = &o.physical;
         o.object.controlInfo = &o.control;
         o.object.unit = &o.unit;
@@ -74,7 +75,8 @@ public:
             o.seat.carrier = &o.object;
             o.object.parts.push_back(&o.seat);
         }
-        o.handle = record(o.object, types, side, {PITUnit, PITMobile, PITPhysical, PITControlInfo});
+        o.handle = withMobile ? record(o.object, types, side, {PITUnit, PITMobile, PITPhysical, PITControlInfo})
+                              : record(o.object, types, side, {PITUnit, PITPhysical, PITControlInfo});
         return o;
     }
     // The bot's own object.

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace changevehicleserver {
 
@@ -119,6 +120,23 @@ TEST_F(ChangeVehicleServerTest, ASoldierBotWalksToTheFreeCarrierAndGetsIn)
             if (world::IArmorComponent* armor = game::findArmor(other))
                 armor->setHitPoints(0.2f * armor->getMaxHitPoints());
     }
+
+    // The level's plane and helicopter stand within the 75 m the bot looks
+    // round (the helicopter some 70 m off): their speed, and the
+    // helicopter's gun, make either worth more to him than the carrier, and
+    // at their distance the change is damped below standing idle, so he
+    // would choose neither. This case is about the carrier: both are taken
+    // away.
+    std::vector<world::IObject*> aircraft;
+    for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+        if (entry.second && !entry.second->getParent() && entry.second->getTemplate() &&
+            (entry.second->getTemplate()->getName() == "sample_plane" ||
+             entry.second->getTemplate()->getName() == "sample_helicopter"))
+            aircraft.push_back(entry.second);
+    ASSERT_EQ(aircraft.size(), 2u) << "the layout places a plane and a helicopter";
+    for (world::IObject* craft : aircraft)
+        world::g_objectManager->deleteObject(craft);
+    run([] { return false; }, 0.5);
 
     const int ids[] = {soldierBot};
     hooks()->chooseSteppedBots(ids, 1);

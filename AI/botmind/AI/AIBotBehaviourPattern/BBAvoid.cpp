@@ -48,19 +48,18 @@ bool predictContact(const math::Vec3& p, const math::Vec3& v, float lookAhead, f
 
 namespace {
 
-// The position the object is measured from: its position plus its
-// physical reference offset turned by its transform.
+// The position the object is measured from: the point where it meets the
+// ground (its physical reference point, which the game gives in the world,
+// as the landing craft's arrival test reads it), or its position when it
+// touches no ground. (Taken as an offset in the object's frame it would be
+// added to the position once more, doubling the distance from the origin.)
 math::Vec3 referencePosition(const ObjectInformation& object)
 {
-    math::Vec3 position = object.getPosition();
     const PhysicalInformation* physical = object.getPhysical();
-    math::Vec3 offset;
-    if (physical && physical->getReferencePoint(offset) && math::isFiniteVector(offset)) {
-        math::Vec3 turned;
-        object.getTransform().rotateVector(offset, turned);
-        position += turned;
-    }
-    return position;
+    math::Vec3 ground;
+    if (physical && physical->getReferencePoint(ground) && math::isFiniteVector(ground))
+        return ground;
+    return object.getPosition();
 }
 
 math::Vec3 moverVelocity(const ObjectInformation& object)
@@ -147,6 +146,7 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
     const WeaponInformation* weapon = plan::activeWeapon(bot);
     const bool pushesThrough = weapon && weapon->getWeaponType() == 5;
     const float lowHealth = BotManager::getVehicleHealthThreshold();
+    const bool ownSoldier = carries(*own, ITSoldier);
 
     // 5. Rate every object near the bot.
     float sum = 0.0f;
@@ -164,6 +164,13 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
             continue;
         if (ownVehicle != -1 &&
             (other->getOwnerVehicleHandle(side) == ownVehicle || other->getVehicleHandle(side) == ownVehicle))
+            continue;
+        // The vehicle patterns build no plan against an object without
+        // Mobile information: rated, such an object (a fallen crate, a
+        // rock) would hold a vehicle's bot still in its reach for ever,
+        // Avoid outranking every other choice with nothing to do. A soldier
+        // steps away from it.
+        if (!ownSoldier && !other->getMobile())
             continue;
         const math::Vec3 p = referencePosition(*other) - ownPosition;
         const math::Vec3 v = moverVelocity(*other) - ownVelocity;
@@ -213,7 +220,7 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
     if (sum != 0.0f) {
         sum *= patterns::requestFactor(bot, getIndex());
         const double now = plan::now();
-        if (carries(*own, ITSoldier) && now - bot.getContactQueryTime() < 5.0)
+        if (ownSoldier && now - bot.getContactQueryTime() < 5.0)
             sum *= 2.0f;
         setUrgency(bot, sum * scale);
         setReplan(bot, getTarget(bot) != previousTarget);
