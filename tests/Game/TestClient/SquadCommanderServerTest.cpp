@@ -255,15 +255,11 @@ protected:
 // acceptance and the leader's "attack_position" radio, and the squad walks
 // there, the client's copies showing the leader at the point with a member
 // on either side of him in a line. A strike marked on the squad then sends
-// each member beyond the marked circle within the mark's lifetime.
-// Disabled: on the hand-driven clock, with the strategic AIs stood down, it
-// fails in about one run of three at the strike: a member whose escape point
-// lies west or south of the mark, toward his side's base building, is still
-// walking his route to it (the point 45 m out, 15 to 40 m of path left) when
-// the mark's lifetime is out, once after coming back toward the mark on the
-// way. (Left running, the side's strategic AI sent the escaping members
-// along area routes in the middle of their escape.)
-TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
+// each member beyond the marked circle within the mark's lifetime. A member
+// escaping south-west runs past the side's parked carrier (its spawner
+// stands beside the base), which the navigation mesh does not hold: he goes
+// round it on the way and still leaves the circle in time.
+TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
     if (!setUpSquads(why) && why == "the game registers no effector in this build")
