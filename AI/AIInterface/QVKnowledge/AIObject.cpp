@@ -3,6 +3,7 @@
 #include "AI/AIInterface/AIEnumerations.h"
 #include "AI/AIInterface/AIInterfaceCache.h"
 #include "AI/AIInterface/AITemplate.h"
+#include "AI/AIInterface/QVKnowledge/AIObjectPhysical.h"
 #include "AI/AIInterface/QVKnowledge/AIObjectWorldQueries.h"
 #include "AI/Interface/IAI.h"
 #include "AI/Interface/IAIArmament.h"
@@ -278,6 +279,12 @@ void AIObject::createWaitingKnowledge()
     // knowledge steps tell soldiers apart by it.
     if (m_template)
         m_template->checkSoldier(m_object);
+    // So did the Physical plug-in's fill from the object: without it the
+    // records read reference hit points of 0, and every side takes the
+    // object for a wreck. Only that fill is redone; the rest of the refresh
+    // (obstacle and path registrations) ran its own course.
+    if (auto* physical = dynamic_cast<AIObjectPhysical*>(getComponent(IAIObjectComponent::Physical)))
+        physical->fillPlugIn();
     createInitialKnowledge();
 }
 

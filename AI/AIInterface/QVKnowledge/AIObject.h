@@ -116,7 +116,9 @@ public:
     // still to make: the records per side and their entries in the sides'
     // environments. The game makes it once the level's resources are
     // loaded; nothing happens for an object that is suspended or whose
-    // knowledge was never held back.
+    // knowledge was never held back. The template's soldier check and the
+    // Physical plug-in's fill from the object, which waited as well, run
+    // first.
     void createWaitingKnowledge();
     bool isKnowledgeWaiting() const { return m_knowledgeWaiting; }
     // Whether the Armament slot holds the object's own component (not a

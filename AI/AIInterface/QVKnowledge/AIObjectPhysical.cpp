@@ -93,9 +93,7 @@ void AIObjectPhysical::refresh()
     world::IObject* o = object();
     m_physicsNode = o ? physics::getPhysicsNode(o) : nullptr;
     // 2.
-    auto* aiObject = static_cast<AIObject*>(m_aiObject);
-    if (m_plugIn && aiObject && aiObject->getAITemplate())
-        fillPhysicalFromObject(*m_plugIn, o, *aiObject->getAITemplate());
+    fillPlugIn();
     // 3.
     if (!m_plugIn || !m_plugIn->templateFlag || aiGameFlag() || !obstaclesServed())
         return;
@@ -106,6 +104,13 @@ void AIObjectPhysical::refresh()
     courier->onPathObstacleA(m_obstacleId, destroyable->getInitiallyWalkable(), destroyable->getMinCorner(),
                              destroyable->getMaxCorner(), m_aiObject->getTransform());
     courier->onStrategicObjectChanged(m_aiObject);
+}
+
+void AIObjectPhysical::fillPlugIn()
+{
+    auto* aiObject = static_cast<AIObject*>(m_aiObject);
+    if (m_plugIn && aiObject && aiObject->getAITemplate())
+        fillPhysicalFromObject(*m_plugIn, object(), *aiObject->getAITemplate());
 }
 
 float AIObjectPhysical::getHitPoints()

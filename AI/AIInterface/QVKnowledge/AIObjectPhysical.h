@@ -60,6 +60,9 @@ public:
     bool isPhysicsActive() override;
 
     float getCachedValue1() const { return m_cachedValue1; }
+    // The Physical plug-in's values from the object (the refresh's fill,
+    // which waits while the game loads a level); once per plug-in.
+    void fillPlugIn();
     // The footprint points of a box (see fillFootprintPoints).
     static float footprintOf(const math::AABB& box, std::vector<math::Vec2>& points);
 

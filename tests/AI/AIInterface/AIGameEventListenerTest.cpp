@@ -19,6 +19,7 @@
 #include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/ServerSettings/ServerSettings.h"
+#include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectManager.h"
 #include "WorldTestObjects.h"
 
@@ -139,6 +140,17 @@ private:
 };
 
 using Lines = std::vector<std::string>;
+
+class LoadArmor final : public core::RefCounted<world::IArmorComponent> {
+public:
+    void* queryInterface(int id) override { return id == world::kExtArmor ? this : nullptr; }
+    int getEmpLevel() override { return 0; }
+    bool takesEmpDamage() override { return false; }
+    int getEmpDamageNumStep() override { return 0; }
+    float getHitPoints() override { return 250.0f; }
+    float getMaxHitPoints() override { return 400.0f; }
+    float getWreckHitPoints() override { return 60.0f; }
+};
 
 TEST_F(AIGameEventListenerTest, AIChannelRecordsReachTheirCourierOperationsAndObjects)
 {
@@ -371,7 +383,8 @@ TEST_F(AIGameEventListenerTest, CoreEventsKeepTheLoadingFlagAndShutdownStopsRepo
 // flag and get their knowledge once its resources are loaded: a neutral
 // vehicle's record for each side in that side's environment, a
 // common-knowledge object's one record in the shared one; a neutral soldier
-// stays unknown. A second end of load makes nothing more.
+// stays unknown. Their Physical plug-ins are filled from them then, so they
+// read their real hit points. A second end of load makes nothing more.
 TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItEnds)
 {
     worldtest::TestGame worldGame;
@@ -388,6 +401,9 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     send(core::kEventCategoryCore, core::ECCoreCEPreLoad, nullptr);
     auto* vehicleObject = new worldtest::CountingObject(vehicleTemplate);
     auto* bridgeObject = new worldtest::CountingObject(bridgeTemplate);
+    auto* armor = new LoadArmor();
+    vehicleObject->setExtension(world::kExtArmor, armor);
+    armor->release();
     auto* trooperObject = new ai::test::SoldierObject(trooperTemplate);
     ai::IAIObject* vehicle = aiWorld.attach(vehicleObject, "vehicle");
     ai::IAIObject* bridge = aiWorld.attach(bridgeObject, "bridge");
@@ -396,6 +412,11 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     auto& lib = library();
     EXPECT_EQ(lib.created, 0) << "nothing is known while the level loads";
     EXPECT_TRUE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
+    // The Physical plug-ins wait for the load as well: a reference of 0 hit
+    // points would make every side take the objects for wrecks.
+    ASSERT_TRUE(vehicle->getPhysical() && bridge->getPhysical());
+    EXPECT_EQ(vehicle->getPhysical()->getPhysicalValue1(), 0.0f);
+    EXPECT_EQ(bridge->getPhysical()->getPhysicalValue1(), 0.0f);
 
     clear();
     send(core::kEventCategoryCore, core::ECCoreCEResourcesLoaded, nullptr);
@@ -412,6 +433,12 @@ TEST_F(AIGameEventListenerTest, ObjectsMadeDuringTheLoadGetTheirKnowledgeWhenItE
     EXPECT_EQ(trooper->getKnowledgeHandle(2), ai::kNoKnowledge);
     EXPECT_FALSE(static_cast<ai::AIObject*>(vehicle)->isKnowledgeWaiting());
     EXPECT_EQ(courier(), Lines{"courier onStrategicObjectsReady"});
+    // Their real hit points once the load has ended: the vehicle's armor's,
+    // the bridge's (no armor, like a walker placed with the level) the
+    // reference of an object that cannot be destroyed.
+    EXPECT_EQ(vehicle->getPhysical()->getPhysicalValue1(), 400.0f);
+    EXPECT_EQ(vehicle->getPhysical()->getHitPoints(), 250.0f);
+    EXPECT_EQ(bridge->getPhysical()->getPhysicalValue1(), 1000000.0f);
 
     // The vehicle's team change keeps the side's own record in its grid.
     const int side1 = vehicle->getKnowledgeHandle(1);
