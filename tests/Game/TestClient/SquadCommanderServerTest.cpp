@@ -416,6 +416,15 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
             text += ", steering " + std::to_string(state) + " to " + std::to_string(steer[0]) + "/" +
                     std::to_string(steer[2]) + " remaining " + std::to_string(remaining) + " detour " +
                     std::to_string(detour);
+            // What it chose to do and how urgent each behaviour was.
+            ai::test::BotDecisionView decision;
+            if (h->botDecisionView(id, &decision)) {
+                text += ", chose " + std::to_string(decision.chosen) + " (plan " + decision.pattern + ")";
+                for (int k = 0; k < decision.slots && k < ai::test::BotDecisionView::kSlots; ++k)
+                    if (decision.slot[k].bound)
+                        text += " " + std::string(decision.slot[k].behaviour) + "=" +
+                                std::to_string(decision.slot[k].urgency);
+            }
         }
         return text;
     };
