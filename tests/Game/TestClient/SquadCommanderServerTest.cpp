@@ -387,7 +387,22 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
     ASSERT_TRUE(h->squadMarkArea(mark.x, mark.y, mark.z, kSide));
     const std::vector<std::size_t> members = {0u, 1u, 5u};
     std::vector<float> farthest(members.size(), 0.0f);
+    // Each member's copy and chosen behaviour every 2 s of game time, for
+    // a failure's message: where a slow member lost his time.
+    std::string walk;
+    double nextSample = core::getGameTime();
     const auto allLeft = [&] {
+        if (core::getGameTime() >= nextSample) {
+            nextSample = core::getGameTime() + 2.0;
+            walk += "\n  " + std::to_string(core::getGameTime()) + " s:";
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                const math::Vec3 c = copies[members[m]]->getAbsolutePosition();
+                ai::test::BotDecisionView decision;
+                const bool chose = h->botDecisionView(bots[members[m]]->getIndex(), &decision);
+                walk += " " + std::to_string(c.x) + "/" + std::to_string(c.z) + " " +
+                        (chose ? std::string(decision.pattern) : std::string("?"));
+            }
+        }
         bool all = true;
         for (std::size_t m = 0; m < members.size(); ++m) {
             farthest[m] = std::max(farthest[m], flatDistance(copies[members[m]]->getAbsolutePosition(), mark));
@@ -429,7 +444,7 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
         return text;
     };
     EXPECT_TRUE(within(allLeft, kMarkLifetime)) << "not every member left the circle before the strike landed"
-                                                << describeSquad(squad1) << copiesAt();
+                                                << describeSquad(squad1) << copiesAt() << walk;
 }
 
 // A second player joins the bots' squad and stands 25 m behind it: the
