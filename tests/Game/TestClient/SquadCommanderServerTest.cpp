@@ -23,6 +23,7 @@
 #include "ClientCopies.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
@@ -399,8 +400,12 @@ TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksI
                 const math::Vec3 c = copies[members[m]]->getAbsolutePosition();
                 ai::test::BotDecisionView decision;
                 const bool chose = h->botDecisionView(bots[members[m]]->getIndex(), &decision);
+                // Throttle and sprint as the bot's input record holds them.
+                const int id = bots[members[m]]->getIndex();
                 walk += " " + std::to_string(c.x) + "/" + std::to_string(c.z) + " " +
-                        (chose ? std::string(decision.pattern) : std::string("?"));
+                        (chose ? std::string(decision.pattern) : std::string("?")) + " throttle " +
+                        std::to_string(h->botInput(id, game::PIThrottle)) + " sprint " +
+                        std::to_string(h->botInput(id, game::PISprint));
             }
         }
         bool all = true;
