@@ -374,6 +374,58 @@ TEST_F(LookControlTest, ARunningSoldiersMergerTurnsItsLookTowardsTheMovement)
     EXPECT_FLOAT_EQ(facing.sprint, 0.0f);
 }
 
+// The running merger measures the view on the player's camera, which its
+// look inputs turn, not on the weapon the body carries: a standing soldier
+// turns its head before its body, so the weapon lags the look. Near its look
+// target, a camera already facing the way runs on without turning while the
+// weapon still points elsewhere; a camera facing elsewhere stops the soldier
+// and turns it, whatever the weapon shows.
+TEST_F(LookControlTest, ARunningSoldiersMergerTurnsTheCameraNotTheWeapon)
+{
+    controls.kP = -7.0f;
+    controls.kD = -1.0f;
+    const int horizontal = 0;
+    markInput(player.input, PIThrottle);
+    markInput(player.input, PISprint);
+    markInput(player.input, horizontal);
+    math::Mat4 north;
+    math::Mat4 east;
+    east.setRow(0, math::Vec3(0.0f, 0.0f, -1.0f));
+    east.setRow(2, math::Vec3(1.0f, 0.0f, 0.0f));
+    // The look target 3 m out, the way east.
+    look().setLookTarget(math::Vec3(0.0f, 0.0f, 3.0f), -1);
+    const struct {
+        const char* what;
+        math::Mat4 camera, weapon;
+        float throttle;
+        bool turns;
+    } cases[] = {
+        {"camera on the way, weapon a quarter turn off", east, north, 1.0f, false},
+        {"camera a quarter turn off, weapon on the way", north, east, 0.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.camera = c.camera;
+        controls.view = c.weapon;
+        player.input.values[PIThrottle] = 1.0f;
+        player.input.values[PISprint] = 1.0f;
+        player.input.values[horizontal] = 0.0f;
+        look().setMoveDirection(math::Vec2(1.0f, 0.0f));
+        BAPAMergeSoldierInputs merge(0);
+        bool ok = false, finished = false;
+        merge.execute(*bot, ok, finished);
+        EXPECT_TRUE(ok && finished);
+        EXPECT_FLOAT_EQ(player.input.values[PIThrottle], c.throttle);
+        EXPECT_FLOAT_EQ(player.input.values[PISprint], 0.0f) << "within 4 m of the look target";
+        if (c.turns)
+            EXPECT_GT(std::fabs(player.input.values[horizontal]), 1.0f);
+        else
+            EXPECT_NEAR(player.input.values[horizontal], 0.0f, 1e-4f);
+    }
+    player.camera = math::Mat4();
+    controls.view = math::Mat4();
+}
+
 TEST_F(LookControlTest, ModesKeepTheirOwnStatementAndReplaceAnothersWithTheList)
 {
     TurretLookMode turret;

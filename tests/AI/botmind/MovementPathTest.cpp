@@ -7,6 +7,7 @@
 
 #include "AI/AIBotActionPlan/BAPAMoveToFinding.h"
 #include "AI/AIBotActionPlan/BAPAMoveToObjectFinding.h"
+#include "AI/AIBotBehaviourPattern/PatrolOrder.h"
 #include "AI/AIPathFinding/NavMesh/PathFollower.h"
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/MobileInformation.h"
@@ -107,6 +108,29 @@ TEST_F(MovementPathTest, MoveToFindingPlansOnTheMeshAndArrivesInItsWindow)
     EXPECT_FALSE(off.computeSteering(point, onPath, stop, 0.0f));
     EXPECT_FALSE(off.isPathRequested());
     EXPECT_FALSE(off.isPathValid());
+}
+
+// A patrol's infantry movement ends inside its window, up to and with the
+// order's radius; the order must take the point wherever the movement
+// ended, or the bot stands at it for good (a patrol point exactly 5 m from
+// a soldier's spawn held him there).
+TEST_F(MovementPathTest, APatrolTakesItsPointWhereverItsMovementEnds)
+{
+    const math::Vec3 point(40.0f, 0.0f, 25.0f);
+    const struct {
+        float distance;
+        bool ends;
+    } cases[] = {{4.0f, true}, {5.0f, true}, {5.25f, false}, {12.0f, false}};
+    for (const auto& c : cases) {
+        put(m_self, soldier, point.x, point.z - c.distance);
+        PatrolOrder order(5.0f, 3, {point, math::Vec3(80.0f, 0.0f, 25.0f)});
+        BAPAMoveToFinding move(*bot, point, 0.0f, 0.0f, nullptr, 0u, 0u, 0, order.getArrivalRadius(), 0.0f);
+        EXPECT_EQ(move.checkEnd(*bot), c.ends) << c.distance;
+        EXPECT_EQ(order.getUrgency(math::Vec3(point.x, 0.0f, point.z - c.distance), *bot), 1.0f);
+        math::Vec3 next;
+        ASSERT_TRUE(order.getCurrentWaypoint(next));
+        EXPECT_EQ(next.x, c.ends ? 80.0f : 40.0f) << c.distance << ": the order moved on where the movement ended";
+    }
 }
 
 TEST_F(MovementPathTest, KeepOutCircleSkipsPointsOffTheMesh)

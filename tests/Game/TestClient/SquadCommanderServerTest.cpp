@@ -23,6 +23,7 @@
 #include "ClientCopies.h"
 #include "Core/SimulationClock.h"
 #include "Game/Common/Networkable.h"
+#include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/IMessageManager.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/GameLogic/SquadManager/ClientSquadManager.h"
@@ -255,15 +256,11 @@ protected:
 // acceptance and the leader's "attack_position" radio, and the squad walks
 // there, the client's copies showing the leader at the point with a member
 // on either side of him in a line. A strike marked on the squad then sends
-// each member beyond the marked circle within the mark's lifetime.
-// Disabled: on the hand-driven clock, with the strategic AIs stood down, it
-// fails in about one run of three at the strike: a member whose escape point
-// lies west or south of the mark, toward his side's base building, is still
-// walking his route to it (the point 45 m out, 15 to 40 m of path left) when
-// the mark's lifetime is out, once after coming back toward the mark on the
-// way. (Left running, the side's strategic AI sent the escaping members
-// along area routes in the middle of their escape.)
-TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
+// each member beyond the marked circle within the mark's lifetime. A member
+// escaping south-west runs past the side's parked carrier (its spawner
+// stands beside the base), which the navigation mesh does not hold: he goes
+// round it on the way and still leaves the circle in time.
+TEST_F(SquadCommanderServerTest, AClientCommandsABotSquadThatTakesTheOrderWalksInLineAbreastAndEscapesAStrike)
 {
     std::string why;
     if (!setUpSquads(why) && why == "the game registers no effector in this build")
@@ -391,7 +388,26 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
     ASSERT_TRUE(h->squadMarkArea(mark.x, mark.y, mark.z, kSide));
     const std::vector<std::size_t> members = {0u, 1u, 5u};
     std::vector<float> farthest(members.size(), 0.0f);
+    // Each member's copy and chosen behaviour every 2 s of game time, for
+    // a failure's message: where a slow member lost his time.
+    std::string walk;
+    double nextSample = core::getGameTime();
     const auto allLeft = [&] {
+        if (core::getGameTime() >= nextSample) {
+            nextSample = core::getGameTime() + 2.0;
+            walk += "\n  " + std::to_string(core::getGameTime()) + " s:";
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                const math::Vec3 c = copies[members[m]]->getAbsolutePosition();
+                ai::test::BotDecisionView decision;
+                const bool chose = h->botDecisionView(bots[members[m]]->getIndex(), &decision);
+                // Throttle and sprint as the bot's input record holds them.
+                const int id = bots[members[m]]->getIndex();
+                walk += " " + std::to_string(c.x) + "/" + std::to_string(c.z) + " " +
+                        (chose ? std::string(decision.pattern) : std::string("?")) + " throttle " +
+                        std::to_string(h->botInput(id, game::PIThrottle)) + " sprint " +
+                        std::to_string(h->botInput(id, game::PISprint));
+            }
+        }
         bool all = true;
         for (std::size_t m = 0; m < members.size(); ++m) {
             farthest[m] = std::max(farthest[m], flatDistance(copies[members[m]]->getAbsolutePosition(), mark));
@@ -420,11 +436,20 @@ TEST_F(SquadCommanderServerTest, DISABLED_AClientCommandsABotSquadThatTakesTheOr
             text += ", steering " + std::to_string(state) + " to " + std::to_string(steer[0]) + "/" +
                     std::to_string(steer[2]) + " remaining " + std::to_string(remaining) + " detour " +
                     std::to_string(detour);
+            // What it chose to do and how urgent each behaviour was.
+            ai::test::BotDecisionView decision;
+            if (h->botDecisionView(id, &decision)) {
+                text += ", chose " + std::to_string(decision.chosen) + " (plan " + decision.pattern + ")";
+                for (int k = 0; k < decision.slots && k < ai::test::BotDecisionView::kSlots; ++k)
+                    if (decision.slot[k].bound)
+                        text += " " + std::string(decision.slot[k].behaviour) + "=" +
+                                std::to_string(decision.slot[k].urgency);
+            }
         }
         return text;
     };
     EXPECT_TRUE(within(allLeft, kMarkLifetime)) << "not every member left the circle before the strike landed"
-                                                << describeSquad(squad1) << copiesAt();
+                                                << describeSquad(squad1) << copiesAt() << walk;
 }
 
 // A second player joins the bots' squad and stands 25 m behind it: the

@@ -87,7 +87,13 @@ void BAPAMergeSoldierInputs::run(Bot& bot, bool sprinting)
         return;
     PlayerInputRecord* input = bot.getPlayerInput();
     const ControlInformation* controls = own->getControlInfo();
-    const math::Vec3 view = controls ? controls->getViewTransform().getRow(2) : own->getForwardAxis();
+    // The view is the player's camera, which the look inputs turn (as the
+    // look statements measure it). The soldier's body and the weapon it
+    // holds lag it: standing, the look turns the head up to 40 degrees
+    // before the body follows, 4 degrees a step, so a turn measured on the
+    // weapon swings past the way and back while the soldier stands.
+    IAIPlayer* player = bot.getPlayer();
+    const math::Vec3 view = player ? player->getCameraTransform().getRow(2) : own->getForwardAxis();
     const math::Vec2& move = look->getMoveDirection();
 
     // The pitch and yaw errors between the view and the movement direction

@@ -23,7 +23,10 @@ float PatrolOrder::getUrgency(const math::Vec3& position, Bot&)
 {
     if (m_held || m_waypoints.empty())
         return 0.0f;
-    if (flatDistanceSquared(position, m_waypoints.front()) < m_radius * m_radius) {
+    // A bot exactly at the radius has arrived: the patrol's movement ends
+    // there (its window holds up to and with the radius), and a point not
+    // taken then would hold the bot at it for good.
+    if (flatDistanceSquared(position, m_waypoints.front()) <= m_radius * m_radius) {
         m_waypoints.splice(m_waypoints.end(), m_waypoints, m_waypoints.begin());
         m_targetChanged = 1;
     }
