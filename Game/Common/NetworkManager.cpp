@@ -476,6 +476,8 @@ void NetworkManager::clear()
         m_changedById.set(id, nullptr);
     m_changedIds.clear();
     m_ownerGroups.clear();
+    m_ownerMembers.clear();
+    m_lastOwnerMembers.clear();
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
     m_ownerGroupGridRest = 0;
@@ -569,26 +571,42 @@ void NetworkManager::updateStates()
 void NetworkManager::regroupOwners()
 {
     // The members sorted by root, each root's members kept in walk order,
-    // then laid over the groups of the last collection in one pass: a
-    // group keeps its list's room, a root no member names any more loses
-    // its group, a new root gets one.
+    // then compared with the last collection's: only a root whose members
+    // differ touches its group (a group keeps its list's room), a root no
+    // member names any more loses its group, a new root gets one. Most
+    // steps change a few groups of hundreds.
     std::stable_sort(m_ownerMembers.begin(), m_ownerMembers.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto group = m_ownerGroups.begin();
+    auto same = [](const std::pair<std::uint32_t, OwnerGroupMember>& a,
+                   const std::pair<std::uint32_t, OwnerGroupMember>& b) {
+        return a.first == b.first && a.second.owner == b.second.owner && a.second.entry == b.second.entry;
+    };
+    const auto& now = m_ownerMembers;
+    const auto& was = m_lastOwnerMembers;
     std::size_t i = 0;
-    while (i < m_ownerMembers.size()) {
-        const std::uint32_t root = m_ownerMembers[i].first;
-        while (group != m_ownerGroups.end() && group->first < root)
-            group = m_ownerGroups.erase(group);
-        if (group == m_ownerGroups.end() || group->first != root)
-            group = m_ownerGroups.emplace_hint(group, root, std::vector<OwnerGroupMember>());
-        std::vector<OwnerGroupMember>& members = group->second;
-        members.clear();
-        for (; i < m_ownerMembers.size() && m_ownerMembers[i].first == root; ++i)
-            members.push_back(m_ownerMembers[i].second);
-        ++group;
+    std::size_t j = 0;
+    while (i < now.size() || j < was.size()) {
+        const bool inNow = i < now.size();
+        const bool inWas = j < was.size();
+        const std::uint32_t root = !inWas || (inNow && now[i].first < was[j].first) ? now[i].first : was[j].first;
+        std::size_t iEnd = i;
+        while (iEnd < now.size() && now[iEnd].first == root)
+            ++iEnd;
+        std::size_t jEnd = j;
+        while (jEnd < was.size() && was[jEnd].first == root)
+            ++jEnd;
+        if (iEnd == i) {
+            m_ownerGroups.erase(root);
+        } else if (iEnd - i != jEnd - j || !std::equal(now.begin() + i, now.begin() + iEnd, was.begin() + j, same)) {
+            std::vector<OwnerGroupMember>& members = m_ownerGroups[root];
+            members.clear();
+            for (std::size_t k = i; k < iEnd; ++k)
+                members.push_back(now[k].second);
+        }
+        i = iEnd;
+        j = jEnd;
     }
-    m_ownerGroups.erase(group, m_ownerGroups.end());
+    m_lastOwnerMembers.swap(m_ownerMembers);
 }
 
 const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()

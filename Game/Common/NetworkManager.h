@@ -195,6 +195,8 @@ private:
     // The owner group members of one collection in walk order, keyed by
     // their root's object id, before they are sorted into m_ownerGroups.
     std::vector<std::pair<std::uint32_t, OwnerGroupMember>> m_ownerMembers;
+    // The sorted members of the last collection: m_ownerGroups holds them.
+    std::vector<std::pair<std::uint32_t, OwnerGroupMember>> m_lastOwnerMembers;
     // Set while the states are collected: entries made or removed then are
     // reported (a capture must not register or unregister objects).
     bool m_collecting = false;
