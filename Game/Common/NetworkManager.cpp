@@ -531,20 +531,31 @@ void NetworkManager::updateStates()
             m_changedEntries.push_back(changed);
     };
     // The entries lie all over the heap and the walk does little with each:
-    // the records a few places ahead are fetched while this one is read.
-    constexpr std::size_t kAhead = 4;
+    // the records a few places ahead are fetched while this one is read,
+    // and nearer ones, already fetched, have their group lists and objects
+    // fetched in turn.
+    auto fetchAhead = [](const std::vector<WalkEntry>& walk, std::size_t i) {
+        constexpr std::size_t kAhead = 4;
+        if (i + 2 * kAhead < walk.size()) {
+            __builtin_prefetch(walk[i + 2 * kAhead].entry);
+            __builtin_prefetch(walk[i + 2 * kAhead].first);
+        }
+        if (i + kAhead < walk.size()) {
+            const WalkEntry& near = walk[i + kAhead];
+            if (!near.entry->groups.empty())
+                __builtin_prefetch(near.entry->groups.data());
+            if (near.first)
+                __builtin_prefetch(near.first->owner);
+        }
+    };
     for (std::size_t i = 0; i < m_unscopedWalk.size(); ++i) {
-        if (i + kAhead < m_unscopedWalk.size())
-            __builtin_prefetch(m_unscopedWalk[i + kAhead].entry);
+        fetchAhead(m_unscopedWalk, i);
         capture(m_unscopedWalk[i].entry);
     }
     // 2. and 3. in one walk of the prioritised entries: what changed, and
     // the owner groups of scoping.
     for (std::size_t i = 0; i < m_prioritisedWalk.size(); ++i) {
-        if (i + kAhead < m_prioritisedWalk.size()) {
-            __builtin_prefetch(m_prioritisedWalk[i + kAhead].entry);
-            __builtin_prefetch(m_prioritisedWalk[i + kAhead].first);
-        }
+        fetchAhead(m_prioritisedWalk, i);
         RegistrationEntry* entry = m_prioritisedWalk[i].entry;
         NetworkableBase* n = m_prioritisedWalk[i].first;
         world::IObject* o = n ? n->owner : entry->plainObject;

@@ -198,8 +198,14 @@ struct Crowd {
         world.reset();
         game::g_networkManager = nullptr;
     }
+    // One step of play; every third step a projectile ends and another is
+    // fired (a long match made about ten objects a second).
     void change(int step)
     {
+        if (step % 3 == 0) {
+            world->destroy(moving.back());
+            moving.back() = world->make(math::Vec3(static_cast<float>(step % 60), 0, 30.0f));
+        }
         for (world::IObject* o : moving)
             ghosttest::GhostWorld::net(o)->value += 1;
         ghosttest::GhostWorld::net(players[static_cast<std::size_t>(step) % players.size()])->value += 1;
