@@ -9,6 +9,7 @@
 #include "Scene/Object/IObjectTemplate.h"
 #include "Scene/Object/ObjectUtils.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -328,12 +329,17 @@ RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<Networ
     m_entries[id] = entry;
     INetworkGameServer* server = getNetworkGameServer();
     const float priority = first ? first->priority : 0.0f;
+    if (m_collecting)
+        core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "!m_collecting").stream()
+            << "Network id " << id << " registered while states are collected";
     if (!object || priority < 0.0f) {
         m_unscopedEntries[id] = entry;
+        insertWalk(m_unscopedWalk, entry);
         if (server)
             server->onNetworkEntryAdded(entry);
     } else {
         m_prioritisedEntries[id] = entry;
+        insertWalk(m_prioritisedWalk, entry);
         if (priority > 0.0f && server)
             server->onNetworkEntryScoped(entry);
     }
@@ -408,8 +414,13 @@ void NetworkManager::removeId(std::uint16_t id)
     m_objectMap.erase(id);
     m_entries.erase(it);
     m_idHash.erase(id);
+    if (m_collecting)
+        core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "!m_collecting").stream()
+            << "Network id " << id << " removed while states are collected";
     m_unscopedEntries.erase(id);
     m_prioritisedEntries.erase(id);
+    eraseWalk(m_unscopedWalk, id);
+    eraseWalk(m_prioritisedWalk, id);
     m_ghostSet.erase(id);
     m_changedById.set(id, nullptr);
     if (entry->plainObject)
@@ -455,6 +466,8 @@ void NetworkManager::clear()
     m_idHash.clear();
     m_unscopedEntries.clear();
     m_prioritisedEntries.clear();
+    m_unscopedWalk.clear();
+    m_prioritisedWalk.clear();
     m_ghostSet.clear();
     m_plainIds.clear();
     m_templateGroups.clear();
@@ -463,6 +476,8 @@ void NetworkManager::clear()
         m_changedById.set(id, nullptr);
     m_changedIds.clear();
     m_ownerGroups.clear();
+    m_ownerMembers.clear();
+    m_lastOwnerMembers.clear();
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
     m_ownerGroupGridRest = 0;
@@ -471,17 +486,35 @@ void NetworkManager::clear()
 
 // ------------------------------------------------------------------ per step
 
+void NetworkManager::insertWalk(std::vector<WalkEntry>& walk, RegistrationEntry* entry)
+{
+    const auto at = std::lower_bound(walk.begin(), walk.end(), entry->id,
+                                     [](const WalkEntry& w, std::uint16_t id) { return w.id < id; });
+    const WalkEntry record{entry->id, entry, entry->first()};
+    if (at != walk.end() && at->id == entry->id)
+        *at = record;
+    else
+        walk.insert(at, record);
+}
+
+void NetworkManager::eraseWalk(std::vector<WalkEntry>& walk, std::uint16_t id)
+{
+    const auto at =
+        std::lower_bound(walk.begin(), walk.end(), id, [](const WalkEntry& w, std::uint16_t key) { return w.id < key; });
+    if (at != walk.end() && at->id == id)
+        walk.erase(at);
+}
+
 void NetworkManager::updateStates()
 {
-    // 1. The groups' lists keep their room from step to step; a group left
-    // empty is dropped after the walk.
+    // 1.
     m_changedEntries.clear();
     for (std::uint16_t id : m_changedIds)
         m_changedById.set(id, nullptr);
     m_changedIds.clear();
-    for (auto& group : m_ownerGroups)
-        group.second.clear();
+    m_ownerMembers.clear();
     m_ownerGroupGridStale = true;
+    m_collecting = true;
     // 2.
     auto capture = [this](RegistrationEntry* entry) {
         ChangedEntry changed;
@@ -497,14 +530,35 @@ void NetworkManager::updateStates()
         if (any)
             m_changedEntries.push_back(changed);
     };
-    for (auto& e : m_unscopedEntries)
-        capture(e.second);
+    // The entries lie all over the heap and the walk does little with each:
+    // the records a few places ahead are fetched while this one is read,
+    // and nearer ones, already fetched, have their group lists and objects
+    // fetched in turn.
+    auto fetchAhead = [](const std::vector<WalkEntry>& walk, std::size_t i) {
+        constexpr std::size_t kAhead = 4;
+        if (i + 2 * kAhead < walk.size()) {
+            __builtin_prefetch(walk[i + 2 * kAhead].entry);
+            __builtin_prefetch(walk[i + 2 * kAhead].first);
+        }
+        if (i + kAhead < walk.size()) {
+            const WalkEntry& near = walk[i + kAhead];
+            if (!near.entry->groups.empty())
+                __builtin_prefetch(near.entry->groups.data());
+            if (near.first)
+                __builtin_prefetch(near.first->owner);
+        }
+    };
+    for (std::size_t i = 0; i < m_unscopedWalk.size(); ++i) {
+        fetchAhead(m_unscopedWalk, i);
+        capture(m_unscopedWalk[i].entry);
+    }
     // 2. and 3. in one walk of the prioritised entries: what changed, and
     // the owner groups of scoping.
-    for (auto& e : m_prioritisedEntries) {
-        RegistrationEntry* entry = e.second;
-        NetworkableBase* n = entry->first();
-        world::IObject* o = entry->object();
+    for (std::size_t i = 0; i < m_prioritisedWalk.size(); ++i) {
+        fetchAhead(m_prioritisedWalk, i);
+        RegistrationEntry* entry = m_prioritisedWalk[i].entry;
+        NetworkableBase* n = m_prioritisedWalk[i].first;
+        world::IObject* o = n ? n->owner : entry->plainObject;
         if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
             capture(entry);
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
@@ -515,14 +569,55 @@ void NetworkManager::updateStates()
         world::IObject* root = world::getRoot(o);
         if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
             continue;
-        m_ownerGroups[root ? root->getObjectId() : 0].push_back({n->owner, entry});
+        m_ownerMembers.push_back({root ? root->getObjectId() : 0u, {n->owner, entry}});
     }
-    for (auto it = m_ownerGroups.begin(); it != m_ownerGroups.end();)
-        it = it->second.empty() ? m_ownerGroups.erase(it) : std::next(it);
+    m_collecting = false;
+    regroupOwners();
     for (const ChangedEntry& changed : m_changedEntries) {
         m_changedById.set(changed.entry->id, &changed);
         m_changedIds.push_back(changed.entry->id);
     }
+}
+
+void NetworkManager::regroupOwners()
+{
+    // The members sorted by root, each root's members kept in walk order,
+    // then compared with the last collection's: only a root whose members
+    // differ touches its group (a group keeps its list's room), a root no
+    // member names any more loses its group, a new root gets one. Most
+    // steps change a few groups of hundreds.
+    std::stable_sort(m_ownerMembers.begin(), m_ownerMembers.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto same = [](const std::pair<std::uint32_t, OwnerGroupMember>& a,
+                   const std::pair<std::uint32_t, OwnerGroupMember>& b) {
+        return a.first == b.first && a.second.owner == b.second.owner && a.second.entry == b.second.entry;
+    };
+    const auto& now = m_ownerMembers;
+    const auto& was = m_lastOwnerMembers;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < now.size() || j < was.size()) {
+        const bool inNow = i < now.size();
+        const bool inWas = j < was.size();
+        const std::uint32_t root = !inWas || (inNow && now[i].first < was[j].first) ? now[i].first : was[j].first;
+        std::size_t iEnd = i;
+        while (iEnd < now.size() && now[iEnd].first == root)
+            ++iEnd;
+        std::size_t jEnd = j;
+        while (jEnd < was.size() && was[jEnd].first == root)
+            ++jEnd;
+        if (iEnd == i) {
+            m_ownerGroups.erase(root);
+        } else if (iEnd - i != jEnd - j || !std::equal(now.begin() + i, now.begin() + iEnd, was.begin() + j, same)) {
+            std::vector<OwnerGroupMember>& members = m_ownerGroups[root];
+            members.clear();
+            for (std::size_t k = i; k < iEnd; ++k)
+                members.push_back(now[k].second);
+        }
+        i = iEnd;
+        j = jEnd;
+    }
+    m_lastOwnerMembers.swap(m_ownerMembers);
 }
 
 const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()

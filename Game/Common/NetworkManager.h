@@ -178,6 +178,28 @@ private:
     GhostIdTable<const ChangedEntry> m_changedById{true};
     std::vector<std::uint16_t> m_changedIds;
     std::map<std::uint32_t, std::vector<OwnerGroupMember>> m_ownerGroups;
+    // The entries of the two maps above in the same id order, each with the
+    // networkable that stands for it (an entry's groups are fixed once it is
+    // made), so that the per-step walk reads one array instead of chasing
+    // tree nodes and group lists.
+    struct WalkEntry {
+        std::uint16_t id = 0;
+        RegistrationEntry* entry = nullptr;
+        NetworkableBase* first = nullptr;
+    };
+    static void insertWalk(std::vector<WalkEntry>& walk, RegistrationEntry* entry);
+    static void eraseWalk(std::vector<WalkEntry>& walk, std::uint16_t id);
+    void regroupOwners();
+    std::vector<WalkEntry> m_unscopedWalk;
+    std::vector<WalkEntry> m_prioritisedWalk;
+    // The owner group members of one collection in walk order, keyed by
+    // their root's object id, before they are sorted into m_ownerGroups.
+    std::vector<std::pair<std::uint32_t, OwnerGroupMember>> m_ownerMembers;
+    // The sorted members of the last collection: m_ownerGroups holds them.
+    std::vector<std::pair<std::uint32_t, OwnerGroupMember>> m_lastOwnerMembers;
+    // Set while the states are collected: entries made or removed then are
+    // reported (a capture must not register or unregister objects).
+    bool m_collecting = false;
     OwnerGroupGrid m_ownerGroupGrid;
     bool m_ownerGroupGridStale = true;
     static constexpr int kOwnerGroupGridRestSteps = 30;

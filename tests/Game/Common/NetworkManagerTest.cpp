@@ -9,11 +9,15 @@
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/Networkable.h"
 #include "IO/Network/NetworkableInfo.h"
+#include "Scene/Object/ObjectUtils.h"
 #include "tests/Scene/Object/WorldTestObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,8 @@ public:
     bool captureState(std::uint32_t& m) override
     {
         m = mask;
+        if (captures)
+            captures->push_back(this);
         return true;
     }
     bool writeUpdate(net::BitStream&, ReferenceStateBuffer*, unsigned, int) override { return true; }
@@ -39,9 +45,11 @@ public:
     int getExtraStateSize() override { return 3; }
     std::uint32_t mask = 0;
     int registered = 0;
+    // Where the captures are logged in order, when set.
+    std::vector<const NetworkableBase*>* captures = nullptr;
 };
 
-class PlayerControlled final : public worldtest::CountingObject {
+class PlayerControlled : public worldtest::CountingObject {
 public:
     using worldtest::CountingObject::CountingObject;
     void* queryInterface(int id) override
@@ -320,6 +328,203 @@ TEST_F(NetworkManagerTest, ASeatedPlayerControlledObjectIsGroupedOnlyWhereItsRoo
     holder->addChild(soldier);
     EXPECT_TRUE(grouped()) << "the holder stands for nothing of its own";
     holder->removeChild(soldier);
+}
+
+// An object with an object id of its own, as the world gives it (owner
+// groups are keyed by the root's id).
+template <class Base>
+class Numbered final : public Base {
+public:
+    explicit Numbered(worldtest::TestTemplate* t) : Base(t)
+    {
+        static std::uint32_t next = 0;
+        this->m_objectId = ++next;
+    }
+};
+
+// The collection as the rule states it, worked out afresh from the
+// manager's maps: the capture order (unscoped entries by id, then the
+// prioritised ones by id but disabled objects and kits), the changed entries
+// with their masks, and the owner groups keyed by root.
+struct PlainCollection {
+    std::vector<const NetworkableBase*> captures;
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint32_t>>> changed;
+    std::map<std::uint32_t, std::vector<std::pair<world::IObject*, std::uint16_t>>> owners;
+};
+
+PlainCollection plainCollection(const NetworkManager& manager)
+{
+    PlainCollection out;
+    auto capture = [&](const RegistrationEntry* entry) {
+        std::vector<std::uint32_t> masks(NetworkManager::kMaxGroups, 0u);
+        bool any = false;
+        for (std::size_t g = 0; g < entry->groups.size() && g < masks.size(); ++g)
+            for (NetworkableBase* n : entry->groups[g]) {
+                out.captures.push_back(n);
+                masks[g] |= static_cast<TestNetworkable*>(n)->mask;
+                any = any || static_cast<TestNetworkable*>(n)->mask != 0;
+            }
+        if (any)
+            out.changed.emplace_back(entry->id, masks);
+    };
+    for (const auto& [id, entry] : manager.getUnscopedEntries())
+        capture(entry);
+    for (const auto& [id, entry] : manager.getEntries()) {
+        if (manager.getUnscopedEntries().count(id))
+            continue;
+        NetworkableBase* n = entry->first();
+        world::IObject* o = entry->object();
+        if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
+            capture(entry);
+        if (!n || !o || !n->enabled || n->priority <= 0.0f)
+            continue;
+        world::IObject* root = world::getRoot(o);
+        if (o->queryInterface(world::kIdPlayerControlObject) && o->getParent() && networkableOf(root) != n)
+            continue;
+        out.owners[root ? root->getObjectId() : 0u].emplace_back(n->owner, entry->id);
+    }
+    return out;
+}
+
+// A match's worth of registrations, removals, seating, disabling and state
+// changes in a seeded order: after every collection the changed entries,
+// the capture order and the owner groups are those the rule gives.
+TEST_F(NetworkManagerTest, EveryCollectionOfAChangingSceneFollowsTheRule)
+{
+    std::mt19937 random(96);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::vector<const NetworkableBase*> captured;
+    auto* kitTemplate = new worldtest::TestTemplate("kit", kClassIdKitTemplate, 90);
+    m_templates.push_back(kitTemplate);
+    std::vector<worldtest::TestTemplate*> kinds = {makeTemplate("crate", 1), makeTemplate("jeep", 2),
+                                                   makeTemplate("wheel", 3), kitTemplate};
+    // Networkables made by the scene log their captures.
+    auto logged = [&](world::IObject* o) {
+        if (TestNetworkable* n = nb(o))
+            n->captures = &captured;
+        return o;
+    };
+    std::vector<world::IObject*> live;
+    std::vector<world::IObject*> soldiers;
+    std::vector<world::IObject*> vehicles;
+    int checkedGroups = 0;
+    int checkedChanges = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int operations = 1 + pick(4);
+        for (int k = 0; k < operations; ++k) {
+            switch (pick(8)) {
+            case 0: { // an object on its own, scoped, unscoped or not grouped
+                const float priorities[] = {1.0f, 2.0f, 0.0f, -1.0f};
+                auto* o = logged(object<Numbered<worldtest::CountingObject>>(kinds[pick(4)], info(priorities[pick(4)])));
+                if (manager.registerObject(o, 0) != 0)
+                    live.push_back(o);
+                break;
+            }
+            case 1: { // a vehicle with parts in groups of their own
+                auto* o = logged(object<Numbered<worldtest::CountingObject>>(kinds[1]));
+                for (int c = pick(3); c > 0; --c)
+                    o->addChild(logged(object<Numbered<worldtest::CountingObject>>(kinds[2], info(1.0f, pick(2) == 0))));
+                if (manager.registerObject(o, 0) != 0) {
+                    live.push_back(o);
+                    vehicles.push_back(o);
+                }
+                break;
+            }
+            case 2: { // a player-controlled object
+                auto* o = logged(object<Numbered<PlayerControlled>>(kinds[0]));
+                if (manager.registerObject(o, 0) != 0) {
+                    live.push_back(o);
+                    soldiers.push_back(o);
+                }
+                break;
+            }
+            case 3: // a removal
+                if (!live.empty()) {
+                    const int i = pick(static_cast<int>(live.size()));
+                    world::IObject* o = live[i];
+                    if (o->getParent())
+                        o->getParent()->removeChild(o);
+                    if (TestNetworkable* n = nb(o); n && n->id != 0)
+                        manager.unregisterObject(n->id);
+                    live.erase(live.begin() + i);
+                    std::erase(soldiers, o);
+                    if (std::find(vehicles.begin(), vehicles.end(), o) != vehicles.end()) {
+                        std::erase(vehicles, o);
+                        for (world::IObject* s : soldiers)
+                            if (s->getParent() == o)
+                                o->removeChild(s);
+                    }
+                }
+                break;
+            case 4: // seating or unseating
+                if (!soldiers.empty() && !vehicles.empty()) {
+                    world::IObject* s = soldiers[pick(static_cast<int>(soldiers.size()))];
+                    if (s->getParent())
+                        s->getParent()->removeChild(s);
+                    else
+                        vehicles[pick(static_cast<int>(vehicles.size()))]->addChild(s);
+                }
+                break;
+            case 5: // disabled or enabled again
+                if (!live.empty()) {
+                    world::IObject* o = live[pick(static_cast<int>(live.size()))];
+                    if (o->getFlags() & world::OFIsDisabled)
+                        o->updateFlags(0, world::OFIsDisabled);
+                    else
+                        o->updateFlags(world::OFIsDisabled, 0);
+                }
+                break;
+            case 6: // ghosting switched off or on
+                if (!live.empty())
+                    if (TestNetworkable* n = nb(live[pick(static_cast<int>(live.size()))]))
+                        n->enabled = n->enabled ? 0 : 1;
+                break;
+            default: // the next state
+                break;
+            }
+        }
+        for (world::IObject* o : live) {
+            if (TestNetworkable* n = nb(o))
+                n->mask = pick(3) == 0 ? 1u << pick(5) : 0u;
+            for (world::IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+                if (TestNetworkable* n = nb(c))
+                    n->mask = pick(2) == 0 ? 1u << pick(5) : 0u;
+        }
+        const PlainCollection want = plainCollection(manager);
+        captured.clear();
+        manager.updateStates();
+        ASSERT_EQ(captured, want.captures) << "step " << step;
+        ASSERT_EQ(manager.getChangedEntries().size(), want.changed.size()) << "step " << step;
+        for (std::size_t i = 0; i < want.changed.size(); ++i) {
+            const ChangedEntry& got = manager.getChangedEntries()[i];
+            ASSERT_EQ(got.entry->id, want.changed[i].first) << "step " << step;
+            for (int g = 0; g < NetworkManager::kMaxGroups; ++g)
+                ASSERT_EQ(got.masks[g], want.changed[i].second[g]) << "step " << step << " group " << g;
+            ASSERT_EQ(manager.findChanged(got.entry->id), &got);
+        }
+        ASSERT_EQ(manager.getOwnerGroups().size(), want.owners.size()) << "step " << step;
+        for (const auto& [root, members] : want.owners) {
+            const auto it = manager.getOwnerGroups().find(root);
+            ASSERT_NE(it, manager.getOwnerGroups().end()) << "step " << step << " root " << root;
+            ASSERT_EQ(it->second.size(), members.size()) << "step " << step << " root " << root;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                EXPECT_EQ(it->second[i].owner, members[i].first);
+                EXPECT_EQ(it->second[i].entry->id, members[i].second);
+            }
+        }
+        checkedGroups += static_cast<int>(want.owners.size());
+        checkedChanges += static_cast<int>(want.changed.size());
+    }
+    // The scene reached what it is for.
+    EXPECT_GT(checkedGroups, 1000);
+    EXPECT_GT(checkedChanges, 1000);
+    EXPECT_GT(live.size(), 20u);
+    for (world::IObject* o : live)
+        if (o->getParent())
+            o->getParent()->removeChild(o);
+    for (world::IObject* o : live)
+        if (TestNetworkable* n = nb(o); n && n->id != 0)
+            manager.unregisterObject(n->id);
 }
 
 } // namespace
