@@ -237,9 +237,10 @@ protected:
     };
 
 protected:
-    // Ann lays a mine at the offset from the engineer's spawn point; the
-    // engineer walks up to it and clears it.
-    void clearsTheMineLaidAt(const math::Vec3& offset);
+    // Ann lays a mine at the offset from the engineer (at its spawn point,
+    // or moved first to the given x/z); the engineer walks up to it and
+    // clears it.
+    void clearsTheMineLaidAt(const math::Vec3& offset, const math::Vec3* engineerAt = nullptr);
 };
 
 // Ann of team 1 lays a vehicle mine with the mine layer (weapon key 7) as a
@@ -250,7 +251,7 @@ protected:
 // its fire first). The engineer, with its kit's field tool and repair tool, chooses
 // DefuseMines, walks up to the mine and clears it; the mine's object goes
 // and Ann's client, which was told of the mine, is told it was removed.
-void SpecialBehavioursServerTest::clearsTheMineLaidAt(const math::Vec3& offset)
+void SpecialBehavioursServerTest::clearsTheMineLaidAt(const math::Vec3& offset, const math::Vec3* engineerAt)
 {
     ASSERT_TRUE(start());
     const ai::test::BotmindTestHooks* h = hooks();
@@ -283,6 +284,8 @@ void SpecialBehavioursServerTest::clearsTheMineLaidAt(const math::Vec3& offset)
     // The sample kits restore no ability: the engineer starts with a full
     // one to work with.
     game::asGameSoldier(soldier)->setKitValue(1.0f);
+    if (engineerAt)
+        place(soldier, math::Vec3(engineerAt->x, soldier->getAbsolutePosition().y, engineerAt->z));
     const math::Vec3 spawnPoint = ann->getVehicle()->getAbsolutePosition();
     const math::Vec3 layAt = soldier->getAbsolutePosition() + offset;
     place(ann->getVehicle(), layAt);
@@ -352,12 +355,13 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
     clearsTheMineLaidAt(math::Vec3(12.0f, 0.0f, 0.0f));
 }
 
-// 30 m west of the engineer, where the mine's marks cover long thin
-// polygons of the open field whose only unmarked neighbours lie some 100 m
-// away: the walk still goes straight in to the mine.
-TEST_F(SpecialBehavioursServerTest, AnEngineerBotWalksStraightToAMineLaid30MetresAway)
+// 32 m west of the engineer standing at 40/5, near the clearing's reach:
+// the mine's marks cover long thin polygons of the open field, and the
+// walk goes towards the mine all the way.
+TEST_F(SpecialBehavioursServerTest, AnEngineerBotWalksStraightToAMineLaid32MetresAway)
 {
-    clearsTheMineLaidAt(math::Vec3(-30.0f, 0.0f, 0.0f));
+    const math::Vec3 engineerAt(40.0f, 0.0f, 5.0f);
+    clearsTheMineLaidAt(math::Vec3(-32.0f, 0.0f, 0.0f), &engineerAt);
 }
 
 // Ann of team 1 with her rifle (weapon key 2), lying 20 m from an assault
