@@ -471,6 +471,79 @@ TEST(PolygonSearch, AGoalSetEndsAtAnyOfItsPolygonsAndAllowedClustersFence)
     EXPECT_EQ(f.run(0, cellCentre(0, 0), 5, cellCentre(5, 0)), Found);
 }
 
+// The shape the mine marks take on open ground: the goal lies on a long
+// thin polygon inside the marked zone, two marked polygons away from the
+// start, and the strip's only unmarked neighbour is at its far end, 95 m
+// from the goal.
+//
+//   z 10..11   G (goal strip, x 0..100)                 | E (x 100..101)
+//   z 8.5..10  M2 (x 0..10)   [hole x 10..100]          | C (x 100..101,
+//   z 7..8.5   M1 (x 0..10)                             |    z 0..10)
+//   z 0..7     S (start, x 0..10) | B (x 10..100)       |
+enum ThinStrip { kS, kM1, kM2, kG, kB, kC, kE };
+std::vector<MeshPolygon> thinGoalStrip(int stripMaterial, int besideMaterial)
+{
+    auto quad = [](float x0, float z0, float x1, float z1, int material) {
+        MeshPolygon p{{{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}}};
+        p.material = material;
+        return p;
+    };
+    MeshPolygon strip{{{0, 0, 10}, {0, 0, 11}, {100, 0, 11}, {100, 0, 10}, {10, 0, 10}}};
+    strip.material = stripMaterial;
+    MeshPolygon corner{{{100, 0, 0}, {100, 0, 7}, {100, 0, 10}, {101, 0, 10}, {101, 0, 0}}};
+    return {quad(0, 0, 10, 7, 1),   quad(0, 7, 10, 8.5f, besideMaterial), quad(0, 8.5f, 10, 10, besideMaterial),
+            strip,                  quad(10, 0, 100, 7, 1),               corner,
+            quad(100, 10, 101, 11, 1)};
+}
+
+TEST(PolygonSearch, AGoalOnMinedGroundIsEnteredTheStraightWay)
+{
+    constexpr int kMined = PolygonSearchMap::kMinedMaterial;
+    const math::Vec3 start(5, 0, 3), goal(5, 0, 10.5f);
+    struct Case {
+        const char* what;
+        int strip, beside;
+        bool straight; // through M1 and M2, else round by E
+    };
+    const Case cases[] = {
+        // The goal and the polygons before it marked by one mine: in
+        // through M1 and M2 at plain cost, not round by E (about 197 m).
+        {"goal in the zone", kMined, kMined, true},
+        // Plain ground: the same way.
+        {"no mine", 1, 1, true},
+        // Only M1 and M2 mined: the goal is off the zone, so the walk
+        // still keeps off it.
+        {"zone beside the goal", 1, kMined, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolygonSearchFixture f(makeTree(0, thinGoalStrip(c.strip, c.beside)));
+        ASSERT_EQ(f.run(kS, start, kG, goal), Found);
+        std::vector<int> polygons;
+        for (const PolygonPathEntry& e : f.path.entries)
+            polygons.push_back(e.polygon);
+        if (c.straight) {
+            EXPECT_EQ(polygons, (std::vector<int>{kS, kM1, kM2, kG}));
+            // 4 + 1.5 + 1.5 + 0.5 m, each at plain cost.
+            EXPECT_NEAR(f.path.cost, 7.5f, 1e-3f);
+        } else {
+            EXPECT_EQ(polygons, (std::vector<int>{kS, kB, kC, kE, kG}));
+            EXPECT_GT(f.path.cost, 190.0f);
+            EXPECT_LT(f.path.cost, 200.0f);
+        }
+    }
+    // The next request on the same search, to a goal off the zone, finds
+    // the zone's cost again.
+    PolygonSearchFixture f(makeTree(0, thinGoalStrip(kMined, kMined)));
+    ASSERT_EQ(f.run(kS, start, kG, goal), Found);
+    EXPECT_EQ(f.search.map().goalZone(), (std::vector<std::int32_t>{kM1, kM2, kG}));
+    ASSERT_EQ(f.run(kM1, math::Vec3(5, 0, 7.5f), kS, start), Found);
+    EXPECT_TRUE(f.search.map().goalZone().empty());
+    // From M1 (the start): 0.5 m to S's edge and the 4 m step on to the
+    // goal point, both at M1's 1000.
+    EXPECT_NEAR(f.path.cost, 4500.0f, 1e-1f);
+}
+
 // ---------------------------------------------------------------------
 // Random grids against Dijkstra over the same mesh.
 

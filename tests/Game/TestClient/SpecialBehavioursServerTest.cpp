@@ -235,17 +235,23 @@ protected:
         };
         std::deque<Sent> m_sent;
     };
+
+protected:
+    // Ann lays a mine at the offset from the engineer (at its spawn point,
+    // or moved first to the given x/z); the engineer walks up to it and
+    // clears it.
+    void clearsTheMineLaidAt(const math::Vec3& offset, const math::Vec3* engineerAt = nullptr);
 };
 
 // Ann of team 1 lays a vehicle mine with the mine layer (weapon key 7) as a
-// player does, holding fire, 12 m from an engineer bot of team 2 at its
+// player does, holding fire, near an engineer bot of team 2 at its
 // spawn; the game tells the AI's mine manager of it when it is launched,
 // and the mine is among every player's indicated mines. Ann goes to the
 // far corner of the field, out of the bot's sight (a seen enemy would draw
 // its fire first). The engineer, with its kit's field tool and repair tool, chooses
 // DefuseMines, walks up to the mine and clears it; the mine's object goes
 // and Ann's client, which was told of the mine, is told it was removed.
-TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
+void SpecialBehavioursServerTest::clearsTheMineLaidAt(const math::Vec3& offset, const math::Vec3* engineerAt)
 {
     ASSERT_TRUE(start());
     const ai::test::BotmindTestHooks* h = hooks();
@@ -267,7 +273,7 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
         layer.sendFreeCameraToggle();
     ASSERT_TRUE(run([&] { return !annPlayer->isFreeCameraActive(); }, 5.0)) << "the free camera stayed on";
     // The engineer of team 2, spawned at its team's spawn; Ann lays the
-    // mine 12 m from it (it does nothing until the test steps it).
+    // mine beside it (it does nothing until the test steps it).
     std::string why;
     const int engineer = spawnKitBotOf(game::KTEngineer, 2, why);
     if (engineer < 0 && why == "the game registers no effector in this build")
@@ -278,8 +284,10 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
     // The sample kits restore no ability: the engineer starts with a full
     // one to work with.
     game::asGameSoldier(soldier)->setKitValue(1.0f);
+    if (engineerAt)
+        place(soldier, math::Vec3(engineerAt->x, soldier->getAbsolutePosition().y, engineerAt->z));
     const math::Vec3 spawnPoint = ann->getVehicle()->getAbsolutePosition();
-    const math::Vec3 layAt = soldier->getAbsolutePosition() + math::Vec3(12.0f, 0.0f, 0.0f);
+    const math::Vec3 layAt = soldier->getAbsolutePosition() + offset;
     place(ann->getVehicle(), layAt);
     selectWeapon(layer, 7);
     ASSERT_EQ(game::asGameSoldier(ann->getVehicle())->getItemInHands(), mineLayer);
@@ -311,22 +319,49 @@ TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
     ASSERT_TRUE(run([&] { return !linesStartingWith(layer, mineLine + " created").empty(); }, 5.0))
         << "Ann's client was not told of the mine";
     // Ann steps to the far corner of the field, out of the engineer's
-    // sight: it is to clear the mine, not to fight her.
-    place(ann->getVehicle(), math::Vec3(-90.0f, spawnPoint.y, -90.0f));
+    // sight: it is to clear the mine, not to fight her. She goes to the side
+    // away from the walk.
+    const math::Vec3 hideAt = offset.x < 0.0f ? math::Vec3(120.0f, spawnPoint.y, -120.0f)
+                                              : math::Vec3(-90.0f, spawnPoint.y, -90.0f);
+    place(ann->getVehicle(), hideAt);
 
     const int ids[] = {engineer};
     h->chooseSteppedBots(ids, 1);
     EXPECT_TRUE(stepUntil([&] { return patternOf(engineer) == "DefuseMines"; }, 10.0)) << slotsOf(engineer);
-    // Walking 12 m and working on the mine take some 10 s; 60 s leaves room
-    // for a loaded machine's slow steps.
-    const bool cleared = stepUntil([&] { return !isLive(mineId); }, 60.0);
+    // Walking up to 30 m and working on the mine take some 15 s; 60 s
+    // leaves room for a loaded machine's slow steps.
+    // The walk goes towards the mine: the engineer never gets more than a
+    // few metres farther from it than where it started.
+    const float startedAt = flatDistance(soldier->getAbsolutePosition(), minePoint);
+    float farthest = startedAt;
+    const bool cleared = stepUntil([&] {
+        farthest = std::max(farthest, flatDistance(soldier->getAbsolutePosition(), minePoint));
+        return !isLive(mineId);
+    }, 60.0);
     h->chooseSteppedBots(nullptr, 0);
+    EXPECT_LT(farthest, startedAt + 5.0f) << "the engineer went " << farthest << " m from the mine, starting "
+                                          << startedAt << " m from it";
     ASSERT_TRUE(cleared) << "the mine is still there, the engineer "
                          << flatDistance(soldier->getAbsolutePosition(), minePoint) << " m from it, "
                          << slotsOf(engineer);
     EXPECT_LT(flatDistance(soldier->getAbsolutePosition(), minePoint), 5.0f);
     EXPECT_TRUE(run([&] { return !linesStartingWith(layer, mineLine + " removed").empty(); }, 10.0))
         << "Ann's client was not told the mine went";
+}
+
+// 12 m east of the engineer.
+TEST_F(SpecialBehavioursServerTest, AnEngineerBotClearsTheMineAnEnemyPlayerLaid)
+{
+    clearsTheMineLaidAt(math::Vec3(12.0f, 0.0f, 0.0f));
+}
+
+// 32 m west of the engineer standing at 40/5, near the clearing's reach:
+// the mine's marks cover long thin polygons of the open field, and the
+// walk goes towards the mine all the way.
+TEST_F(SpecialBehavioursServerTest, AnEngineerBotWalksStraightToAMineLaid32MetresAway)
+{
+    const math::Vec3 engineerAt(40.0f, 0.0f, 5.0f);
+    clearsTheMineLaidAt(math::Vec3(-32.0f, 0.0f, 0.0f), &engineerAt);
 }
 
 // Ann of team 1 with her rifle (weapon key 2), lying 20 m from an assault

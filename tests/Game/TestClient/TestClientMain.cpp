@@ -9,7 +9,7 @@
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
-//                  [--enter] [--password P]
+//                  [--enter] [--password P] [--kit N]
 //
 // HOST is a dotted IPv4 address; --password gives the server password the
 // connection request carries; --anti-cheat asks to join as a client that
@@ -56,6 +56,8 @@
 // whenever a control point's team changed and a "group" line whenever a
 // spawn group's did. --team asks
 // for team N (1 or 2) once the server starts the client's game, then
+// --kit for kit N of the team's kits (0 to 9: 4 is the engineer's) before
+// the group, so that the first spawn carries it, then
 // --spawn-group for spawn group ID, or --spawn for the lowest group of
 // that team the server announced with spawn points; the server spawns the player there when
 // his spawn time has come ("post 6/9 INDEX", then his soldier's "object
@@ -139,7 +141,8 @@ int testClientUsage()
     std::fprintf(stderr, "usage: qv_test_client HOST:PORT [--name NAME] [--profile ID] [--mod FOLDER] "
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
-                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter] [--password P]\n");
+                         "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter] [--password P] "
+                         "[--kit N]\n");
     return 3;
 }
 
@@ -435,6 +438,11 @@ int main(int argc, char** argv)
             options.spawnGroup = std::atoi(argv[++i]);
         else if (arg == "--spawn")
             options.spawnAtTeamGroup = true;
+        else if (arg == "--kit" && hasValue) {
+            options.kit = std::atoi(argv[++i]);
+            if (options.kit < 0 || options.kit > 9)
+                return testClientUsage();
+        }
         else if (arg == "--password" && hasValue)
             options.password = argv[++i];
         else if (arg == "--manual")

@@ -26,7 +26,9 @@ inline math::Vec3 normalOf(const NavPolygon& polygon)
 float PolygonSearchMap::stepCost(const math::Vec3& a, int pa, const math::Vec3& b, int pb) const
 {
     const std::vector<NavPolygon>& polygons = m_tree->getPolygons();
-    const float c = costOf(m_costs, polygons[pa].material);
+    float c = costOf(m_costs, polygons[pa].material);
+    if (c > 1.0f && inGoalZone(pa))
+        c = 1.0f;
     if (c < 0.0f)
         return -1.0f;
     if (!m_vehicleCost) {
@@ -54,6 +56,38 @@ float PolygonSearchMap::stepCost(const math::Vec3& a, int pa, const math::Vec3& 
     const float turn = 2.0f - u * u;
     const float slope = 4.0f - 3.0f * t * t;
     return turn * turn + len * c * slope * slope;
+}
+
+void PolygonSearchMap::findGoalZone()
+{
+    m_goalZone.clear();
+    if (!m_tree || !m_goal)
+        return;
+    const std::vector<NavPolygon>& polygons = m_tree->getPolygons();
+    const int count = static_cast<int>(polygons.size());
+    const int goal = m_goal->polygon;
+    if (goal < 0 || goal >= count || polygons[goal].material != kMinedMaterial)
+        return;
+    // Flood from the goal's polygon over mined neighbours.
+    const std::vector<std::int32_t>& neighbours = m_tree->getNeighbours();
+    std::vector<std::uint8_t> seen(static_cast<std::size_t>(count), 0);
+    std::vector<int> open{goal};
+    seen[static_cast<std::size_t>(goal)] = 1;
+    while (!open.empty()) {
+        const int p = open.back();
+        open.pop_back();
+        m_goalZone.push_back(p);
+        const NavPolygon& polygon = polygons[p];
+        for (int e = 0; e < polygon.vertexCount; ++e) {
+            const int across = neighbours[polygon.firstIndex + e];
+            if (across < 0 || across >= count || seen[static_cast<std::size_t>(across)] ||
+                polygons[across].material != kMinedMaterial)
+                continue;
+            seen[static_cast<std::size_t>(across)] = 1;
+            open.push_back(across);
+        }
+    }
+    std::sort(m_goalZone.begin(), m_goalZone.end());
 }
 
 PolygonSearchNode* PolygonSearchMap::nextSuccessor(Node* q, int& counter, SuccessorKind& kind, int)

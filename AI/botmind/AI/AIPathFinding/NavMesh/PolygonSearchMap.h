@@ -5,6 +5,9 @@
 // the ground (an infantry and a vehicle formula); the heuristic is the
 // straight distance to the goal point. A request may give a set of goal
 // polygons and a set of clusters outside which no polygon is entered.
+// A goal on mined ground is reached by the straight way in: the mined
+// polygons joined to the goal's polygon cost as plain ground, so that the
+// walk does not go round the whole zone to enter it where it is thinnest.
 
 #include "AI/AIPathFinding/NavMesh/NavQuadTree.h"
 #include "AI/AIPathFinding/NavMesh/PolygonPath.h"
@@ -24,6 +27,8 @@ public:
     // Nodes and visited entries a map may make; a search that needs more
     // fails.
     static constexpr int kNodeLimit = 1 << 21;
+    // The material the mine manager marks mined polygons with.
+    static constexpr int kMinedMaterial = 7;
 
     explicit PolygonSearchMap(int nodeLimit = kNodeLimit) : SearchNodeStore(nodeLimit, kVisitedBuckets) {}
 
@@ -90,10 +95,15 @@ public:
             kept.polygon = later.polygon;
             kept.entry = later.entry;
         });
+        findGoalZone();
     }
+    // The mined polygons joined to the goal's polygon (sorted; empty when
+    // the goal does not lie on mined ground).
+    const std::vector<std::int32_t>& goalZone() const { return m_goalZone; }
     void clearVisited()
     {
         releaseVisited();
+        m_goalZone.clear();
         m_allowed.clear();
         m_hasAllowed = false;
     }
@@ -119,6 +129,11 @@ private:
     {
         return !m_goalSet.empty() && std::binary_search(m_goalSet.begin(), m_goalSet.end(), polygon);
     }
+    bool inGoalZone(int polygon) const
+    {
+        return !m_goalZone.empty() && std::binary_search(m_goalZone.begin(), m_goalZone.end(), polygon);
+    }
+    void findGoalZone();
     bool isAllowed(int cluster) const
     {
         return std::binary_search(m_allowed.begin(), m_allowed.end(), static_cast<std::uint16_t>(cluster));
@@ -126,6 +141,7 @@ private:
 
     const NavQuadTree* m_tree = nullptr;
     std::vector<std::int32_t> m_goalSet;
+    std::vector<std::int32_t> m_goalZone;
     std::vector<std::uint16_t> m_allowed;
     std::vector<std::uint16_t> m_pendingAllowed;
     bool m_hasAllowed = false;
