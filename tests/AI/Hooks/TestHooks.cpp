@@ -19,6 +19,7 @@
 #include "RelayHooks.h"
 #include "RadioHooks.h"
 #include "MinePathHooks.h"
+#include "MovePlansHooks.h"
 
 #include <limits>
 
@@ -916,7 +917,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // The team radio.
                                            &ai::test::botHeardMessage,
                                            // A path planned round a mine.
-                                           &ai::test::botFollowerWaypoints, &ai::test::minedPolygons};
+                                           &ai::test::botFollowerWaypoints, &ai::test::minedPolygons,
+                                           // Many bots moving at once.
+                                           &ai::test::giveMovePlans, &ai::test::movePlansRunning};
 
 } // namespace
 
