@@ -180,8 +180,16 @@ public:
             else
                 orders.insert(orders.end(), {0.0f, to.x, to.y, to.z, 4.0f, 0.0f});
         }
-        return h->giveMovePlans(ids.data(), orders.data(), static_cast<int>(ids.size())) ==
-               static_cast<int>(ids.size());
+        if (h->giveMovePlans(ids.data(), orders.data(), static_cast<int>(ids.size())) ==
+            static_cast<int>(ids.size()))
+            return true;
+        for (std::size_t i = 0; i < bots.size(); ++i) {
+            ai::test::BotDriverView view;
+            if (!h->driverView(bots[i].playerId, &view) || view.vehicleKind < 0)
+                std::fprintf(stderr, "bench_bot_frame: bot %zu (player %d, handle %d) has no vehicle kind\n", i,
+                             bots[i].playerId, view.vehicleHandle);
+        }
+        return false;
     }
 
     int running() const
