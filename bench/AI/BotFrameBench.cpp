@@ -11,7 +11,7 @@
 // bots' vehicle kinds hold no behaviour, so no bot has a plan.
 // BM_BotFrameMoving: every bot has a plan of one movement statement
 // (MoveToFinding on the ground, a plain MoveTo for the helicopters) to a
-// point 80 m from where it stood, back to its start once half the bots
+// point 60 m from where it stood, back to its start once half the bots
 // have ended theirs, and the kinds' interpreters write the inputs the
 // server's frame acts on. The server's frame and the path searches'
 // slice run between the measured frames and are not timed. The moving
@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSoldiers = 32;
 constexpr int kPerVehicle = 8;
 const char* const kVehicles[] = {"sample_carrier", "sample_tank", "sample_walker", "sample_helicopter"};
-constexpr float kTrip = 80.0f;
+constexpr float kTrip = 60.0f;
 
 struct MovingBot {
     int playerId = -1;
@@ -102,10 +102,11 @@ public:
         // The layout holds no tank: its script runs as a level placing one
         // would run it.
         runVehicleScript("sample_tank");
-        // The soldiers in four rows of eight on the west half, 4 m apart.
+        // The soldiers in four rows of eight on the west half, 4 m apart,
+        // south of the level's objects.
         for (int i = 0; i < kSoldiers; ++i) {
             const math::Vec3 at(-70.0f + 4.0f * static_cast<float>(i % 8), 0.0f,
-                                40.0f + 5.0f * static_cast<float>(i / 8));
+                                -85.0f + 5.0f * static_cast<float>(i / 8));
             MovingBot bot;
             if (!spawn(at, bot, why))
                 return false;
@@ -114,13 +115,15 @@ public:
             bot.goal = bot.start + math::Vec3(kTrip, 0.0f, 0.0f);
             bots.push_back(bot);
         }
-        // Each kind's vehicles in a row of eight, 12 m apart, a row a kind.
-        // (Their AI records are made over the frames after they are placed.)
+        // The vehicles in one row north of the level's objects, each kind's
+        // eight 5 m apart, each going north in its own lane, all within the
+        // level's combat area (100 m each way of the middle). (Their AI
+        // records are made over the frames after they are placed.)
         std::vector<world::IObject*> vehicles;
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < kPerVehicle; ++i) {
-                const math::Vec3 at(-70.0f + 12.0f * static_cast<float>(i), 1.0f,
-                                    -20.0f - 18.0f * static_cast<float>(k));
+                const math::Vec3 at(-85.0f + 44.0f * static_cast<float>(k) + 5.0f * static_cast<float>(i), 1.0f,
+                                    25.0f);
                 world::IObject* vehicle = place(kVehicles[k], at, why);
                 if (!vehicle)
                     return false;
@@ -137,13 +140,22 @@ public:
                 bot.moved = vehicle;
                 bot.flies = k == 3;
                 bot.start = vehicle->getAbsolutePosition();
-                bot.goal = bot.start + math::Vec3(kTrip, bot.flies ? 20.0f : 0.0f, 0.0f);
+                bot.goal = bot.start + math::Vec3(0.0f, bot.flies ? 20.0f : 0.0f, kTrip);
                 bots.push_back(bot);
             }
         }
+        // Every bot drives its kind's interpreters once the vehicles have
+        // settled.
+        run([] { return false; }, 2.0);
         ids.clear();
-        for (const MovingBot& bot : bots)
+        for (const MovingBot& bot : bots) {
+            ai::test::BotDriverView view;
+            if (!h->driverView(bot.playerId, &view) || view.vehicleKind < 0 || view.interpreters == 0) {
+                why = "bot " + std::to_string(ids.size()) + " has no vehicle kind with interpreters";
+                return false;
+            }
             ids.push_back(bot.playerId);
+        }
         h->chooseSteppedBots(ids.data(), static_cast<int>(ids.size()));
         return true;
     }
@@ -170,26 +182,30 @@ public:
     }
 
     // Every bot gets its plan to its goal (there) or back to its start.
+    // A bot whose vehicle was wrecked on the way (carriers driving side by
+    // side can run into each other) has no vehicle kind left to move with:
+    // it is still stepped, but given no plan, and counted in lost.
     bool giveTrips(bool there)
     {
         std::vector<float> orders;
+        std::vector<int> given;
+        lost = 0;
         for (const MovingBot& bot : bots) {
+            ai::test::BotDriverView view;
+            if (!h->driverView(bot.playerId, &view) || view.vehicleKind < 0) {
+                ++lost;
+                continue;
+            }
+            given.push_back(bot.playerId);
             const math::Vec3 to = there ? bot.goal : bot.start + math::Vec3(0.0f, bot.flies ? 20.0f : 0.0f, 0.0f);
             if (bot.flies)
                 orders.insert(orders.end(), {1.0f, to.x, to.y, to.z, 20.0f, 20.0f});
             else
                 orders.insert(orders.end(), {0.0f, to.x, to.y, to.z, 4.0f, 0.0f});
         }
-        if (h->giveMovePlans(ids.data(), orders.data(), static_cast<int>(ids.size())) ==
-            static_cast<int>(ids.size()))
-            return true;
-        for (std::size_t i = 0; i < bots.size(); ++i) {
-            ai::test::BotDriverView view;
-            if (!h->driverView(bots[i].playerId, &view) || view.vehicleKind < 0)
-                std::fprintf(stderr, "bench_bot_frame: bot %zu (player %d, handle %d) has no vehicle kind\n", i,
-                             bots[i].playerId, view.vehicleHandle);
-        }
-        return false;
+        return !given.empty() &&
+               h->giveMovePlans(given.data(), orders.data(), static_cast<int>(given.size())) ==
+                   static_cast<int>(given.size());
     }
 
     int running() const
@@ -228,6 +244,7 @@ public:
 
     const ai::test::BotmindTestHooks* h = nullptr;
     std::vector<MovingBot> bots;
+    int lost = 0;
     std::vector<int> ids;
 
 private:
@@ -356,7 +373,7 @@ void BM_BotFrameMoving(benchmark::State& state)
         const int running = g_server->running();
         moving = std::max(moving, running);
         // Once half the bots have ended theirs, every bot turns back.
-        if (running < static_cast<int>(g_server->ids.size()) / 2) {
+        if (running < (static_cast<int>(g_server->ids.size()) - g_server->lost) / 2) {
             state.PauseTiming();
             there = !there;
             g_server->giveTrips(there);
@@ -367,6 +384,7 @@ void BM_BotFrameMoving(benchmark::State& state)
     state.counters["ratio_to_idle"] = idle > 0.0 ? percentile(frames, 0.5) / idle : 0.0;
     state.counters["p99_ms"] = 1000.0 * percentile(frames, 0.99);
     state.counters["plans_running_max"] = moving;
+    state.counters["bots_lost"] = g_server->lost;
     state.counters["metres_a_bot"] = travelled / static_cast<double>(std::max<std::size_t>(1, last.size()));
 }
 
