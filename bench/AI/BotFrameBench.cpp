@@ -17,7 +17,8 @@
 // slice run between the measured frames and are not timed. The moving
 // benchmark's counters: its median frame over the idle median of the same
 // run (goal at most 2) and its 99th-percentile frame in milliseconds (goal
-// below 5).
+// below 5); beside them how far a bot went in the repetition and how many
+// bots had lost their vehicle (still stepped, given no plan).
 
 #include "BotDriver.h"
 
