@@ -20,6 +20,7 @@
 #include "RadioHooks.h"
 #include "MinePathHooks.h"
 #include "InfantryFireHooks.h"
+#include "MovePlansHooks.h"
 
 #include <limits>
 
@@ -919,7 +920,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // A path planned round a mine.
                                            &ai::test::botFollowerWaypoints, &ai::test::minedPolygons,
                                            // Infantry fire.
-                                           &ai::test::botFireWeaponChoice, &ai::test::botFireObjective};
+                                           &ai::test::botFireWeaponChoice, &ai::test::botFireObjective,
+                                           // Many bots moving at once.
+                                           &ai::test::giveMovePlans, &ai::test::movePlansRunning};
 
 } // namespace
 

@@ -545,6 +545,14 @@ struct BotmindTestHooks {
     // without a bot).
     int (*botFireWeaponChoice)(int playerId, int targetHandle, float distance, int* closeCombatIndex);
     int (*botFireObjective)(int playerId);
+    // ---- Many bots moving at once (MovePlansHooks.h): each player's bot
+    // gets a plan of one movement statement to its own point (six floats a
+    // bot: form, x, y, z, first, second; form 0 MoveToFinding, 1 MoveTo);
+    // the number given, -1 when refused (nothing given). 1 while the
+    // player's bot runs that plan, 0 once ended or before it is built, -1
+    // without a bot.
+    int (*giveMovePlans)(const int* playerIds, const float* orders, int count);
+    int (*movePlansRunning)(int playerId);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();
