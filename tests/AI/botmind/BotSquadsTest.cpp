@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace ai::test {
 namespace {
@@ -549,6 +550,7 @@ TEST(BotSquadOutsideInput, EventsForUnknownPlayersOrSquadsChangeNothing)
     f.manager.onSquadOrder(SOKAttack, 10, true);
     f.manager.markArea(INFINITY, 0, 0, 1);
     EXPECT_EQ(f.manager.getSquad(0, 1), nullptr);
+    EXPECT_EQ(f.manager.getSquad(std::numeric_limits<int>::min(), 1), nullptr);
     EXPECT_EQ(f.manager.getSquad(10, 1), nullptr);
     EXPECT_EQ(f.manager.getSquad(1, 3), nullptr);
     EXPECT_EQ(sizes(f, 1, 2), (std::vector<int>{2, 0}));

@@ -150,7 +150,8 @@ bool BotSquadManager::findUnreachableEnemy(int side, float& x, float& z) const
 
 BotSquad* BotSquadManager::getSquad(int squad, int side) const
 {
-    return getSquadAt(squad - 1, side);
+    // Squad numbers start at 1; a number from an event may be anything.
+    return squad > 0 ? getSquadAt(squad - 1, side) : nullptr;
 }
 
 BotSquad* BotSquadManager::getSquadAt(int index, int side) const
