@@ -211,73 +211,100 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 a.strength[type] = fire::finiteOr(w->getStrength(type), 0.0f);
         }
     }
+    // What the loop reads of the bot for every target, read once.
+    const int controllerValue = bot.getControllerValue();
+    const bool autoController = bot.isAutoController();
+    const bool ownAir = has(*own, ITAir);
+    const bool ownFixedWing = ownAir && !has(*own, ITHelicopter);
+    const bool weighted = bot.isWeightTableEnabled() && bot.isWeightTableBehaviour(getIndex());
+    const std::size_t listed = weighted ? bot.getIdList(getIndex()).size() : 0;
+    const UrgencyState* urgencyState = weighted ? bot.getUrgencyState() : nullptr;
+    const float outsideListFactor = urgencyState ? urgencyState->valueB : 1.0f;
+    const float crewThreshold = static_cast<float>(bot.getValueB());
+    int antiAircraft = -1;
     if (records) {
         for (const auto& entry : *records) {
             const TargetRecord& r = entry.second;
             // 8.1
             if (!r.has(TFVisible))
                 continue;
+            if (r.has(TFFireMark) && r.fireValue < 0)
+                continue;
             ObjectInformation* t = plan::object(r.handle);
             if (!t)
                 continue;
-            const int playerId = t->getPlayerId();
-            Bot* targetBot = fire::botOfPlayer(playerId);
-            // 8.2
+            // 8.2 (the checks that read no game data first)
             const PhysicalInformation* physical = t->getPhysical();
-            if (t->getSide() == side || !physical || has(*t, ITNoTemperature) || !(physical->getHealthShare() > 0.0f))
+            if (!physical || has(*t, ITNoTemperature) || t->getSide() == side)
                 continue;
-            if (r.has(TFFireMark) && r.fireValue < 0)
+            const int playerId = t->getPlayerId();
+            if (playerId != -1 && playerId == controllerValue)
                 continue;
-            if (playerId != -1 && playerId == bot.getControllerValue())
+            if (!(physical->getHealthShare() > 0.0f))
                 continue;
-            // 8.3
-            float recency = 1.0f;
-            double seen = 0.0;
-            if (bot.sensingTest(r.handle, seen))
-                recency = 3.0f - 2.0f * std::clamp(static_cast<float>((now - seen) * 0.125), 0.0f, 1.0f);
             // 8.4
             const MobileInformation* tMobile = t->getMobile();
             const math::Vec3 q = tMobile ? tMobile->getPredictedPositionNow() : t->getPosition();
             if (!math::isFiniteVector(q))
                 continue;
             math::Vec3 dir = q - p;
-            float d = dir.length();
+            float d = std::sqrt(dir.lengthSquared());
             if (!std::isfinite(d))
                 continue;
             if (d > 0.0001f)
                 dir = dir / d;
             d = std::max(d, 1.0f);
+            // The target's path state on the bot's map and its velocity,
+            // read only where a rule needs them.
+            const MobilePathRecord* tPath = nullptr;
+            bool pathRead = false;
+            auto pathState = [&]() -> const MobilePathRecord* {
+                if (!pathRead) {
+                    pathRead = true;
+                    if (tMobile && ownMobile)
+                        tPath = &tMobile->getPathState(ownVehicleNumber);
+                }
+                return tPath;
+            };
+            math::Vec3 tVelocity;
+            bool velocityRead = false;
+            auto velocity = [&]() -> const math::Vec3& {
+                if (!velocityRead) {
+                    velocityRead = true;
+                    if (tMobile)
+                        tVelocity = fire::finiteOr(tMobile->getVelocity());
+                }
+                return tVelocity;
+            };
             // 8.5
             float sight = 1.0f;
-            const MobilePathRecord* tPath = nullptr;
-            if (tMobile && ownMobile)
-                tPath = &tMobile->getPathState(ownVehicleNumber);
             if (r.has(TFOutOfSight)) {
                 if (ownMobile) {
-                    if (!tPath || tPath->idB == -1)
+                    const MobilePathRecord* path = pathState();
+                    if (!path || path->idB == -1)
                         continue;
-                    if (pathService &&
-                        !materialPasses(*tPath, ownVehicleNumber, equipmentOf(*t), ownEquipment))
+                    if (pathService && !materialPasses(*path, ownVehicleNumber, equipmentOf(*t), ownEquipment))
                         continue;
                     sight = static_cast<float>(1.0 / ((now - r.lostTime) * 0.05 + 1.5));
                     if (!std::isfinite(sight) || sight < 0.0f)
                         sight = 0.0f;
                 } else {
-                    if (!bot.isAutoController())
+                    if (!autoController)
                         continue;
-                    if (!(has(*own, ITAir) && !has(*own, ITHelicopter)) &&
-                        !(ownControl && ownControl->isPointInAimLimits(r.position)))
+                    if (!ownFixedWing && !(ownControl && ownControl->isPointInAimLimits(r.position)))
                         continue;
                     sight = 0.5f;
                 }
             } else if (!ownMobile) {
-                if (!(has(*own, ITAir) && !has(*own, ITHelicopter)) &&
-                    !(ownControl && ownControl->isPointInAimLimits(r.position)))
+                if (!ownFixedWing && !(ownControl && ownControl->isPointInAimLimits(r.position)))
                     continue;
             }
             // 8.6
             const int targetType = fire::strengthTypeOf(*t);
-            const math::Vec3 tVelocity = tMobile ? fire::finiteOr(tMobile->getVelocity()) : math::Vec3();
+            const Bot* targetBot = fire::botOfPlayer(playerId);
+            const bool halved = targetBot && targetBot->isAutoController();
+            float emp = 0.0f;
+            bool empRead = false;
             float sBest = 0.0f;
             int wBest = -1;
             float maxRange = 0.0f;
@@ -288,13 +315,18 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 if (a.type == 9 && !(fire::dot(dir, forward) >= 0.9f && r.has(TFIndirect)))
                     continue;
                 if (a.type == 5 && tMobile &&
-                    !(std::fabs(fire::dot(tVelocity, forward)) <= 4.0f && tVelocity.lengthSquared() <= 16.0f))
+                    !(std::fabs(fire::dot(velocity(), forward)) <= 4.0f && velocity().lengthSquared() <= 16.0f))
                     continue;
                 float s = a.strength[targetType];
-                if (targetBot && targetBot->isAutoController())
+                if (halved)
                     s *= 0.5f;
-                if (a.emp)
-                    s *= empFactor(*t);
+                if (a.emp) {
+                    if (!empRead) {
+                        emp = empFactor(*t);
+                        empRead = true;
+                    }
+                    s *= emp;
+                }
                 if (a.active)
                     s *= 1.03f;
                 if (s > sBest) {
@@ -308,16 +340,17 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             if (!(sBest > 0.0f))
                 continue;
             // The target's speed, taken only where a rule reads it.
-            auto vT = [&tVelocity] { return tVelocity.length(); };
+            auto vT = [&velocity] { return velocity().length(); };
             // 8.8
             float targetFactor = objectiveFactor;
-            if (ownMobile && !has(*own, ITAir) && objective.exists() && !objective.contains(q))
+            if (ownMobile && !ownAir && objective.exists() && !objective.contains(q))
                 targetFactor = objectiveFactor * kOutsideObjectiveFactor;
             // 8.9
             float motion = 1.0f;
             bool general = true;
             if (has(*t, ITAir)) {
-                const int antiAircraft = armament ? armament->isAntiAircraft() : 0;
+                if (antiAircraft == -1)
+                    antiAircraft = armament ? armament->isAntiAircraft() : 0;
                 if (antiAircraft == 0 || sBest < 3.0f) {
                     if (t->getHeightAboveGround() > 5.0f)
                         continue;
@@ -339,19 +372,20 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                     if (lead <= 5.0f) {
                         motion = 0.25f;
                     } else {
+                        const math::Vec3& v = velocity();
                         const math::Vec3 sideAxis(dir.z, 0.0f, -dir.x);
-                        const float a = std::max(0.0f, fire::dot(dir, tVelocity) - fire::dot(dir, ownVelocity));
-                        const float b = std::max(0.0f, fire::dot(sideAxis, tVelocity) - fire::dot(sideAxis, ownVelocity));
+                        const float a = std::max(0.0f, fire::dot(dir, v) - fire::dot(dir, ownVelocity));
+                        const float b = std::max(0.0f, fire::dot(sideAxis, v) - fire::dot(sideAxis, ownVelocity));
                         motion = 0.25f / (2.0f * (a + b) + 0.5f * vT() + 1.0f);
                     }
                 }
             }
             // 8.10
             if (d > maxRange) {
-                if (!tMobile || !ownMobile || !tPath || tPath->idB == -1)
+                const MobilePathRecord* path = pathState();
+                if (!tMobile || !ownMobile || !path || path->idB == -1)
                     continue;
-                if (pathService &&
-                    !materialPasses(*tPath, ownVehicleNumber, equipmentOf(*t), ownEquipment))
+                if (pathService && !materialPasses(*path, ownVehicleNumber, equipmentOf(*t), ownEquipment))
                     continue;
                 if (d - maxRange > 5.0f * ownMaxSpeed)
                     continue;
@@ -361,27 +395,34 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             const float rangeShare = maxRange > 0.0f ? std::max(0.0f, 1.0f - d / (1.2f * maxRange)) : 0.0f;
             float score = 0.0f;
             if (t->getUnit() && hasControllingPlayerInVehicle(*t, side)) {
+                // 8.3 How recently it threatened the bot.
+                float recency = 1.0f;
+                double seen = 0.0;
+                if (bot.sensingTest(r.handle, seen))
+                    recency = 3.0f - 2.0f * std::clamp(static_cast<float>((now - seen) * 0.125), 0.0f, 1.0f);
                 float sum = sBest;
                 float total = sBest;
-                const bool weighted = bot.isWeightTableEnabled() && bot.isWeightTableBehaviour(getIndex());
-                const std::size_t listed = weighted ? bot.getIdList(getIndex()).size() : 0;
                 std::size_t counted = 0;
                 const float weight = (targetType >= 0 && targetType < 8 && weights) ? weights[targetType] : 0.0f;
                 const float ownValue = ownUnit ? fire::strengthValue(*ownUnit, targetType) : 0.0f;
+                const bool onFoot = has(*t, ITSoldier);
                 auto add = [&](const ObjectInformation& o, int handle) {
                     const UnitInformation* u = fire::unitFor(o, side);
                     if (!u)
                         return;
-                    sum += fire::strengthValue(*u, ownType);
+                    float x = fire::strengthValue(*u, ownType);
+                    sum += x;
                     float c = 1.0f;
                     if (weighted && counted < listed && !bot.weightTableListContains(getIndex(), handle)) {
                         ++counted;
-                        c = bot.getUrgencyState() ? bot.getUrgencyState()->valueB : 1.0f;
+                        c = outsideListFactor;
                     }
-                    float x = fire::strengthValue(*u, ownType);
-                    if (u->getHasExposedSoldier())
-                        x = std::max(x, fire::strengthValue(*u, exposedType));
-                    if (!has(*t, ITSoldier))
+                    // The exposed soldier only matters where he is the
+                    // stronger threat.
+                    const float exposed = fire::strengthValue(*u, exposedType);
+                    if (exposed > x && u->getHasExposedSoldier())
+                        x = exposed;
+                    if (!onFoot)
                         x *= 2.0f;
                     total += (ownValue + o.getTemperature() + x) * c * targetFactor * weight;
                 };
@@ -394,7 +435,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                         add(*o, h);
                 }
                 score = rangeShare * rangeShare * total * motion * targetFactor * sBest * sight * recency;
-                if (static_cast<float>(bot.getValueB()) >= sum)
+                if (crewThreshold >= sum)
                     score *= 0.33f;
             } else {
                 score = rangeShare * motion * sBest * sight * 5.0f;
