@@ -330,7 +330,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     const MobileInformation* vehicleMobile = vehicle.getMobile();
     const math::Vec3 aimed = vehicleMobile ? vehicleMobile->getPredictedPositionNow() : vehicle.getPosition();
     math::Vec3 toward = aimed - context.position;
-    const float length = toward.length();
+    const float length = std::sqrt(toward.lengthSquared());
     if (!std::isfinite(length))
         return 0.0f;
     const float d = std::max(0.5f, length);
@@ -367,7 +367,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     }
     // 7. Motion.
     const math::Vec3 velocity = patterns::velocityOf(vehicle);
-    const float speed = velocity.length();
+    const float speed = std::sqrt(velocity.lengthSquared());
     const bool antiAircraft = context.antiAircraft;
     const bool ownAir = context.ownAir;
     bool general = true;
