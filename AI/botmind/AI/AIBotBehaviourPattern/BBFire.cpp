@@ -121,6 +121,16 @@ void BBFire::activateForTarget(Bot& bot, int weaponIndex, int valueA, int valueB
     m_firePattern->activateForTarget(bot, target, weaponIndex, valueA, valueB);
 }
 
+float BBFire::ArmedWeapon::strengthAgainst(int targetType)
+{
+    const unsigned bit = 1u << targetType;
+    if (!(strengthsRead & bit)) {
+        strength[targetType] = fire::finiteOr(weapon->getStrength(targetType), 0.0f);
+        strengthsRead |= bit;
+    }
+    return strength[targetType];
+}
+
 float BBFire::evaluateUrgency(Bot& bot, bool full, float)
 {
     // 1. A damaged vehicle, or a controller told to fire simply.
@@ -207,8 +217,8 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             a.emp = w->isEmpWeapon();
             a.active = static_cast<int>(i) == activeIndex;
             a.maxRange = fire::finiteOr(w->getMaxRange(), 0.0f);
-            for (int type = 0; type < fire::kStrengthTypes; ++type)
-                a.strength[type] = fire::finiteOr(w->getStrength(type), 0.0f);
+            a.weapon = w;
+            a.strengthsRead = 0;
         }
     }
     // What the loop reads of the bot for every target, read once.
@@ -309,7 +319,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
             int wBest = -1;
             float maxRange = 0.0f;
             for (std::size_t i = 0; i < arms.size(); ++i) {
-                const ArmedWeapon& a = arms[i];
+                ArmedWeapon& a = arms[i];
                 if (!a.usable)
                     continue;
                 if (a.type == 9 && !(fire::dot(dir, forward) >= 0.9f && r.has(TFIndirect)))
@@ -317,7 +327,7 @@ float BBFire::evaluateUrgency(Bot& bot, bool full, float)
                 if (a.type == 5 && tMobile &&
                     !(std::fabs(fire::dot(velocity(), forward)) <= 4.0f && velocity().lengthSquared() <= 16.0f))
                     continue;
-                float s = a.strength[targetType];
+                float s = a.strengthAgainst(targetType);
                 if (halved)
                     s *= 0.5f;
                 if (a.emp) {

@@ -20,6 +20,7 @@ namespace ai {
 
 class FirePattern;
 class ObjectInformation;
+class WeaponInformation;
 
 class BBFire : public Behaviour {
 public:
@@ -60,14 +61,18 @@ private:
     FirePattern* m_firePattern;
     std::vector<int> m_weaponChoice;
     // What the scoring reads of each weapon, once per evaluation (kept to
-    // reuse its storage).
+    // reuse its storage). The strength against a type is read when a target
+    // of that type first needs it.
     struct ArmedWeapon {
         bool usable = false;
         bool emp = false;
         bool active = false;
         int type = -1;
         float maxRange = 0.0f;
+        const WeaponInformation* weapon = nullptr;
+        unsigned strengthsRead = 0;
         float strength[fire::kStrengthTypes] = {};
+        float strengthAgainst(int targetType);
     };
     std::vector<ArmedWeapon> m_arms;
     // The weapon choice's copy of the armament's handles (kept to reuse its
