@@ -132,6 +132,10 @@ TEST_F(AvoidancePatterns, RatingsOfWrecksObstaclesAndMovers)
     EXPECT_EQ(pattern.getAvoidVector(*bot).x, -10.0f);
     EXPECT_GT(pattern.getAvoidValue(*bot), 0.0f);
     EXPECT_NE(pattern.getContactPoint(*bot).x, 0.0f);
+    // A wreck on the same course is out of its reach (5 m): not rated.
+    jeep.physical.hitPoints = 20.0f;
+    EXPECT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle}, 1.0f), 0.0f);
+    jeep.physical.hitPoints = 100.0f;
     // Two objects: the sum, the higher rating chosen.
     EXPECT_FLOAT_EQ(avoidance.evaluateAmong(*bot, {jeep.handle, crate.handle}, 1.0f), 100.0f + 10.0f / 15.0f);
     EXPECT_EQ(pattern.getAvoidHandle(*bot), crate.handle);

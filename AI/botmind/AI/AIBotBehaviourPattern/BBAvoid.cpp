@@ -173,19 +173,21 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
         if (!ownSoldier && !other->getMobile())
             continue;
         const math::Vec3 p = referencePosition(*other) - ownPosition;
-        const math::Vec3 v = moverVelocity(*other) - ownVelocity;
-        if (!math::isFiniteVector(p) || !math::isFiniteVector(v))
+        if (!math::isFiniteVector(p))
             continue;
-        float extent = other->getCollisionRadius();
+        float extent = physical->getCollisionRadius();
         if (!std::isfinite(extent))
             extent = 0.0f;
-        const float radius = (extent + ownExtent) * 0.6f;
-        const bool obstacle = carries(*other, ITObstacle) || physical->getHealthShare() < lowHealth;
-        if (obstacle && !pushesThrough) {
-            // Static case: push away from it while within its reach.
-            const float reach = std::max(extent, std::min(10.0f, extent + 4.0f));
-            const float distanceSquared = p.lengthSquared();
-            if (distanceSquared < reach * reach) {
+        // Static case: an obstacle, or a wreck by its health, pushes the bot
+        // away from it while within its reach. The health is read only where
+        // it decides something: within reach, or for a course that meets the
+        // bot's (a wreck out of reach is left alone).
+        const float distanceSquared = p.lengthSquared();
+        const float reach = std::max(extent, std::min(10.0f, extent + 4.0f));
+        const bool withinReach = distanceSquared < reach * reach;
+        const bool obstacleKind = !pushesThrough && carries(*other, ITObstacle);
+        if (obstacleKind || (!pushesThrough && withinReach && physical->getHealthShare() < lowHealth)) {
+            if (withinReach && math::isFiniteVector(moverVelocity(*other) - ownVelocity)) {
                 const float distance = std::sqrt(distanceSquared);
                 sum += kStaticRating;
                 best = kStaticRating;
@@ -195,13 +197,20 @@ float BBAvoid::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sca
             }
             continue;
         }
-        // Dynamic case: dodge a mover whose course meets the bot's.
-        const float distanceSquared = p.lengthSquared();
-        if (distanceSquared < kMinDynamicDistanceSquared)
+        // Dynamic case: dodge a mover whose course meets the bot's. One
+        // nearer than 3 m is not rated (which takes in the 2 m within which
+        // no contact is predicted), so its course is not worked out.
+        if (distanceSquared < kMinRatedDistanceSquared)
             continue;
+        const math::Vec3 v = moverVelocity(*other) - ownVelocity;
+        if (!math::isFiniteVector(v))
+            continue;
+        const float radius = (extent + ownExtent) * 0.6f;
         math::Vec3 contact;
         float time = 0.0f;
-        if (!predictContact(p, v, lookAhead, radius, contact, time) || distanceSquared < kMinRatedDistanceSquared)
+        if (!predictContact(p, v, lookAhead, radius, contact, time))
+            continue;
+        if (!withinReach && !pushesThrough && physical->getHealthShare() < lowHealth)
             continue;
         const float threat = patterns::threatValue(*other);
         const float divisor = time < kContactTimeFloor ? 1.0f : std::sqrt(distanceSquared);

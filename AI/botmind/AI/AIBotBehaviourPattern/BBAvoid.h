@@ -33,7 +33,6 @@ class BBAvoid final : public Behaviour {
 public:
     static constexpr float kStaticRating = 100.0f;
     static constexpr float kStuckUrgency = 1000.0f;
-    static constexpr float kMinDynamicDistanceSquared = 4.0f;
     static constexpr float kMinRatedDistanceSquared = 9.0f;
     static constexpr float kContactTimeFloor = 1.1920929e-7f;
 

@@ -5,6 +5,7 @@
 #include "AI/Interface/IAIWeaponInformation.h"
 #include "AI/Main/InformationFactory.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
 #include "AI/Main/WeaponInformation.h"
 
 #include <algorithm>

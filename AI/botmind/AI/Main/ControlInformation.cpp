@@ -3,6 +3,7 @@
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/IAIControlInfo.h"
 #include "AI/Interface/IAIObject.h"
+#include "AI/Main/ObjectInformation.h"
 
 namespace ai {
 

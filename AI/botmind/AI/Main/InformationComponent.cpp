@@ -11,17 +11,9 @@ void InformationComponent::updateNow()
     update(timeNow());
 }
 
-ObjectInformation* InformationComponent::getOwner() const
+ObjectInformation* InformationComponent::ownerByHandle() const
 {
-    if (m_ownerHandle == -1)
-        return m_owner;
     return objectInformationOf(m_ownerHandle) == m_owner ? m_owner : nullptr;
-}
-
-IAIObject* InformationComponent::gameObject() const
-{
-    ObjectInformation* owner = getOwner();
-    return owner ? owner->getGameObject() : nullptr;
 }
 
 double InformationComponent::timeNow()

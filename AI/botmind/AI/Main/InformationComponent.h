@@ -43,18 +43,23 @@ public:
     // The owner while it lives. A part made from another object's record
     // can outlive that record; once the record is gone the part has no
     // owner (null), never a freed one.
-    ObjectInformation* getOwner() const;
+    ObjectInformation* getOwner() const { return m_ownerHandle == -1 ? m_owner : ownerByHandle(); }
     // The owner's handle, which tells whether the owner still lives; a
     // part without one trusts its owner to outlive it (its own record).
     void setOwnerHandle(int handle) { m_ownerHandle = handle; }
 
 protected:
-    // The owner's game object; null without an owner.
-    IAIObject* gameObject() const;
+    // The owner's game object; null without an owner. Read for every value
+    // a part forwards, so it is inline: its body follows the record's class
+    // (ObjectInformation.h), which every part's source includes.
+    inline IAIObject* gameObject() const;
     // The game's time now (0 without a timer).
     static double timeNow();
 
 private:
+    // The owner when the record its handle names is still it.
+    ObjectInformation* ownerByHandle() const;
+
     ObjectInformation* m_owner;
     int m_ownerHandle = -1;
 };

@@ -2,8 +2,9 @@
 
 namespace ai {
 
+ObjectHandleTableHolder* detail::g_objectInformationTable = nullptr;
+
 namespace {
-ObjectHandleTableHolder* g_objectTable = nullptr;
 WeaponInformationTable* g_weaponTable = nullptr;
 } // namespace
 
@@ -124,14 +125,9 @@ WeaponInformationTable::~WeaponInformationTable()
         g_weaponTable = nullptr;
 }
 
-ObjectHandleTableHolder* objectInformationTable()
-{
-    return g_objectTable;
-}
-
 void setObjectInformationTable(ObjectHandleTableHolder* holder)
 {
-    g_objectTable = holder;
+    detail::g_objectInformationTable = holder;
 }
 
 WeaponInformationTable* weaponInformationTable()

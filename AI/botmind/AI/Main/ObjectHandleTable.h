@@ -90,8 +90,17 @@ public:
     ~WeaponInformationTable() override;
 };
 
+namespace detail {
+// The object-information table's holder, set through
+// setObjectInformationTable; read on every record lookup.
+extern ObjectHandleTableHolder* g_objectInformationTable;
+} // namespace detail
+
 // The library's tables; null while the AI is not initialised.
-ObjectHandleTableHolder* objectInformationTable();
+inline ObjectHandleTableHolder* objectInformationTable()
+{
+    return detail::g_objectInformationTable;
+}
 void setObjectInformationTable(ObjectHandleTableHolder* holder);
 WeaponInformationTable* weaponInformationTable();
 

@@ -13,13 +13,6 @@
 
 namespace ai {
 
-ObjectInformation* objectInformationOf(int handle)
-{
-    ObjectHandleTableHolder* holder = objectInformationTable();
-    return holder ? static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)))
-                  : nullptr;
-}
-
 ObjectInformation::ObjectInformation(IAIObject* gameObject, std::uint32_t types, float basicTemp,
                                      float allowedTimeDiff)
     : m_types(types), m_allowedTimeDiff(allowedTimeDiff), m_basicTemp(basicTemp), m_temperature(basicTemp),

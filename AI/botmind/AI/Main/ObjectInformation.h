@@ -9,6 +9,7 @@
 // courier; a record deletes the components it holds.
 
 #include "AI/Main/InformationComponent.h"
+#include "AI/Main/ObjectHandleTable.h"
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
@@ -166,7 +167,18 @@ private:
 };
 
 // The record a handle names in the library's table; null when none.
-ObjectInformation* objectInformationOf(int handle);
+inline ObjectInformation* objectInformationOf(int handle)
+{
+    ObjectHandleTableHolder* holder = objectInformationTable();
+    return holder ? static_cast<ObjectInformation*>(holder->table().get(static_cast<std::uint32_t>(handle)))
+                  : nullptr;
+}
+
+IAIObject* InformationComponent::gameObject() const
+{
+    const ObjectInformation* owner = getOwner();
+    return owner ? owner->getGameObject() : nullptr;
+}
 
 template <class Action>
 void ObjectInformation::forEachOccupant(int side, Action action)
