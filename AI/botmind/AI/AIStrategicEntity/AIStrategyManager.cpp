@@ -58,6 +58,11 @@ bool hasRoom(const Map& map, const char* what)
 
 AIStrategyManager::AIStrategyManager() : m_currentCondition(m_conditions.end())
 {
+    // The indexes are sized for full tables once: a script's creates then
+    // never rehash them.
+    m_strategyIndex.reserve(kMaxEntries);
+    m_prerequisiteIndex.reserve(kMaxEntries);
+    m_conditionIndex.reserve(kMaxEntries);
     if (!s_instance)
         s_instance = this;
 }
