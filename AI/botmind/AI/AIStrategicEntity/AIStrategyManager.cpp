@@ -4,6 +4,7 @@
 #include "AI/AIStrategicEntity/StrategicNames.h"
 #include "Core/DebugMessage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ai {
@@ -18,6 +19,21 @@ std::string listNames(const Map& map)
     std::string text;
     for (const auto& entry : map)
         text += entry.first + "\n";
+    return text;
+}
+
+// The names of entries kept in order of creation, in name order.
+template <class Entries>
+std::string listSortedNames(const Entries& entries)
+{
+    std::vector<const std::string*> names;
+    names.reserve(entries.size());
+    for (const auto& entry : entries)
+        names.push_back(&entry->getName());
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    std::string text;
+    for (const std::string* name : names)
+        text += *name + "\n";
     return text;
 }
 
@@ -42,6 +58,11 @@ bool hasRoom(const Map& map, const char* what)
 
 AIStrategyManager::AIStrategyManager() : m_currentCondition(m_conditions.end())
 {
+    // The indexes are sized for full tables once: a script's creates then
+    // never rehash them.
+    m_strategyIndex.reserve(kMaxEntries);
+    m_prerequisiteIndex.reserve(kMaxEntries);
+    m_conditionIndex.reserve(kMaxEntries);
     if (!s_instance)
         s_instance = this;
 }
@@ -61,11 +82,10 @@ bool AIStrategyManager::createStrategy(const std::string& name)
         m_currentStrategyName = "NULL";
         return false;
     }
-    auto strategy = std::make_unique<Strategy>(name);
-    m_currentStrategy = strategy.get();
+    m_strategies.push_back(std::make_unique<Strategy>(name));
+    m_currentStrategy = m_strategies.back().get();
     m_currentStrategyName = name;
-    auto entry = m_strategies.emplace(name, std::move(strategy)).first;
-    m_strategyIndex.emplace(entry->first, entry->second.get());
+    m_strategyIndex.emplace(m_currentStrategy->getName(), m_currentStrategy);
     return true;
 }
 
@@ -83,7 +103,7 @@ Strategy* AIStrategyManager::setActiveStrategy(const std::string& name)
 
 std::string AIStrategyManager::listStrategies() const
 {
-    return listNames(m_strategies);
+    return listSortedNames(m_strategies);
 }
 
 void AIStrategyManager::setPrerequisite(const std::string& name)
@@ -132,11 +152,10 @@ bool AIStrategyManager::createPrerequisite(const std::string& name)
     if (m_prerequisiteIndex.count(name) || !strategic::checkScriptName(name, "prerequisite") ||
         !hasRoom(m_prerequisites, "prerequisite"))
         return false;
-    auto prerequisite = std::make_unique<Prerequisite>(name);
-    m_currentPrerequisite = prerequisite.get();
+    m_prerequisites.push_back(std::make_unique<Prerequisite>(name));
+    m_currentPrerequisite = m_prerequisites.back().get();
     m_currentPrerequisiteName = name;
-    auto entry = m_prerequisites.emplace(name, std::move(prerequisite)).first;
-    m_prerequisiteIndex.emplace(entry->first, entry->second.get());
+    m_prerequisiteIndex.emplace(m_currentPrerequisite->getName(), m_currentPrerequisite);
     return true;
 }
 
@@ -149,7 +168,7 @@ Prerequisite* AIStrategyManager::setActivePrerequisite(const std::string& name)
 
 std::string AIStrategyManager::listPrerequisites() const
 {
-    return listNames(m_prerequisites);
+    return listSortedNames(m_prerequisites);
 }
 
 void AIStrategyManager::addCondition(const std::string& conditionName, float weight)

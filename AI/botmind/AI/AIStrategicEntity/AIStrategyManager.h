@@ -104,13 +104,15 @@ private:
 
     using ConditionMap = std::map<std::string, std::unique_ptr<StrategyCondition>>;
 
-    // The tables in name order (their lists), each with an index by name for
-    // the script's lookups; the index's keys view the table's own.
-    std::map<std::string, std::unique_ptr<Strategy>> m_strategies;
+    // The strategies and prerequisites in order of creation (their lists
+    // sort the names) and the conditions in name order, each with an index
+    // by name for the script's lookups; the index's keys view the names the
+    // entries hold.
+    std::vector<std::unique_ptr<Strategy>> m_strategies;
     std::unordered_map<std::string_view, Strategy*> m_strategyIndex;
     Strategy* m_currentStrategy = nullptr;
     std::string m_currentStrategyName = "No Strategies";
-    std::map<std::string, std::unique_ptr<Prerequisite>> m_prerequisites;
+    std::vector<std::unique_ptr<Prerequisite>> m_prerequisites;
     std::unordered_map<std::string_view, Prerequisite*> m_prerequisiteIndex;
     Prerequisite* m_currentPrerequisite = nullptr;
     std::string m_currentPrerequisiteName;

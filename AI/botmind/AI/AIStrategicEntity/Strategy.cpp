@@ -11,19 +11,27 @@ bool isType(int type) { return type >= 0 && type < Strategy::kCombatStrengthType
 
 Strategy::Strategy(const std::string& name) : m_name(name)
 {
-    m_treeModifiers.fill(1.0f);
     clearAllStrategicObjectsModifiers();
+}
+
+std::array<float, Strategy::kTreeModifiers>& Strategy::treeModifiers()
+{
+    if (!m_treeModifiers) {
+        m_treeModifiers = std::make_unique<std::array<float, kTreeModifiers>>();
+        m_treeModifiers->fill(1.0f);
+    }
+    return *m_treeModifiers;
 }
 
 void Strategy::setTreeModifier(int node, float value)
 {
     if (isNode(node))
-        m_treeModifiers[static_cast<std::size_t>(node)] = value;
+        treeModifiers()[static_cast<std::size_t>(node)] = value;
 }
 
 float Strategy::getTreeModifier(int node) const
 {
-    return isNode(node) ? m_treeModifiers[static_cast<std::size_t>(node)] : 1.0f;
+    return getTreeModifierEntry(isNode(node) ? node : -1);
 }
 
 void Strategy::setTreeModifierCombatStrength(int node, int type, float value)
@@ -32,22 +40,23 @@ void Strategy::setTreeModifierCombatStrength(int node, int type, float value)
         return;
     const int first = kTreeNodes + kCombatStrengthTypes * node;
     if (isType(type))
-        m_treeModifiers[static_cast<std::size_t>(first + type)] = value;
+        treeModifiers()[static_cast<std::size_t>(first + type)] = value;
     else if (type == kCombatStrengthTypes)
         for (int t = 0; t < kCombatStrengthTypes; ++t)
-            m_treeModifiers[static_cast<std::size_t>(first + t)] = value;
+            treeModifiers()[static_cast<std::size_t>(first + t)] = value;
 }
 
 float Strategy::getTreeModifierCombatStrength(int node, int type) const
 {
     if (!isNode(node) || !isType(type))
         return 1.0f;
-    return m_treeModifiers[static_cast<std::size_t>(kTreeNodes + kCombatStrengthTypes * node + type)];
+    return getTreeModifierEntry(kTreeNodes + kCombatStrengthTypes * node + type);
 }
 
 float Strategy::getTreeModifierEntry(int entry) const
 {
-    return entry >= 0 && entry < kTreeModifiers ? m_treeModifiers[static_cast<std::size_t>(entry)] : 1.0f;
+    return m_treeModifiers && entry >= 0 && entry < kTreeModifiers ? (*m_treeModifiers)[static_cast<std::size_t>(entry)]
+                                                                    : 1.0f;
 }
 
 void Strategy::setStrategicObjectsModifier(int type, float value, int status)

@@ -7,6 +7,7 @@
 // object type, and per area). Owned by the strategy manager.
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -76,6 +77,8 @@ public:
     static constexpr int kMaxSpecificIndex = 1 << 16;
 
 private:
+    std::array<float, kTreeModifiers>& treeModifiers();
+
     std::string m_name;
     float m_aggression = 0.5f;
     int m_numberOfAttacks = 0;
@@ -85,7 +88,9 @@ private:
     const Prerequisite* m_prerequisite = nullptr;
     std::set<const Strategy*> m_requiredPreceding;
     std::set<const Strategy*> m_prohibitedPreceding;
-    std::array<float, kTreeModifiers> m_treeModifiers;
+    // Made on the first tree modifier set: until then every entry is 1.0,
+    // and most strategies never set one.
+    std::unique_ptr<std::array<float, kTreeModifiers>> m_treeModifiers;
     std::array<ObjectModifierRow, kStatuses> m_objectModifiers;
     std::vector<float> m_specificObjectModifiers;
 };
