@@ -10,9 +10,9 @@ mods/qv7300/Objects/vehicles/Meshes/sample_vehicle_body.collisionMesh, a
 vehicle's hull (2 wide, 0.8 high, 4 long, its floor 0.2 above the
 vehicle's position, so its wheels carry it), sample_craft_body.collisionMesh
 beside it, the same hull around the position of a craft without wheels (its
-floor 0.3 below), sample_wheel.collisionMesh, a wheel's box of 0.7, and
-sample_tyre.collisionMesh, the same box whose points touch the ground with
-the tyre material (6); and
+floor 0.3 below), sample_wheel.collisionMesh, a wheel's box of 0.7 whose
+points touch the ground with the road-wheel material (7), and
+sample_tyre.collisionMesh, the same box with the tyre material (6); and
 mods/qv7300/Objects/props/Meshes/sample_ladder.collisionMesh, a thin board
 0.6 wide and 0.1 deep from the ladder's foot to 4 metres above it, standing
 just behind the line a climber hangs on (from 0.05 to 0.15 along the ladder's
@@ -44,7 +44,8 @@ def main(mod):
     meshes.write(vehicles, "sample_vehicle_body", meshes.mesh_file(8, [[[hull, hull, hull]]]))
     craft = meshes.Lod([(x, y + 0.1, z) for x, y, z in hull_v], hull_f)
     meshes.write(vehicles, "sample_craft_body", meshes.mesh_file(8, [[[craft, craft, craft]]]))
-    wheel = meshes.Lod(*meshes.cuboid(0.35, 0.35, 0.35))
+    wheel_v, wheel_f = meshes.cuboid(0.35, 0.35, 0.35)
+    wheel = meshes.Lod(wheel_v, wheel_f, vmat=[7] * len(wheel_v))
     meshes.write(vehicles, "sample_wheel", meshes.mesh_file(8, [[[wheel, wheel, wheel]]]))
     tyre_v, tyre_f = meshes.cuboid(0.35, 0.35, 0.35)
     tyre = meshes.Lod(tyre_v, tyre_f, vmat=[6] * len(tyre_v))

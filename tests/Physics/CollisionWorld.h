@@ -295,7 +295,7 @@ public:
     bool useSampleModMaterials()
     {
 #ifdef QV_SOURCE_ROOT
-        if (!materials.load(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Materials.con"))
+        if (!materials.load(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Common/Material/MaterialManagerSettings.con"))
             return false;
 #else
         return false;

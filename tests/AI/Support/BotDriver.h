@@ -367,6 +367,32 @@ protected:
         return seatBot(driver, vehicle, seatIndex, why);
     }
 
+    // The game's effector seats the bot in the vehicle's first seat, keeping
+    // the vehicle's own kind (its behaviours and interpreters drive it);
+    // true once the bot's records moved to the seat's (else false with the
+    // reason).
+    bool seatInOwnKind(BotDriver& driver, world::IObject* vehicle, std::string& why)
+    {
+        const BotmindTestHooks* h = hooks();
+        world::IObject* seat = seatOf(vehicle, 0);
+        IAIObject* record = aiObjectOf(seat);
+        if (!h || !seat || !record) {
+            why = "no first seat with an AI object";
+            return false;
+        }
+        if (!h->botPutIntoObject(driver.playerId, record) || driver.player->getVehicle() != seat) {
+            why = "the effector did not seat the player";
+            return false;
+        }
+        const int expected = record->getKnowledge(driver.team, false);
+        if (!run([&] { return h->driverView(driver.playerId, &driver.view) && driver.view.vehicleHandle == expected; },
+                 5.0)) {
+            why = "the bot's records did not move to the seat's";
+            return false;
+        }
+        return true;
+    }
+
     // Server steps until done() holds or the seconds pass; every step each
     // driver whose player is alive gets its callback before the server's
     // frame reads the input records.

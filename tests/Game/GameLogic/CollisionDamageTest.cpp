@@ -1,7 +1,7 @@
 // Damage from physical contact through the server's damage entry: speed
 // limits, angles, the cubic switch, the world's default material, soldiers'
 // limits and the always-harmful material, credit, mass ratios and
-// ricochets.
+// ricochets; the sample mod's running gear on its ground.
 
 #include "GameLogicTestSupport.h"
 #include "RulesTestSupport.h"
@@ -11,12 +11,18 @@
 #include "Game/Objects/MaterialSystem/Material.h"
 #include "Game/Objects/MaterialSystem/MaterialCell.h"
 #include "Game/Objects/MaterialSystem/MaterialManager.h"
+#include "Game/Objects/MaterialSystem/MaterialModule.h"
+#include "IO/Console/ConsoleObjects.h"
+#include "IO/Console/OldConsole.h"
 #include "Game/GameLogic/ServerGameLogic.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace game::test {
 namespace {
@@ -197,6 +203,54 @@ TEST_F(CollisionDamageTest, RicochetsNeedHardMaterialsAndAGlancingAngle)
     const math::Vec3 glancing(0.0f, -0.1f, 0.99498744f);
     EXPECT_TRUE(CollisionDamage::isRicochet(glancing, math::Vec3(0, 1, 0), 0, 0, strength));
     EXPECT_GT(strength, 0.9f);
+}
+
+// The sample mod's material script run through the console: wheels and tyres
+// rolling on the ground at driving speed, bouncing a little on their
+// springs, take nothing from it, while a hull and a falling soldier still do.
+// (Every touching point of a wheel reports a hit each step; with the ground's
+// damage on them a tank wore its armor away on flat ground within seconds.)
+TEST_F(CollisionDamageTest, TheSampleModsRunningGearRollsOnItsGroundUnharmed)
+{
+    runMaterialStartupRegistrations();
+    io::ConsoleObjects registry;
+    io::OldConsole console{&registry};
+    io::ConsoleObjects* const previous = io::g_consoleObjects;
+    io::g_consoleObjects = &registry;
+    registry.registerMethods(materialCommandList());
+    std::ifstream script(std::string(QV_SOURCE_ROOT) + "/mods/qv7300/Common/Material/MaterialManagerSettings.con");
+    ASSERT_TRUE(script.good());
+    std::string line, output;
+    while (std::getline(script, line))
+        console.execute(line + "\n", output, false, false, false, false, true);
+    registry.unregisterMethods(materialCommandList());
+    io::g_consoleObjects = previous;
+
+    constexpr int kGround = 0, kTyre = 6, kRoadWheel = 7;
+    ASSERT_NE(materials->getMaterialById(kRoadWheel), nullptr);
+    ASSERT_NE(materials->getMaterialById(kTyre), nullptr);
+    RulesObject* tank = object(RulesObject::Vehicle, 1);
+    const math::Vec3 up(0.0f, 1.0f, 0.0f);
+    const struct {
+        int material;
+        float expected;
+        const char* what;
+    } rolling[] = {
+        {kRoadWheel, 0.0f, "a road wheel"},
+        {kTyre, 0.0f, "a tyre"},
+        // |v| x the bounce: 12.00375 x 0.3.
+        {kGround, 3.60112f, "the hull, of the ground's own material"},
+    };
+    for (const auto& r : rolling) {
+        CollisionContact c = contact(nullptr, tank, math::Vec3(0.0f, -0.3f, 12.0f), up);
+        c.materialA = kGround;
+        c.materialB = r.material;
+        collisions->collideWithWorld(c);
+        expectApplied(r.expected > 0.0f ? std::vector<float>{r.expected} : std::vector<float>{}, r.what);
+    }
+    CollisionContact fall = contact(nullptr, object(RulesObject::Soldier, 1), math::Vec3(0.0f, -10.0f, 0.0f), up);
+    collisions->collideWithWorld(fall);
+    expectApplied({9.0f}, "a soldier falling at 10 onto the ground");
 }
 
 } // namespace

@@ -157,16 +157,23 @@ TEST_F(SampleLevelObjects, TheCrateFallsToRestAndTheTurnstileTurnsWithTheirNetwo
 
     const float start = crate->getAbsolutePosition().y;
     const float yaw = turnstile->getRotation().x;
-    // Frames until the crate stops.
+    // Frames until the crate stops and its physics falls asleep. (It keeps
+    // a resting contact's velocity for some frames after its height stops
+    // changing: on a ground of resistance 1 that was damped away at once,
+    // on the sample ground's small rolling resistance it lasts until the
+    // node sleeps.)
+    physics::IPhysicsNode* node = physics::getPhysicsNode(crate);
+    ASSERT_NE(node, nullptr);
     float last = start;
     int still = 0;
-    for (int frame = 0; frame < 300 && still < 15; ++frame) {
+    for (int frame = 0; frame < 300 && (still < 15 || !node->isSleeping()); ++frame) {
         ASSERT_TRUE(app->frame());
         const float y = crate->getAbsolutePosition().y;
         still = y == last ? still + 1 : 0;
         last = y;
     }
     EXPECT_GE(still, 15);
+    EXPECT_TRUE(node->isSleeping());
     EXPECT_LT(last, 1.0f);
     EXPECT_GT(last, -0.5f);
     EXPECT_NE(turnstile->getRotation().x, yaw);

@@ -114,30 +114,6 @@ class AircraftFireServerTest : public ai::test::BotDriverTest {
 protected:
     AircraftFireServerTest() : BotDriverTest("qv_aircraft_fire") {}
 
-    // The effector seats the bot in the vehicle's first seat, keeping the
-    // vehicle's own kind; true once the bot's records moved to the seat's.
-    bool seatInOwnKind(ai::test::BotDriver& driver, world::IObject* vehicle, std::string& why)
-    {
-        const ai::test::BotmindTestHooks* h = hooks();
-        world::IObject* seat = seatOf(vehicle, 0);
-        ai::IAIObject* record = aiObjectOf(seat);
-        if (!h || !seat || !record) {
-            why = "no first seat with an AI object";
-            return false;
-        }
-        if (!h->botPutIntoObject(driver.playerId, record) || driver.player->getVehicle() != seat) {
-            why = "the effector did not seat the player";
-            return false;
-        }
-        const int expected = record->getKnowledge(driver.team, false);
-        if (!run([&] { return h->driverView(driver.playerId, &driver.view) && driver.view.vehicleHandle == expected; },
-                 5.0)) {
-            why = "the bot's records did not move to the seat's";
-            return false;
-        }
-        return true;
-    }
-
     // A test client program over UDP that loads the level and watches;
     // false when it does not load it.
     bool startWatcher()

@@ -67,30 +67,6 @@ protected:
                run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
     }
 
-    // The effector seats the bot in the vehicle's first seat, keeping the
-    // vehicle's own kind; true once the bot's records moved to the seat's.
-    bool seatInOwnKind(ai::test::BotDriver& driver, world::IObject* vehicle, std::string& why)
-    {
-        const ai::test::BotmindTestHooks* h = hooks();
-        world::IObject* seat = seatOf(vehicle, 0);
-        ai::IAIObject* record = aiObjectOf(seat);
-        if (!h || !seat || !record) {
-            why = "no first seat with an AI object";
-            return false;
-        }
-        if (!h->botPutIntoObject(driver.playerId, record) || driver.player->getVehicle() != seat) {
-            why = "the effector did not seat the player";
-            return false;
-        }
-        const int expected = record->getKnowledge(driver.team, false);
-        if (!run([&] { return h->driverView(driver.playerId, &driver.view) && driver.view.vehicleHandle == expected; },
-                 5.0)) {
-            why = "the bot's records did not move to the seat's";
-            return false;
-        }
-        return true;
-    }
-
     // A vehicle of the name near the bot (placed beside the sample carrier
     // when the layout holds none, as a level placing it would).
     world::IObject* vehicleFor(const char* name, const math::Vec3& near, std::string& why)

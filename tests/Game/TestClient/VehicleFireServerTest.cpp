@@ -78,30 +78,6 @@ protected:
         return watcherCopiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
     }
 
-    // The effector seats the bot in the vehicle's first seat, keeping the
-    // vehicle's own kind; true once the bot's records moved to the seat's.
-    bool seatInOwnKind(ai::test::BotDriver& driver, world::IObject* vehicle, std::string& why)
-    {
-        const ai::test::BotmindTestHooks* h = hooks();
-        world::IObject* seat = seatOf(vehicle, 0);
-        ai::IAIObject* record = aiObjectOf(seat);
-        if (!h || !seat || !record) {
-            why = "no first seat with an AI object";
-            return false;
-        }
-        if (!h->botPutIntoObject(driver.playerId, record) || driver.player->getVehicle() != seat) {
-            why = "the effector did not seat the player";
-            return false;
-        }
-        const int expected = record->getKnowledge(driver.team, false);
-        if (!run([&] { return h->driverView(driver.playerId, &driver.view) && driver.view.vehicleHandle == expected; },
-                 5.0)) {
-            why = "the bot's records did not move to the seat's";
-            return false;
-        }
-        return true;
-    }
-
     // Stands the player's soldier on the ground the given distance ahead of
     // the vehicle (along its forward axis, on the soldier's own height) and
     // the given distance to one side, facing as he did; his soldier, or
