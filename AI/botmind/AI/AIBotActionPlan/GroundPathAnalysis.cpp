@@ -21,15 +21,22 @@ float mirrored(float angle)
     return m > kPi * 0.5f ? ground::sign(angle) * (kPi - m) : angle;
 }
 
-float rayDistance(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
+// The squared distance from the ray's start to the point the ray query
+// answers; 0 when the query fails or the distance is beyond any float.
+float raySquared(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
 {
     math::Vec3 hit;
     kind = 0;
     ok = rays && rays->cast(from, to, hit, kind);
     if (!ok)
         return 0.0f;
-    const float d = std::sqrt((hit - from).lengthSquared());
-    return std::isfinite(d) ? d : 0.0f;
+    const float d2 = (hit - from).lengthSquared();
+    return std::isfinite(d2) ? d2 : 0.0f;
+}
+
+float rayDistance(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
+{
+    return std::sqrt(raySquared(rays, from, to, kind, ok));
 }
 
 class Analysis {
@@ -43,6 +50,8 @@ public:
 
 private:
     void probe();
+    void probeSides();
+    bool roomToTurn(float factor);
     void keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found);
     void chooseSide();
     void step(int state);
@@ -90,7 +99,7 @@ private:
     float m_N = 0.0f, m_M = 0.0f, m_O = 0.0f, m_J = 0.0f;
     float m_nearFactor = 5.0f;
     bool m_allFree = false;
-    bool m_room27 = false, m_room3 = false;
+    bool m_sidesProbed = false;
     bool m_narrowAround = false;
     const GroundBody* m_blocker = nullptr;
     bool m_confirmed = false;
@@ -105,27 +114,50 @@ void Analysis::probe()
     const math::Vec3 diagonalB = (m_f - m_q) * 0.70710677f;
     int kind = 0;
     bool ok = false;
-    m_N = rayDistance(rays, m_p, m_p + m_f * m_L, kind, ok);
+    // The nearest of each set by the squares, one root each: the root keeps
+    // the order, so the distance is the one the nearest ray gives.
+    float front = raySquared(rays, m_p, m_p + m_f * m_L, kind, ok);
     for (const math::Vec3& d : {diagonalA, diagonalB}) {
-        const float e = rayDistance(rays, m_p, m_p + d * m_L, kind, ok);
-        if (ok && kind != 4 && e < m_N)
-            m_N = e;
+        const float e = raySquared(rays, m_p, m_p + d * m_L, kind, ok);
+        if (ok && kind != 4 && e < front)
+            front = e;
     }
-    m_M = rayDistance(rays, m_p, m_p - m_f * m_L, kind, ok);
+    float back = raySquared(rays, m_p, m_p - m_f * m_L, kind, ok);
     for (const math::Vec3& d : {diagonalA, diagonalB}) {
-        const float e = rayDistance(rays, m_p, m_p - d * m_L, kind, ok);
-        if (ok && kind != 4 && e < m_M)
-            m_M = e;
+        const float e = raySquared(rays, m_p, m_p - d * m_L, kind, ok);
+        if (ok && kind != 4 && e < back)
+            back = e;
     }
-    if (!mech()) {
-        const float o = rayDistance(rays, m_p, m_p + m_q * m_L, kind, ok);
-        m_O = !ok ? 0.0f : (kind == 4 ? m_L : o);
-        const float j = rayDistance(rays, m_p, m_p - m_q * m_L, kind, ok);
-        m_J = !ok ? 0.0f : (kind == 4 ? m_L : j);
-    }
+    m_N = std::sqrt(front);
+    m_M = std::sqrt(back);
     // The same pass after the front and the back set: one pass after both
     // gives the same distances.
     SteeringProbes::nearbyObjectPass(m_scene, m_p, m_f, m_N, m_M, -1);
+}
+
+// The side rays only matter to the room to turn, which few steps ask for:
+// they are cast the first time it is asked.
+void Analysis::probeSides()
+{
+    if (m_sidesProbed)
+        return;
+    m_sidesProbed = true;
+    if (mech())
+        return;
+    int kind = 0;
+    bool ok = false;
+    const float o = raySquared(m_scene.rays, m_p, m_p + m_q * m_L, kind, ok);
+    m_O = !ok ? 0.0f : (kind == 4 ? m_L : std::sqrt(o));
+    const float j = raySquared(m_scene.rays, m_p, m_p - m_q * m_L, kind, ok);
+    m_J = !ok ? 0.0f : (kind == 4 ? m_L : std::sqrt(j));
+}
+
+bool Analysis::roomToTurn(float factor)
+{
+    if (!(m_M + m_N > factor * m_R))
+        return false;
+    probeSides();
+    return m_J + m_O > factor * m_R;
 }
 
 void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found)
@@ -200,7 +232,7 @@ void Analysis::tankState0()
             to(6);
     } else if (near() && m_c < -0.6f && m_M > m_Z) {
         to(8);
-    } else if (m_c < 0.0f && !m_room27) {
+    } else if (m_c < 0.0f && !roomToTurn(2.7f)) {
         to(12);
     } else {
         to(m_a >= 0.0f ? 11 : 9);
@@ -347,7 +379,7 @@ void Analysis::state12()
         to(0);
     else if (near() && m_c < -0.6f && m_M > m_Z)
         to(8);
-    else if (!m_room3)
+    else if (!roomToTurn(3.0f))
         reversing(mirrored(-m_a));
     else if (car())
         to(m_a >= 0.0f ? 11 : 9);
@@ -490,8 +522,6 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
         }
     }
 
-    m_room27 = m_J + m_O > 2.7f * m_R && m_M + m_N > 2.7f * m_R;
-    m_room3 = m_J + m_O > 3.0f * m_R && m_M + m_N > 3.0f * m_R;
     const float span = m_L - m_Z;
     const float F = std::fabs(span) > 1e-6f ? (m_N - m_Z) / span : (m_N >= m_Z ? 1.0f : 0.0f);
     const float B = std::fabs(span) > 1e-6f ? (m_M - m_Z) / span : (m_M >= m_Z ? 1.0f : 0.0f);
