@@ -87,18 +87,12 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
     const float ox = targetOffset.x, oz = targetOffset.z;
     const float target2 = targetDistance * targetDistance;
     const float reachBase = std::max(5.0f, R0) + math::Vec3::dot(own.forward, own.velocity);
-    bool seen = false;
     int found = -1;
     float best = 99999.0f;
-    if (motionSign < 0.0f) {
-        // Backing up looks for no new blocker; it only tells whether the
-        // remembered one is still near.
-        seen = current != -1 && scene.find(current) != nullptr;
-    } else {
+    // Backing up looks for no new blocker.
+    if (!(motionSign < 0.0f)) {
         for (std::size_t i = 0; i < scene.nearbyCount; ++i) {
             const GroundBody& x = scene.nearby[i];
-            if (current != -1 && x.handle == current)
-                seen = true;
             // Out of reach first: the test most bodies fail.
             const float S = x.radius + R0;
             const math::Vec3 r = x.position - at;
@@ -127,13 +121,14 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
             }
         }
     }
-    info.oldBlockerSeen = seen;
+    // The remembered blocker, when it is still among the nearby objects,
+    // stands in for a search that found none.
+    const GroundBody* remembered = scene.find(current);
+    info.oldBlockerSeen = remembered != nullptr;
     info.found = found;
-    const GroundBody* blocker = scene.find(info.found);
-    if (!blocker) {
-        if (!info.oldBlockerSeen || !(blocker = scene.find(currentBlocker)))
-            return false;
-    }
+    const GroundBody* blocker = scene.find(found);
+    if (!blocker && !(blocker = remembered))
+        return false;
     const GroundBody& B = *blocker;
     const float Rb = kEnlarge * B.radius + R0;
     const math::Vec3& Q = B.position;
