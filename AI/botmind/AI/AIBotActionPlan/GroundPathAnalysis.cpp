@@ -86,6 +86,20 @@ private:
     bool near() const { return m_T <= m_nearFactor * m_R; }
     bool pushing() const { return m_ahead > 0.5f && m_blocker && !m_stationary && !m_confirmed; }
     bool car() const { return m_vehicle == GroundVehicle::Car; }
+    // Asked only with a blocker held (which the search found this frame).
+    const SteeringProbes::BlockerInfo& angles()
+    {
+        if (!m_anglesKnown) {
+            m_anglesKnown = true;
+            SteeringProbes::blockerAngles(m_f, m_w, m_info);
+        }
+        return m_info;
+    }
+    // A stationary blocker on the side the step would pass it on.
+    bool offSide(bool first)
+    {
+        return m_stationary && (first ? angles().lateralOffset >= 0.0f : angles().lateralOffset < 0.0f);
+    }
     bool mech() const { return m_vehicle == GroundVehicle::Mech; }
 
     GroundVehicle m_vehicle;
@@ -103,7 +117,10 @@ private:
     bool m_narrowAround = false;
     const GroundBody* m_blocker = nullptr;
     bool m_confirmed = false;
-    float m_ahead = 0.0f, m_offset = 0.0f, m_evade = 0.0f;
+    float m_ahead = 0.0f;
+    // The blocker's angles are worked out on the first step that asks.
+    SteeringProbes::BlockerInfo m_info;
+    bool m_anglesKnown = false;
     bool m_stationary = false, m_passable = false, m_clear = false;
 };
 
@@ -282,8 +299,7 @@ void Analysis::state2or3(bool right)
 void Analysis::state4or5(bool first)
 {
     const float pass = 0.2f * std::min(1.0f, std::fabs(m_v));
-    const bool offSide = m_stationary && (first ? m_offset >= 0.0f : m_offset < 0.0f);
-    if (!m_blocker || offSide) {
+    if (!m_blocker || offSide(first)) {
         to(6);
         return;
     }
@@ -314,7 +330,7 @@ void Analysis::state6()
     } else if (m_passable && !m_stationary && m_ahead > 0.0f) {
         to(m_mem.avoidSide != 2 ? 13 : 14);
     } else if (frontOpen()) {
-        going(m_evade);
+        going(angles().evadeAngle);
     } else if (m_mem.avoidSide == 2) {
         if (m_mem.setAvoidSide(1)) {
             if (m_confirmed) {
@@ -343,7 +359,7 @@ void Analysis::state8()
         to(0);
         going();
     } else if (m_ahead < -0.6f && m_blocker) {
-        to(m_offset < 0.0f ? 3 : 2);
+        to(angles().lateralOffset < 0.0f ? 3 : 2);
     } else {
         reversing(back);
     }
@@ -389,8 +405,7 @@ void Analysis::state12()
 
 void Analysis::state13or14(bool first)
 {
-    const bool offSide = m_stationary && (first ? m_offset >= 0.0f : m_offset < 0.0f);
-    if (!m_blocker || offSide)
+    if (!m_blocker || offSide(first))
         to(6);
     else if (backClosed())
         to(first ? 4 : 5);
@@ -496,14 +511,12 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
 
     probe();
 
-    SteeringProbes::BlockerInfo info;
+    SteeringProbes::BlockerInfo& info = m_info;
     int searched = m_mem.blocker;
     const bool found = SteeringProbes::findBlocker(m_scene, m_f, m_w, m_w * m_T, m_T, m_out.motionSign,
-                                                   m_mem.avoidSide, car(), searched, info);
+                                                   m_mem.avoidSide, car(), searched, info, false);
     keepBlocker(info, searched, found);
     m_ahead = info.ahead;
-    m_offset = info.lateralOffset;
-    m_evade = info.evadeAngle;
     m_stationary = info.stationary;
     m_passable = info.passable;
     m_clear = info.clear;

@@ -25,6 +25,30 @@ float flatLengthSquared(float x, float z)
     return x * x + z * z;
 }
 
+// The bearing of the blocker and the angle to steer past it on the side.
+void evadeAngles(const math::Vec3& fwd, BlockerInfo& info)
+{
+    const float nx = info.predictedX, nz = info.predictedZ;
+    if (info.inside) {
+        const float px = info.side == 2 ? nz : -nz;
+        const float pz = info.side == 2 ? -nx : nx;
+        info.evadeAngle = signedAngle(fwd.x, fwd.z, px, pz);
+        info.bearing = kInsideBlocker;
+    } else {
+        const float half = std::asin(info.halfSine);
+        info.bearing = signedAngle(fwd.x, fwd.z, nx, nz);
+        info.evadeAngle = info.side == 2 ? info.bearing + half : info.bearing - half;
+    }
+}
+
+// Measured from the wanted direction when it is near the forward one.
+void lateralOffset(const math::Vec3& fwd, const math::Vec3& w, BlockerInfo& info)
+{
+    const float ux = info.towardsX, uz = info.towardsZ;
+    info.lateralOffset = std::fabs(fwd.x * w.x + fwd.z * w.z) > 0.85f ? signedAngle(w.x, w.z, ux, uz)
+                                                                      : signedAngle(fwd.x, fwd.z, ux, uz);
+}
+
 } // namespace
 
 void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const math::Vec3& direction, float& front,
@@ -69,7 +93,7 @@ void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const 
 
 bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
                  const math::Vec3& targetOffset, float targetDistance, float motionSign, int avoidSide, bool carMode,
-                 int& currentBlocker, BlockerInfo& info)
+                 int& currentBlocker, BlockerInfo& info, bool withAngles)
 {
     const GroundBody& own = scene.own;
     const float R0 = own.radius;
@@ -145,18 +169,15 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
     const float L = std::sqrt(flatLengthSquared(vx, vz));
     // Seen from a predicted position on the blocker's centre, the direction
     // to it is the present one.
-    const float nx = L > 1e-6f ? vx / L : u.x;
-    const float nz = L > 1e-6f ? vz / L : u.z;
-    if (L < Rb || !(L > 1e-6f)) {
-        const float px = avoidSide == 2 ? nz : -nz;
-        const float pz = avoidSide == 2 ? -nx : nx;
-        info.evadeAngle = signedAngle(fwd.x, fwd.z, px, pz);
-        info.bearing = kInsideBlocker;
-    } else {
-        const float half = std::asin(clamp(Rb / L, -1.0f, 1.0f));
-        info.bearing = signedAngle(fwd.x, fwd.z, nx, nz);
-        info.evadeAngle = avoidSide == 2 ? info.bearing + half : info.bearing - half;
-    }
+    info.predictedX = L > 1e-6f ? vx / L : u.x;
+    info.predictedZ = L > 1e-6f ? vz / L : u.z;
+    info.inside = L < Rb || !(L > 1e-6f);
+    info.halfSine = info.inside ? 0.0f : clamp(Rb / L, -1.0f, 1.0f);
+    info.towardsX = u.x;
+    info.towardsZ = u.z;
+    info.side = avoidSide;
+    if (withAngles)
+        evadeAngles(fwd, info);
     const float sx = P.x + dist * info.ahead * fwd.x - Q.x;
     const float sz = P.z + dist * info.ahead * fwd.z - Q.z;
     info.stationary = flatLengthSquared(sx, sz) > kOffLine * Rb * Rb;
@@ -171,10 +192,16 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
         info.stationary = true;
         return false;
     }
-    info.lateralOffset = std::fabs(fwd.x * w.x + fwd.z * w.z) > 0.85f ? signedAngle(w.x, w.z, u.x, u.z)
-                                                                      : signedAngle(fwd.x, fwd.z, u.x, u.z);
+    if (withAngles)
+        lateralOffset(fwd, w, info);
     info.found = B.handle;
     return true;
+}
+
+void blockerAngles(const math::Vec3& forward, const math::Vec3& wanted, BlockerInfo& info)
+{
+    evadeAngles(forward, info);
+    lateralOffset(forward, wanted, info);
 }
 
 float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn)
