@@ -86,6 +86,7 @@ private:
     bool near() const { return m_T <= m_nearFactor * m_R; }
     bool pushing() const { return m_ahead > 0.5f && m_blocker && !m_stationary && !m_confirmed; }
     bool car() const { return m_vehicle == GroundVehicle::Car; }
+    bool mech() const { return m_vehicle == GroundVehicle::Mech; }
     // Asked only with a blocker held (which the search found this frame).
     const SteeringProbes::BlockerInfo& angles()
     {
@@ -100,7 +101,6 @@ private:
     {
         return m_stationary && (first ? angles().lateralOffset >= 0.0f : angles().lateralOffset < 0.0f);
     }
-    bool mech() const { return m_vehicle == GroundVehicle::Mech; }
 
     GroundVehicle m_vehicle;
     const GroundScene& m_scene;
