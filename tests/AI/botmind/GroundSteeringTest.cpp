@@ -121,6 +121,36 @@ TEST(SteeringProbesTest, BlockerBearingPredictionSideAndPassing)
     EXPECT_FALSE(SteeringProbes::findBlocker(o.scene(), fwd, fwd, fwd * 50.0f, 50.0f, 1.0f, 1, false, current, info));
 }
 
+// The lateral offset to a blocker 3 right and 4 ahead (36.87 degrees): from
+// the wanted direction when it lies near the forward one, else from the
+// forward one; worked out by the search or left for later, the same angles.
+TEST(SteeringProbesTest, BlockerLateralOffsetNowOrLater)
+{
+    struct Case {
+        float wantedDegrees;
+        float offset;
+    };
+    for (const Case& c : {Case{0.0f, 0.6435011f}, Case{20.0f, 0.6435011f - 20.0f * 0.017453293f},
+                          Case{60.0f, 0.6435011f}, Case{-45.0f, 0.6435011f}}) {
+        GroundWorld w;
+        w.add(10, 3.0f, 4.0f, 2.0f, 2.0f);
+        const float r = c.wantedDegrees * 0.017453293f;
+        const math::Vec3 fwd(0, 0, 1), wanted(std::sin(r), 0.0f, std::cos(r));
+        SteeringProbes::BlockerInfo now, later;
+        int current = -1, deferred = -1;
+        ASSERT_TRUE(SteeringProbes::findBlocker(w.scene(), fwd, wanted, wanted * 50.0f, 50.0f, 1.0f, 1, false, current,
+                                                now))
+            << c.wantedDegrees;
+        EXPECT_NEAR(now.lateralOffset, c.offset, 1e-5f) << c.wantedDegrees;
+        ASSERT_TRUE(SteeringProbes::findBlocker(w.scene(), fwd, wanted, wanted * 50.0f, 50.0f, 1.0f, 1, false,
+                                                deferred, later, false));
+        SteeringProbes::blockerAngles(fwd, wanted, later);
+        EXPECT_EQ(later.lateralOffset, now.lateralOffset) << c.wantedDegrees;
+        EXPECT_EQ(later.evadeAngle, now.evadeAngle) << c.wantedDegrees;
+        EXPECT_EQ(later.bearing, now.bearing) << c.wantedDegrees;
+    }
+}
+
 TEST(SteeringProbesTest, SpeedLimitBehindTraffic)
 {
     struct Case {

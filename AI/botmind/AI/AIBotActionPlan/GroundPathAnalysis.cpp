@@ -21,15 +21,22 @@ float mirrored(float angle)
     return m > kPi * 0.5f ? ground::sign(angle) * (kPi - m) : angle;
 }
 
-float rayDistance(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
+// The squared distance from the ray's start to the point the ray query
+// answers; 0 when the query fails or the distance is beyond any float.
+float raySquared(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
 {
     math::Vec3 hit;
     kind = 0;
     ok = rays && rays->cast(from, to, hit, kind);
     if (!ok)
         return 0.0f;
-    const float d = std::sqrt((hit - from).lengthSquared());
-    return std::isfinite(d) ? d : 0.0f;
+    const float d2 = (hit - from).lengthSquared();
+    return std::isfinite(d2) ? d2 : 0.0f;
+}
+
+float rayDistance(GroundRayQuery* rays, const math::Vec3& from, const math::Vec3& to, int& kind, bool& ok)
+{
+    return std::sqrt(raySquared(rays, from, to, kind, ok));
 }
 
 class Analysis {
@@ -43,6 +50,8 @@ public:
 
 private:
     void probe();
+    void probeSides();
+    bool roomToTurn(float factor);
     void keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found);
     void chooseSide();
     void step(int state);
@@ -78,6 +87,20 @@ private:
     bool pushing() const { return m_ahead > 0.5f && m_blocker && !m_stationary && !m_confirmed; }
     bool car() const { return m_vehicle == GroundVehicle::Car; }
     bool mech() const { return m_vehicle == GroundVehicle::Mech; }
+    // Asked only with a blocker held (which the search found this frame).
+    const SteeringProbes::BlockerInfo& angles()
+    {
+        if (!m_anglesKnown) {
+            m_anglesKnown = true;
+            SteeringProbes::blockerAngles(m_f, m_w, m_info);
+        }
+        return m_info;
+    }
+    // A stationary blocker on the side the step would pass it on.
+    bool offSide(bool first)
+    {
+        return m_stationary && (first ? angles().lateralOffset >= 0.0f : angles().lateralOffset < 0.0f);
+    }
 
     GroundVehicle m_vehicle;
     const GroundScene& m_scene;
@@ -90,11 +113,14 @@ private:
     float m_N = 0.0f, m_M = 0.0f, m_O = 0.0f, m_J = 0.0f;
     float m_nearFactor = 5.0f;
     bool m_allFree = false;
-    bool m_room27 = false, m_room3 = false;
+    bool m_sidesProbed = false;
     bool m_narrowAround = false;
     const GroundBody* m_blocker = nullptr;
     bool m_confirmed = false;
-    float m_ahead = 0.0f, m_offset = 0.0f, m_evade = 0.0f;
+    float m_ahead = 0.0f;
+    // The blocker's angles are worked out on the first step that asks.
+    SteeringProbes::BlockerInfo m_info;
+    bool m_anglesKnown = false;
     bool m_stationary = false, m_passable = false, m_clear = false;
 };
 
@@ -105,27 +131,50 @@ void Analysis::probe()
     const math::Vec3 diagonalB = (m_f - m_q) * 0.70710677f;
     int kind = 0;
     bool ok = false;
-    m_N = rayDistance(rays, m_p, m_p + m_f * m_L, kind, ok);
+    // The nearest of each set by the squares, one root each: the root keeps
+    // the order, so the distance is the one the nearest ray gives.
+    float front = raySquared(rays, m_p, m_p + m_f * m_L, kind, ok);
     for (const math::Vec3& d : {diagonalA, diagonalB}) {
-        const float e = rayDistance(rays, m_p, m_p + d * m_L, kind, ok);
-        if (ok && kind != 4 && e < m_N)
-            m_N = e;
+        const float e = raySquared(rays, m_p, m_p + d * m_L, kind, ok);
+        if (ok && kind != 4 && e < front)
+            front = e;
     }
-    m_M = rayDistance(rays, m_p, m_p - m_f * m_L, kind, ok);
+    float back = raySquared(rays, m_p, m_p - m_f * m_L, kind, ok);
     for (const math::Vec3& d : {diagonalA, diagonalB}) {
-        const float e = rayDistance(rays, m_p, m_p - d * m_L, kind, ok);
-        if (ok && kind != 4 && e < m_M)
-            m_M = e;
+        const float e = raySquared(rays, m_p, m_p - d * m_L, kind, ok);
+        if (ok && kind != 4 && e < back)
+            back = e;
     }
-    if (!mech()) {
-        const float o = rayDistance(rays, m_p, m_p + m_q * m_L, kind, ok);
-        m_O = !ok ? 0.0f : (kind == 4 ? m_L : o);
-        const float j = rayDistance(rays, m_p, m_p - m_q * m_L, kind, ok);
-        m_J = !ok ? 0.0f : (kind == 4 ? m_L : j);
-    }
+    m_N = std::sqrt(front);
+    m_M = std::sqrt(back);
     // The same pass after the front and the back set: one pass after both
     // gives the same distances.
     SteeringProbes::nearbyObjectPass(m_scene, m_p, m_f, m_N, m_M, -1);
+}
+
+// The side rays only matter to the room to turn, which few steps ask for:
+// they are cast the first time it is asked.
+void Analysis::probeSides()
+{
+    if (m_sidesProbed)
+        return;
+    m_sidesProbed = true;
+    if (mech())
+        return;
+    int kind = 0;
+    bool ok = false;
+    const float o = raySquared(m_scene.rays, m_p, m_p + m_q * m_L, kind, ok);
+    m_O = !ok ? 0.0f : (kind == 4 ? m_L : std::sqrt(o));
+    const float j = raySquared(m_scene.rays, m_p, m_p - m_q * m_L, kind, ok);
+    m_J = !ok ? 0.0f : (kind == 4 ? m_L : std::sqrt(j));
+}
+
+bool Analysis::roomToTurn(float factor)
+{
+    if (!(m_M + m_N > factor * m_R))
+        return false;
+    probeSides();
+    return m_J + m_O > factor * m_R;
 }
 
 void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found)
@@ -200,7 +249,7 @@ void Analysis::tankState0()
             to(6);
     } else if (near() && m_c < -0.6f && m_M > m_Z) {
         to(8);
-    } else if (m_c < 0.0f && !m_room27) {
+    } else if (m_c < 0.0f && !roomToTurn(2.7f)) {
         to(12);
     } else {
         to(m_a >= 0.0f ? 11 : 9);
@@ -250,8 +299,7 @@ void Analysis::state2or3(bool right)
 void Analysis::state4or5(bool first)
 {
     const float pass = 0.2f * std::min(1.0f, std::fabs(m_v));
-    const bool offSide = m_stationary && (first ? m_offset >= 0.0f : m_offset < 0.0f);
-    if (!m_blocker || offSide) {
+    if (!m_blocker || offSide(first)) {
         to(6);
         return;
     }
@@ -282,7 +330,7 @@ void Analysis::state6()
     } else if (m_passable && !m_stationary && m_ahead > 0.0f) {
         to(m_mem.avoidSide != 2 ? 13 : 14);
     } else if (frontOpen()) {
-        going(m_evade);
+        going(angles().evadeAngle);
     } else if (m_mem.avoidSide == 2) {
         if (m_mem.setAvoidSide(1)) {
             if (m_confirmed) {
@@ -311,7 +359,7 @@ void Analysis::state8()
         to(0);
         going();
     } else if (m_ahead < -0.6f && m_blocker) {
-        to(m_offset < 0.0f ? 3 : 2);
+        to(angles().lateralOffset < 0.0f ? 3 : 2);
     } else {
         reversing(back);
     }
@@ -347,7 +395,7 @@ void Analysis::state12()
         to(0);
     else if (near() && m_c < -0.6f && m_M > m_Z)
         to(8);
-    else if (!m_room3)
+    else if (!roomToTurn(3.0f))
         reversing(mirrored(-m_a));
     else if (car())
         to(m_a >= 0.0f ? 11 : 9);
@@ -357,8 +405,7 @@ void Analysis::state12()
 
 void Analysis::state13or14(bool first)
 {
-    const bool offSide = m_stationary && (first ? m_offset >= 0.0f : m_offset < 0.0f);
-    if (!m_blocker || offSide)
+    if (!m_blocker || offSide(first))
         to(6);
     else if (backClosed())
         to(first ? 4 : 5);
@@ -464,14 +511,12 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
 
     probe();
 
-    SteeringProbes::BlockerInfo info;
+    SteeringProbes::BlockerInfo& info = m_info;
     int searched = m_mem.blocker;
     const bool found = SteeringProbes::findBlocker(m_scene, m_f, m_w, m_w * m_T, m_T, m_out.motionSign,
-                                                   m_mem.avoidSide, car(), searched, info);
+                                                   m_mem.avoidSide, car(), searched, info, false);
     keepBlocker(info, searched, found);
     m_ahead = info.ahead;
-    m_offset = info.lateralOffset;
-    m_evade = info.evadeAngle;
     m_stationary = info.stationary;
     m_passable = info.passable;
     m_clear = info.clear;
@@ -490,8 +535,6 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
         }
     }
 
-    m_room27 = m_J + m_O > 2.7f * m_R && m_M + m_N > 2.7f * m_R;
-    m_room3 = m_J + m_O > 3.0f * m_R && m_M + m_N > 3.0f * m_R;
     const float span = m_L - m_Z;
     const float F = std::fabs(span) > 1e-6f ? (m_N - m_Z) / span : (m_N >= m_Z ? 1.0f : 0.0f);
     const float B = std::fabs(span) > 1e-6f ? (m_M - m_Z) / span : (m_M >= m_Z ? 1.0f : 0.0f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ai::SteeringProbes {
 
@@ -13,10 +14,39 @@ namespace {
 constexpr float kEnlarge = 0.8f;
 constexpr float kOffLine = 0.7f;
 constexpr float kFollowGap = 8.0f;
+// Squares compared with this much room above the exact bound reject only
+// what the rooted comparison rejects, whatever the rounding; below the
+// smallest normal square the rounding is coarser and the root decides.
+constexpr float kSquareMargin = 1.0f + 1.0f / 4096.0f;
+constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 
 float flatLengthSquared(float x, float z)
 {
     return x * x + z * z;
+}
+
+// The bearing of the blocker and the angle to steer past it on the side.
+void evadeAngles(const math::Vec3& fwd, BlockerInfo& info)
+{
+    const float nx = info.predictedX, nz = info.predictedZ;
+    if (info.inside) {
+        const float px = info.side == 2 ? nz : -nz;
+        const float pz = info.side == 2 ? -nx : nx;
+        info.evadeAngle = signedAngle(fwd.x, fwd.z, px, pz);
+        info.bearing = kInsideBlocker;
+    } else {
+        const float half = std::asin(info.halfSine);
+        info.bearing = signedAngle(fwd.x, fwd.z, nx, nz);
+        info.evadeAngle = info.side == 2 ? info.bearing + half : info.bearing - half;
+    }
+}
+
+// Measured from the wanted direction when it is near the forward one.
+void lateralOffset(const math::Vec3& fwd, const math::Vec3& w, BlockerInfo& info)
+{
+    const float ux = info.towardsX, uz = info.towardsZ;
+    info.lateralOffset = std::fabs(fwd.x * w.x + fwd.z * w.z) > 0.85f ? signedAngle(w.x, w.z, ux, uz)
+                                                                      : signedAngle(fwd.x, fwd.z, ux, uz);
 }
 
 } // namespace
@@ -24,30 +54,46 @@ float flatLengthSquared(float x, float z)
 void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const math::Vec3& direction, float& front,
                       float& back, int excluded)
 {
+    // Worked on in copies: a write through the references could change
+    // the line, so the compiler would read it again for every body.
+    const math::Vec3 o = origin;
+    const math::Vec3 dir = direction;
+    const int ownHandle = scene.own.handle;
+    float ahead = front;
+    float behind = back;
     for (std::size_t i = 0; i < scene.nearbyCount; ++i) {
         const GroundBody& x = scene.nearby[i];
-        if ((excluded != -1 && x.handle == excluded) || x.handle == scene.own.handle || !x.hasPhysical ||
-            x.isSoldier())
-            continue;
+        // Most bodies lie beyond the limits along the line: that test
+        // comes first, before the body's flags are read.
         const float R = x.length;
-        const math::Vec3 r = x.position - origin;
-        const float a = math::Vec3::dot(r, direction);
-        const float limit = a > 0.0f ? front : back;
+        const math::Vec3 r = x.position - o;
+        const float a = math::Vec3::dot(r, dir);
+        const float limit = a > 0.0f ? ahead : behind;
         const float along = a > 0.0f ? a : -a;
         if (along > R + limit)
             continue;
-        const float h = std::sqrt((direction * a - r).lengthSquared());
+        if ((excluded != -1 && x.handle == excluded) || x.handle == ownHandle || !x.hasPhysical || x.isSoldier())
+            continue;
+        // Well off the line by the squares, the root is not needed; only
+        // what the rooted test rejects as well is skipped here.
+        const float h2 = (dir * a - r).lengthSquared();
+        const float R2 = R * R;
+        if (R2 >= kSmallestNormal && h2 > R2 * kSquareMargin)
+            continue;
+        const float h = std::sqrt(h2);
         if (h > R)
             continue;
-        const float e = along - std::sqrt(R * R - h * h);
+        const float e = along - std::sqrt(R2 - h * h);
         if (e <= limit)
-            (a > 0.0f ? front : back) = e;
+            (a > 0.0f ? ahead : behind) = e;
     }
+    front = ahead;
+    back = behind;
 }
 
 bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
                  const math::Vec3& targetOffset, float targetDistance, float motionSign, int avoidSide, bool carMode,
-                 int& currentBlocker, BlockerInfo& info)
+                 int& currentBlocker, BlockerInfo& info, bool withAngles)
 {
     const GroundBody& own = scene.own;
     const float R0 = own.radius;
@@ -55,46 +101,58 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
     const math::Vec3& fwd = forward;
     const math::Vec3& w = wanted;
     info.ahead = 0.0f;
-    info.oldBlockerSeen = false;
-    info.found = -1;
+    // The search keeps its findings in locals: writes through info or
+    // currentBlocker could change the bodies as far as the compiler knows,
+    // which would have it read them again for every body.
+    const int current = currentBlocker;
+    const int ownHandle = own.handle;
+    const math::Vec3 at = P;
+    const float fx = fwd.x, fz = fwd.z;
+    const float ox = targetOffset.x, oz = targetOffset.z;
+    const float target2 = targetDistance * targetDistance;
+    const float reachBase = std::max(5.0f, R0) + math::Vec3::dot(own.forward, own.velocity);
+    int found = -1;
     float best = 99999.0f;
-    const float ownAlong = math::Vec3::dot(own.forward, own.velocity);
-    for (std::size_t i = 0; i < scene.nearbyCount; ++i) {
-        const GroundBody& x = scene.nearby[i];
-        if (currentBlocker != -1 && x.handle == currentBlocker)
-            info.oldBlockerSeen = true;
-        if (motionSign < 0.0f || x.handle == own.handle || !x.hasPhysical || x.isSoldier())
-            continue;
-        const float S = x.radius + R0;
-        const math::Vec3 r = x.position - P;
-        const float d2 = r.lengthSquared();
-        const float reach = std::max(5.0f, R0) + ownAlong + S;
-        if (reach * reach < d2)
-            continue;
-        if (targetDistance * targetDistance < d2 &&
-            flatLengthSquared(r.x - targetOffset.x, r.z - targetOffset.z) > S * S)
-            continue;
-        const float along = r.x * fwd.x + r.z * fwd.z;
-        if (along < 0.0f)
-            continue;
-        const float lat2 = flatLengthSquared(r.x - along * fwd.x, r.z - along * fwd.z);
-        if (lat2 > S * S)
-            continue;
-        const float flat = std::sqrt(flatLengthSquared(r.x, r.z));
-        // A coincident object counts as straight ahead.
-        const float cosine = flat > 1e-6f ? along / flat : 1.0f;
-        if (cosine < 0.5f && x.handle != currentBlocker && currentBlocker != -1)
-            continue;
-        if (lat2 < best) {
-            best = lat2;
-            info.found = x.handle;
+    // Backing up looks for no new blocker.
+    if (!(motionSign < 0.0f)) {
+        for (std::size_t i = 0; i < scene.nearbyCount; ++i) {
+            const GroundBody& x = scene.nearby[i];
+            // Out of reach first: the test most bodies fail.
+            const float S = x.radius + R0;
+            const math::Vec3 r = x.position - at;
+            const float d2 = r.lengthSquared();
+            const float reach = reachBase + S;
+            if (reach * reach < d2)
+                continue;
+            if (x.handle == ownHandle || !x.hasPhysical || x.isSoldier())
+                continue;
+            if (target2 < d2 && flatLengthSquared(r.x - ox, r.z - oz) > S * S)
+                continue;
+            const float along = r.x * fx + r.z * fz;
+            if (along < 0.0f)
+                continue;
+            const float lat2 = flatLengthSquared(r.x - along * fx, r.z - along * fz);
+            if (lat2 > S * S)
+                continue;
+            const float flat = std::sqrt(flatLengthSquared(r.x, r.z));
+            // A coincident object counts as straight ahead.
+            const float cosine = flat > 1e-6f ? along / flat : 1.0f;
+            if (cosine < 0.5f && x.handle != current && current != -1)
+                continue;
+            if (lat2 < best) {
+                best = lat2;
+                found = x.handle;
+            }
         }
     }
-    const GroundBody* blocker = scene.find(info.found);
-    if (!blocker) {
-        if (!info.oldBlockerSeen || !(blocker = scene.find(currentBlocker)))
-            return false;
-    }
+    // The remembered blocker, when it is still among the nearby objects,
+    // stands in for a search that found none.
+    const GroundBody* remembered = scene.find(current);
+    info.oldBlockerSeen = remembered != nullptr;
+    info.found = found;
+    const GroundBody* blocker = scene.find(found);
+    if (!blocker && !(blocker = remembered))
+        return false;
     const GroundBody& B = *blocker;
     const float Rb = kEnlarge * B.radius + R0;
     const math::Vec3& Q = B.position;
@@ -111,18 +169,15 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
     const float L = std::sqrt(flatLengthSquared(vx, vz));
     // Seen from a predicted position on the blocker's centre, the direction
     // to it is the present one.
-    const float nx = L > 1e-6f ? vx / L : u.x;
-    const float nz = L > 1e-6f ? vz / L : u.z;
-    if (L < Rb || !(L > 1e-6f)) {
-        const float px = avoidSide == 2 ? nz : -nz;
-        const float pz = avoidSide == 2 ? -nx : nx;
-        info.evadeAngle = signedAngle(fwd.x, fwd.z, px, pz);
-        info.bearing = kInsideBlocker;
-    } else {
-        const float half = std::asin(clamp(Rb / L, -1.0f, 1.0f));
-        info.bearing = signedAngle(fwd.x, fwd.z, nx, nz);
-        info.evadeAngle = avoidSide == 2 ? info.bearing + half : info.bearing - half;
-    }
+    info.predictedX = L > 1e-6f ? vx / L : u.x;
+    info.predictedZ = L > 1e-6f ? vz / L : u.z;
+    info.inside = L < Rb || !(L > 1e-6f);
+    info.halfSine = info.inside ? 0.0f : clamp(Rb / L, -1.0f, 1.0f);
+    info.towardsX = u.x;
+    info.towardsZ = u.z;
+    info.side = avoidSide;
+    if (withAngles)
+        evadeAngles(fwd, info);
     const float sx = P.x + dist * info.ahead * fwd.x - Q.x;
     const float sz = P.z + dist * info.ahead * fwd.z - Q.z;
     info.stationary = flatLengthSquared(sx, sz) > kOffLine * Rb * Rb;
@@ -137,10 +192,16 @@ bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math
         info.stationary = true;
         return false;
     }
-    info.lateralOffset = std::fabs(fwd.x * w.x + fwd.z * w.z) > 0.85f ? signedAngle(w.x, w.z, u.x, u.z)
-                                                                      : signedAngle(fwd.x, fwd.z, u.x, u.z);
+    if (withAngles)
+        lateralOffset(fwd, w, info);
     info.found = B.handle;
     return true;
+}
+
+void blockerAngles(const math::Vec3& forward, const math::Vec3& wanted, BlockerInfo& info)
+{
+    evadeAngles(forward, info);
+    lateralOffset(forward, wanted, info);
 }
 
 float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn)
@@ -157,16 +218,23 @@ float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn
     const int state = scene.memory ? scene.memory->tankState : 0;
     const bool confirmed = scene.memory && scene.memory->blockerConfirmed;
     const int blocker = scene.memory ? scene.memory->blocker : -1;
+    const int seat = scene.changeVehicleSeat;
+    const int ownHandle = own.handle;
+    const math::Vec3 at = own.position;
+    // Kept in a local: a write through the reference could change the
+    // bodies as far as the compiler knows.
+    bool hard = false;
     for (std::size_t i = 0; i < scene.nearbyCount; ++i) {
         const GroundBody& x = scene.nearby[i];
-        if (!x.hasPhysical || x.handle == own.handle)
+        // Traffic has Mobile information: most bodies fail that first.
+        if (!x.hasMobile || !x.hasPhysical || x.handle == ownHandle)
             continue;
-        if ((x.isSoldier() && x.health <= 0.0f) || !x.hasMobile)
+        if (x.isSoldier() && x.health <= 0.0f)
             continue;
-        if (scene.changeVehicleSeat != -1 && x.handle == scene.changeVehicleSeat)
+        if (seat != -1 && x.handle == seat)
             continue;
         const math::Vec3 C = x.centre();
-        const math::Vec3 r = C - own.position;
+        const math::Vec3 r = C - at;
         const float S = own.length + x.length;
         // gap > 15 without the root: d^2 > (S + 15)^2 (S is not negative).
         const float d2 = r.lengthSquared();
@@ -178,7 +246,7 @@ float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn
         if (gap > 15.0f)
             continue;
         const float along = math::Vec3::dot(u, t);
-        if ((C - (own.position + t * (along * d))).lengthSquared() > S * S)
+        if ((C - (at + t * (along * d))).lengthSquared() > S * S)
             continue;
         if (x.isSoldier()) {
             if (along > 0.0f && x.team == own.team)
@@ -193,7 +261,7 @@ float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn
         const bool fast = (x.velocity - own.velocity).lengthSquared() > 100.0f;
         if (fast && state == 0) {
             limit = -20.0f;
-            hardTurn = true;
+            hard = true;
         }
         if (!fast && gap > kFollowGap)
             continue;
@@ -208,6 +276,7 @@ float pathSpeedLimit(const GroundScene& scene, float signedSpeed, bool& hardTurn
             bestHandle = x.handle;
         }
     }
+    hardTurn = hard;
     if (friendBody && own.hasControllingPlayer && scene.actions)
         scene.actions->honkAt(*friendBody);
     if (scene.memory)

@@ -23,6 +23,15 @@ struct BlockerInfo {
     float evadeAngle = 0.0f;
     // -666 when the predicted position lies inside the enlarged circle.
     float bearing = 0.0f;
+    // What the three angles are worked out from: the horizontal unit
+    // vectors to the blocker from the bot and from its predicted position,
+    // whether that position lies inside the enlarged circle, the sine of
+    // half the angle the circle fills seen from it, and the avoidance side.
+    float towardsX = 0.0f, towardsZ = 0.0f;
+    float predictedX = 0.0f, predictedZ = 0.0f;
+    bool inside = false;
+    float halfSine = 0.0f;
+    int side = 0;
 };
 
 constexpr float kInsideBlocker = -666.0f;
@@ -37,9 +46,13 @@ void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const 
 // Picks the blocker among the nearby objects; currentBlocker is the bot's
 // remembered one (set to -1 when it is dropped as passed). True when a
 // blocker is reported in info.found.
+// Without withAngles the bearing, evade angle and lateral offset (an arcsine
+// each) are left for blockerAngles, called with the same forward and
+// wanted directions when a step steers by them.
 bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
                  const math::Vec3& targetOffset, float targetDistance, float motionSign, int avoidSide, bool carMode,
-                 int& currentBlocker, BlockerInfo& info);
+                 int& currentBlocker, BlockerInfo& info, bool withAngles = true);
+void blockerAngles(const math::Vec3& forward, const math::Vec3& wanted, BlockerInfo& info);
 
 // The speed limit behind the traffic (9999 none); hardTurn when a vehicle
 // closes faster than 10 while the tank state is 0. Honks at a friend in the
