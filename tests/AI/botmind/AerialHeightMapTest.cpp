@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -98,6 +100,58 @@ TEST(AerialHeightMap, LookupTruncatesTowardZeroAndClampsToTheBorder)
 
     AerialHeightMap forty = mapOf(1, 1, 16.0f, 0.0f, 0.0f, 40);
     EXPECT_EQ(forty.getHeightAboveGround(math::Vec3(5.0f, 100.0f, 5.0f)), 60.0f);
+}
+
+// The batched lookup gives, point for point, the cell getHeight gives: at
+// cell edges and just short of them, beyond the grid, for -0, infinities,
+// NaN and values past the int range, and over many points of an uneven
+// grid; without a grid 9999 for each.
+TEST(AerialHeightMap, BatchedLookupAgreesWithTheSingleLookup)
+{
+    AerialHeightMap none;
+    const float two[2] = {1.0f, 2.0f};
+    float out[2] = {0.0f, 0.0f};
+    none.getHeights(two, two, 2, out);
+    EXPECT_EQ(out[0], 9999.0f);
+    EXPECT_EQ(out[1], 9999.0f);
+
+    // 37 x 23 cells of 3.7 m from (-50.3, 12.5), every cell its own height.
+    AerialHeightMap map = mapOf(37, 23, 3.7f, -50.3f, 12.5f, 0);
+    std::vector<std::uint8_t> bytes;
+    map.write(bytes);
+    for (std::size_t i = 0; i < 37u * 23u; ++i) {
+        bytes[20 + 2 * i] = static_cast<std::uint8_t>(i);
+        bytes[21 + 2 * i] = static_cast<std::uint8_t>(i >> 8);
+    }
+    std::string error;
+    ASSERT_TRUE(map.read(bytes.data(), bytes.size(), error)) << error;
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> axis = {-0.0f, 0.0f, -inf, inf, nan, 3e9f, -3e9f, 1e30f, -1e30f};
+    for (int cell = -2; cell <= 40; ++cell)
+        for (const float origin : {-50.3f, 12.5f}) {
+            const float edge = origin + 3.7f * static_cast<float>(cell);
+            axis.push_back(edge);
+            axis.push_back(std::nextafter(edge, -inf));
+            axis.push_back(std::nextafter(edge, inf));
+        }
+    std::vector<float> xs, zs;
+    for (float x : axis)
+        for (float z : axis) {
+            xs.push_back(x);
+            zs.push_back(z);
+        }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-200.0f, 250.0f);
+    for (int i = 0; i < 20000; ++i) {
+        xs.push_back(spread(random));
+        zs.push_back(spread(random));
+    }
+    std::vector<float> heights(xs.size(), -1.0f);
+    map.getHeights(xs.data(), zs.data(), static_cast<int>(xs.size()), heights.data());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        ASSERT_EQ(heights[i], map.getHeight(xs[i], zs[i])) << xs[i] << " " << zs[i];
 }
 
 TEST(AerialHeightMap, CellValuesSaturate)

@@ -71,8 +71,7 @@ void FlightState::groundsAhead(float spacing, int first, int count, float* heigh
         zs[k] = sample.z;
     }
     if (map)
-        for (int k = 0; k < count; ++k)
-            grounds[k] = map->getHeight(xs[k], zs[k]);
+        map->getHeights(xs, zs, count, grounds);
     else
         for (int k = 0; k < count; ++k)
             grounds[k] = 0.0f;

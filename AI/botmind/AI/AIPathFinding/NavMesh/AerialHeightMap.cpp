@@ -63,6 +63,36 @@ float AerialHeightMap::getHeight(float x, float z) const
     return static_cast<float>(m_heights[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * m_width]);
 }
 
+void AerialHeightMap::getHeights(const float* xs, const float* zs, int count, float* heights) const
+{
+    if (m_heights.empty()) {
+        for (int k = 0; k < count; ++k)
+            heights[k] = kNoGridHeight;
+        return;
+    }
+    // getHeight's cells without its trip through double: a scaled offset
+    // below 1 (or NaN) is the first cell, one at or past the last cell's
+    // start is the last, and in between truncation gives the same cell.
+    const float reciprocal = 1.0f / m_cellSize;
+    const float originX = m_originX;
+    const float originZ = m_originZ;
+    const float lastColumn = static_cast<float>(m_width - 1);
+    const float lastRow = static_cast<float>(m_height - 1);
+    const std::size_t width = static_cast<std::size_t>(m_width);
+    const std::uint16_t* cells = m_heights.data();
+    for (int k = 0; k < count; ++k) {
+        float column = (xs[k] - originX) * reciprocal;
+        float row = (zs[k] - originZ) * reciprocal;
+        column = column > 0.0f ? column : 0.0f;
+        row = row > 0.0f ? row : 0.0f;
+        column = column < lastColumn ? column : lastColumn;
+        row = row < lastRow ? row : lastRow;
+        const std::size_t c = static_cast<std::size_t>(static_cast<int>(column));
+        const std::size_t r = static_cast<std::size_t>(static_cast<int>(row));
+        heights[k] = static_cast<float>(cells[c + r * width]);
+    }
+}
+
 std::uint16_t AerialHeightMap::toCellValue(float height)
 {
     if (!(height > 0.0f))

@@ -52,6 +52,9 @@ public:
     float getHeight(float x, float z) const;
     float getHeight(const math::Vec3& point) const { return getHeight(point.x, point.z); }
     float getHeightAboveGround(const math::Vec3& point) const { return point.y - getHeight(point.x, point.z); }
+    // The heights under count points (xs[k], zs[k]) into heights, each the
+    // same as getHeight gives, with the grid's fields read once for all.
+    void getHeights(const float* xs, const float* zs, int count, float* heights) const;
 
     // A height in whole metres as a cell holds it: truncated, saturated to
     // 0 .. 65535.
