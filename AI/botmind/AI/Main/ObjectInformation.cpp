@@ -47,22 +47,51 @@ float ObjectInformation::getLowestClearance(const math::Vec3& vector) const
     const AerialHeightMap* map = aerialHeightMap();
     if (!map)
         return 0.0f;
+    // The samples' points are gathered a block at a time and their ground
+    // read for the block in one lookup.
+    constexpr int kBlock = 16;
+    float xs[kBlock];
+    float ys[kBlock];
+    float zs[kBlock];
+    float grounds[kBlock];
+    int count = 0;
+    bool first = true;
+    float lowest = 0.0f;
+    const auto take = [&] {
+        map->getHeights(xs, zs, count, grounds);
+        for (int k = 0; k < count; ++k) {
+            const float sample = ys[k] - grounds[k];
+            if (first) {
+                lowest = sample;
+                first = false;
+            } else if (sample < lowest) {
+                lowest = sample;
+            }
+        }
+        count = 0;
+    };
+    const auto add = [&](const math::Vec3& point) {
+        xs[count] = point.x;
+        ys[count] = point.y;
+        zs[count] = point.z;
+        if (++count == kBlock)
+            take();
+    };
     // 1.
     const float length = vector.length();
     const math::Vec3 step = vector * 0.1f;
     float distance = 0.1f * length;
     // 2.
     math::Vec3 point = getPosition();
-    float lowest = map->getHeightAboveGround(point);
+    add(point);
     // 3.
     point += step;
     while (distance < length) {
         point += step;
-        const float sample = map->getHeightAboveGround(point);
-        if (sample < lowest)
-            lowest = sample;
+        add(point);
         distance += 0.1f * length;
     }
+    take();
     return lowest;
 }
 
