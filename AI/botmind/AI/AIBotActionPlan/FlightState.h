@@ -59,8 +59,8 @@ struct FlightState {
     // first + count - 1 (at most kAheadBlock), sample i at
     // pos + fwd * (i * spacing), its height into heights and the map's
     // ground under it into grounds. The points come first and the map
-    // reads after, so that no point is worked out between two reads. The
-    // first sample, at the position, is kept as the ground below.
+    // reads the ground under all of them in one batched lookup. The first
+    // sample, at the position, is kept as the ground below.
     static constexpr int kAheadBlock = 16;
     void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
 
