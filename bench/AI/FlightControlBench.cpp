@@ -1,5 +1,6 @@
 // The aircraft steering, once per call as the interpreters make it, beside
-// bare loops that take the same height-map samples in the same run: the
+// bare loops that take the same height-map samples in the same run, with
+// the batched ground lookup the steering reads them through: the
 // helicopter's flyTo at 35 m/s (its 14 look-ahead samples), the plane's
 // flyTo in a dive (its two clearance walks) and the air transport's flyTo
 // at 40 m/s (its 10 samples). Each steering call counts its allocations.
@@ -102,14 +103,20 @@ void BM_HeliBareSamples14(benchmark::State& state)
 {
     FlightWorld world(Vec3(0.0f, 0.0f, 35.0f));
     const Vec3 pos(512.0f, 100.0f, 100.0f);
+    float xs[14];
+    float zs[14];
+    float grounds[14];
     for (auto _ : state) {
         float highest = -99999.0f;
         float lowest = 999999.0f;
         for (int i = 0; i < 14; ++i) {
-            const Vec3 sample(pos.x, pos.y, pos.z + 5.0f * static_cast<float>(i));
-            const float ground = world.map->getHeight(sample.x, sample.z);
-            highest = std::max(highest, ground);
-            lowest = std::min(lowest, sample.y - ground);
+            xs[i] = pos.x;
+            zs[i] = pos.z + 5.0f * static_cast<float>(i);
+        }
+        world.map->getHeights(xs, zs, 14, grounds);
+        for (int i = 0; i < 14; ++i) {
+            highest = std::max(highest, grounds[i]);
+            lowest = std::min(lowest, pos.y - grounds[i]);
         }
         benchmark::DoNotOptimize(highest);
         benchmark::DoNotOptimize(lowest);
@@ -134,13 +141,23 @@ void BM_PlaneBareWalks(benchmark::State& state)
     FlightWorld world(Vec3(0.0f, -30.0f, 30.0f));
     const Vec3 pos(512.0f, 100.0f, 100.0f);
     const Vec3 walks[2] = {Vec3(0.0f, -70.7f, 70.7f), Vec3(0.0f, 0.0f, 100.0f)};
+    float xs[20];
+    float ys[20];
+    float zs[20];
+    float grounds[20];
     for (auto _ : state) {
         float lowest = 999999.0f;
+        int n = 0;
         for (const Vec3& walk : walks)
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 10; ++i, ++n) {
                 const Vec3 sample = pos + walk * (0.1f * static_cast<float>(i + 1));
-                lowest = std::min(lowest, world.map->getHeightAboveGround(sample));
+                xs[n] = sample.x;
+                ys[n] = sample.y;
+                zs[n] = sample.z;
             }
+        world.map->getHeights(xs, zs, 20, grounds);
+        for (int k = 0; k < 20; ++k)
+            lowest = std::min(lowest, ys[k] - grounds[k]);
         benchmark::DoNotOptimize(lowest);
     }
 }
@@ -159,14 +176,20 @@ void BM_AirTransportBareSamples10(benchmark::State& state)
 {
     FlightWorld world(Vec3(0.0f, 0.0f, 40.0f));
     const Vec3 pos(512.0f, 100.0f, 100.0f);
+    float xs[10];
+    float zs[10];
+    float grounds[10];
     for (auto _ : state) {
         float highest = -99999.0f;
         float lowest = 999999.0f;
         for (int i = 0; i < 10; ++i) {
-            const Vec3 sample(pos.x, pos.y, pos.z + 15.0f * static_cast<float>(i));
-            const float clearance = world.map->getHeightAboveGround(sample);
-            highest = std::max(highest, sample.y - clearance);
-            lowest = std::min(lowest, clearance);
+            xs[i] = pos.x;
+            zs[i] = pos.z + 15.0f * static_cast<float>(i);
+        }
+        world.map->getHeights(xs, zs, 10, grounds);
+        for (int i = 0; i < 10; ++i) {
+            highest = std::max(highest, grounds[i]);
+            lowest = std::min(lowest, pos.y - grounds[i]);
         }
         benchmark::DoNotOptimize(highest);
         benchmark::DoNotOptimize(lowest);
