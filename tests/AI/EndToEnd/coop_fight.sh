@@ -104,11 +104,11 @@ pass "the client spawned as soldier $own_soldier"
 # Each bot's soldier: its "player B entered S" line and the "soldier copy S"
 # line of the client's copy.
 declare -A soldier_of
-while read -r id name; do
-  entered=$(wait_for "$client" "^player $id entered [0-9]+$" 60) || fail "the spawn of bot $name ('player $id entered N')"
+while read -r id bot_name; do
+  entered=$(wait_for "$client" "^player $id entered [0-9]+$" 60) || fail "the spawn of bot $bot_name ('player $id entered N')"
   soldier=$(echo "$entered" | awk '{print $4}')
-  wait_for "$client" "^soldier copy $soldier$" 10 > /dev/null || fail "the client's copy of $name's soldier ('soldier copy $soldier')"
-  soldier_of[$name]=$soldier
+  wait_for "$client" "^soldier copy $soldier$" 10 > /dev/null || fail "the client's copy of $bot_name's soldier ('soldier copy $soldier')"
+  soldier_of[$bot_name]=$soldier
 done < <(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\1 \2/')
 pass "the bots' soldiers: $(for n in "${!soldier_of[@]}"; do printf '%s=%s ' "$n" "${soldier_of[$n]}"; done)"
 
