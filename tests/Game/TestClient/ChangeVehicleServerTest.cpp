@@ -28,7 +28,6 @@
 namespace changevehicleserver {
 
 using ai::test::BotDecisionView;
-
 using ai::test::flatDistance;
 
 class ChangeVehicleServerTest : public ai::test::BotDriverTest {

@@ -39,7 +39,6 @@
 namespace reviveserver {
 
 using ai::test::BotDecisionView;
-
 using ai::test::flatDistance;
 
 class ReviveServerTest : public ai::test::BotDriverTest {

@@ -47,7 +47,6 @@
 namespace specialserver {
 
 using ai::test::BotDecisionView;
-
 using ai::test::flatDistance;
 
 class SpecialBehavioursServerTest : public ai::test::BotDriverTest {

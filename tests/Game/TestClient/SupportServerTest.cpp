@@ -27,7 +27,6 @@
 namespace supportserver {
 
 using ai::test::BotDecisionView;
-
 using ai::test::flatDistance;
 
 class SupportServerTest : public ai::test::BotDriverTest {
