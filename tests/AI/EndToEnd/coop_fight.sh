@@ -15,70 +15,17 @@
 # failed (QV_KEEP=1 keeps the working folder), 0 when all passed.
 set -uo pipefail
 
-bin=$(cd "${1:?usage: coop_fight.sh BIN_DIR [SOURCE_ROOT]}" && pwd)
-root=$(cd "${2:-$(dirname "$0")/../../..}" && pwd)
-for program in QV7300_v32edu qv_test_client libbotmind.so; do
-  [ -e "$bin/$program" ] || { echo "coop_fight: $bin/$program is missing" >&2; exit 1; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv_coop_fight.XXXXXX")
-server_pid=
-holder_pid=
-client_pid=
-watcher_pid=
-cleanup() {
-  for pid in $watcher_pid $client_pid $server_pid $holder_pid; do
-    kill "$pid" 2>/dev/null
-  done
-  wait 2>/dev/null
-  [ -n "${QV_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "coop_fight: FAILED: $*" >&2
-  echo "--- server (last lines)" >&2
-  tail -n 20 "$work/server.out" >&2 2>/dev/null
-  echo "--- client (last lines)" >&2
-  tail -n 20 "$work/client.out" >&2 2>/dev/null
-  [ -n "${QV_KEEP:-}" ] && echo "(kept in $work)" >&2
-  exit 1
-}
-pass() { echo "coop_fight: ok: $*"; }
-
-# Waits up to SECONDS for a line of FILE matching the extended regular
-# expression; prints the first match.
-wait_for() {
-  local file=$1 pattern=$2 seconds=$3 end=$((SECONDS + $3)) found
-  while [ "$SECONDS" -lt "$end" ]; do
-    found=$(grep -m 1 -E -- "$pattern" "$file" 2>/dev/null) && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# Waits up to SECONDS until COMMAND (a shell function of no arguments)
-# succeeds.
-wait_until() {
-  local seconds=$1 end=$(($SECONDS + $1))
-  shift
-  while [ "$SECONDS" -lt "$end" ]; do
-    "$@" && return 0
-    sleep 0.5
-  done
-  "$@"
-}
+name=coop_fight
+. "$(dirname "$0")/end_to_end_support.sh"
+e2e_begin "$@"
 
 # The mod's copy: the co-op layout first in the map list.
-mkdir -p "$work/mods"
-cp -r "$root/mods/qv7300" "$work/mods/qv7300" || fail "copying the sample mod"
-rm -rf "$work/mods/qv7300/Logs"
-maplist="$work/mods/qv7300/Settings/maplist.con"
-{ echo 'maplist.append "sample_flats" "gpm_coop" 16'; cat "$maplist"; } > "$maplist.new" && mv "$maplist.new" "$maplist"
+e2e_copy_mod
 
 # The game mode of the copy: the mod's co-op game mode and a timer of its
 # own that writes the bots' plans every second. An AI command typed at the
 # server console is refused; the game mode's own scripts run it.
-cat >> "$work/mods/qv7300/python/game/gamemodes/gpm_coop.py" <<'PY' || fail "adding the plan dump to the copy's game mode"
+cat >> "$mod/python/game/gamemodes/gpm_coop.py" <<'PY' || fail "adding the plan dump to the copy's game mode"
 
 
 class PlanDump:
@@ -114,18 +61,7 @@ def deinit():
         planDump = None
     gameModeDeinit()
 PY
-
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
-  fail "finding a free UDP port"
-
-# The server, its console read from a pipe the script holds open.
-mkfifo "$work/console"
-sleep 100000 > "$work/console" &
-holder_pid=$!
-(cd "$work" && exec "$bin/QV7300_v32edu" +dedicated 1 +modPath mods/qv7300 +port "$port" < console > server.out 2>&1) &
-server_pid=$!
-wait_for "$work/server.out" "^Loaded 100%" 90 > /dev/null || fail "the server loads the co-op layout (\"Loaded 100%\")"
-pass "the server loaded the co-op layout on port $port"
+e2e_start_server
 
 # Each dump the game mode writes is read whole (it replaces the file by a
 # rename); the wrappers of its plans are logged, and a dump is kept when a
@@ -134,7 +70,7 @@ pass "the server loaded the co-op layout on port $port"
 # pattern is "InfoWrapper(MoveTo)" round its sensing focus and
 # "MoveToFinding"; the FireInfantery pattern's plan is "InfoWrapper(Fire)"
 # round a "Trigger(PIFire)".
-dump="$work/mods/qv7300/Logs/BotPlans.cpp"
+dump="$mod/Logs/BotPlans.cpp"
 shows_plan() {
   awk -v wrapper="$2" -v inner="$3" '
     /^\t?InfoWrapper\(/ { open = ($0 ~ ("InfoWrapper\\(" wrapper "\\)")) }
@@ -156,28 +92,23 @@ watcher_pid=$!
 
 # The player: team 1, spawned at his team's first spawn group; he stands
 # there while the patrols walk.
-(cd "$work" && exec "$bin/qv_test_client" "127.0.0.1:$port" --mod "$work/mods/qv7300" --level --team 1 --spawn \
-  --seconds 150 > client.out 2>&1) &
-client_pid=$!
-client="$work/client.out"
+e2e_start_watcher --level --team 1 --spawn --seconds 150
 
 bots_created() { [ "$(grep -cE '^player [0-9]+ created ".*" team 2 remote$' "$client")" -ge 4 ]; }
 wait_until 60 bots_created || fail "four 'player N created \"...\" team 2' lines for the level's bots"
 pass "four bots of team 2: $(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\2 (\1)/' | tr '\n' ' ')"
 
-local_line=$(wait_for "$client" '^player [0-9]+ created ".*" team [0-9]+ local$' 30) || fail "the client's own player"
-own=$(echo "$local_line" | awk '{print $2}')
-own_soldier=$(wait_for "$client" "^player $own entered [0-9]+$" 60 | awk '{print $4}') || fail "the client's own spawn ('player $own entered N')"
+e2e_own_soldier
 pass "the client spawned as soldier $own_soldier"
 
 # Each bot's soldier: its "player B entered S" line and the "soldier copy S"
 # line of the client's copy.
 declare -A soldier_of
-while read -r id name; do
-  entered=$(wait_for "$client" "^player $id entered [0-9]+$" 60) || fail "the spawn of bot $name ('player $id entered N')"
+while read -r id bot_name; do
+  entered=$(wait_for "$client" "^player $id entered [0-9]+$" 60) || fail "the spawn of bot $bot_name ('player $id entered N')"
   soldier=$(echo "$entered" | awk '{print $4}')
-  wait_for "$client" "^soldier copy $soldier$" 10 > /dev/null || fail "the client's copy of $name's soldier ('soldier copy $soldier')"
-  soldier_of[$name]=$soldier
+  wait_for "$client" "^soldier copy $soldier$" 10 > /dev/null || fail "the client's copy of $bot_name's soldier ('soldier copy $soldier')"
+  soldier_of[$bot_name]=$soldier
 done < <(grep -E '^player [0-9]+ created ".*" team 2 remote$' "$client" | sed 's/^player \([0-9]*\) created "\([^"]*\)".*/\1 \2/')
 pass "the bots' soldiers: $(for n in "${!soldier_of[@]}"; do printf '%s=%s ' "$n" "${soldier_of[$n]}"; done)"
 
@@ -225,14 +156,5 @@ pass "a plan dump showed the fight's 'FireInfantery' plan: $(grep -c 'InfoWrappe
 kill "$watcher_pid" 2>/dev/null
 watcher_pid=
 
-# quit ends the server with exit code 0.
-echo quit > "$work/console"
-end=$((SECONDS + 30))
-while kill -0 "$server_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
-kill -0 "$server_pid" 2>/dev/null && fail "the server ends within 30 s of 'quit'"
-wait "$server_pid"
-code=$?
-server_pid=
-[ "$code" -eq 0 ] || fail "the server ends with exit code 0 after 'quit' (it gave $code)"
-pass "quit ended the server with exit code 0"
-echo "coop_fight: all checks passed"
+e2e_quit
+echo "$name: all checks passed"

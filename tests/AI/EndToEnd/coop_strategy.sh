@@ -17,80 +17,19 @@
 # failed (QV_KEEP=1 keeps the working folder), 0 when all passed.
 set -uo pipefail
 
-bin=$(cd "${1:?usage: coop_strategy.sh BIN_DIR [SOURCE_ROOT]}" && pwd)
-root=$(cd "${2:-$(dirname "$0")/../../..}" && pwd)
-for program in QV7300_v32edu qv_test_client libbotmind.so; do
-  [ -e "$bin/$program" ] || { echo "coop_strategy: $bin/$program is missing" >&2; exit 1; }
-done
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv_coop_strategy.XXXXXX")
-server_pid=
-holder_pid=
-client_pid=
-cleanup() {
-  for pid in $client_pid $server_pid $holder_pid; do
-    kill "$pid" 2>/dev/null
-  done
-  wait 2>/dev/null
-  [ -n "${QV_KEEP:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "coop_strategy: FAILED: $*" >&2
-  echo "--- server (last lines)" >&2
-  tail -n 20 "$work/server.out" >&2 2>/dev/null
-  echo "--- client (last lines)" >&2
-  tail -n 20 "$work/client.out" >&2 2>/dev/null
-  [ -n "${QV_KEEP:-}" ] && echo "(kept in $work)" >&2
-  exit 1
-}
-pass() { echo "coop_strategy: ok: $*"; }
-
-# A check fails at once when the server process has ended.
-server_alive() {
-  [ -z "$server_pid" ] || kill -0 "$server_pid" 2>/dev/null || fail "the server process ended while it was awaited"
-}
-
-# Waits up to SECONDS for a line of FILE matching the extended regular
-# expression; prints the first match.
-wait_for() {
-  local file=$1 pattern=$2 seconds=$3 end=$((SECONDS + $3)) found
-  while [ "$SECONDS" -lt "$end" ]; do
-    server_alive
-    found=$(grep -m 1 -E -- "$pattern" "$file" 2>/dev/null) && { echo "$found"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# Waits up to SECONDS until COMMAND (a shell function of no arguments)
-# succeeds.
-wait_until() {
-  local seconds=$1 end=$(($SECONDS + $1))
-  shift
-  while [ "$SECONDS" -lt "$end" ]; do
-    server_alive
-    "$@" && return 0
-    sleep 0.5
-  done
-  "$@"
-}
+name=coop_strategy
+. "$(dirname "$0")/end_to_end_support.sh"
+e2e_begin "$@"
 
 # The mod's copy: the co-op layout first in the map list, room for sixteen
 # bots and the client, and the layout's AI script up to AI.init followed by
 # the strategic set-up in place of its four patrols.
-mkdir -p "$work/mods"
-cp -r "$root/mods/qv7300" "$work/mods/qv7300" || fail "copying the sample mod"
-rm -rf "$work/mods/qv7300/Logs"
-mod="$work/mods/qv7300"
-maplist="$mod/Settings/maplist.con"
-{ echo 'maplist.append "sample_flats" "gpm_coop" 16'; cat "$maplist"; } > "$maplist.new" && mv "$maplist.new" "$maplist"
+e2e_copy_mod
 sed -i 's/^sv.maxPlayers .*/sv.maxPlayers 24/' "$mod/Settings/serversettings.con"
 grep -q '^sv.maxPlayers 24$' "$mod/Settings/serversettings.con" || fail "raising sv.maxPlayers in the copy"
 ai="$mod/Levels/sample_flats/AI/AI.ai"
-sed -n '1,/^AI.init 0$/p' "$ai" | sed 's/^aiSettings.setMaxNBots 4$/aiSettings.setMaxNBots 16/' > "$ai.new" || fail "reading the layout's AI script"
-grep -q '^aiSettings.setMaxNBots 16$' "$ai.new" && grep -q '^AI.init 0$' "$ai.new" || fail "the layout's AI script sets the bot maximum and runs AI.init"
-cat >> "$ai.new" <<'AI'
+sed -i 's/^aiSettings.setMaxNBots 4$/aiSettings.setMaxNBots 16/' "$ai" || fail "reading the layout's AI script"
+e2e_layout_bots <<'AI'
 rem Eight bots a side, topped up by automatic spawning (the client does not
 rem count against them); a strategic cycle every 2 s. Side 1 runs one
 rem strategy, Attack: all its bots attack, one target area at a time, the
@@ -118,24 +57,10 @@ AI.addSAIStrategy 2 Defend
 AI.saiEnable 1
 aiSettings.autoSpawnBots 1
 AI
-mv "$ai.new" "$ai"
+grep -q '^aiSettings.setMaxNBots 16$' "$ai" && grep -q '^AI.init 0$' "$ai" || fail "the layout's AI script sets the bot maximum and runs AI.init"
+e2e_start_server
 
-port=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
-  fail "finding a free UDP port"
-
-# The server, its console read from a pipe the script holds open.
-mkfifo "$work/console"
-sleep 100000 > "$work/console" &
-holder_pid=$!
-(cd "$work" && exec "$bin/QV7300_v32edu" +dedicated 1 +modPath mods/qv7300 +port "$port" < console > server.out 2>&1) &
-server_pid=$!
-wait_for "$work/server.out" "^Loaded 100%" 90 > /dev/null || fail "the server loads the co-op layout (\"Loaded 100%\")"
-pass "the server loaded the co-op layout on port $port"
-
-(cd "$work" && exec "$bin/qv_test_client" "127.0.0.1:$port" --mod "$mod" --level --team 2 \
-  --seconds 900 > client.out 2>&1) &
-client_pid=$!
-client="$work/client.out"
+e2e_start_watcher --level --team 2 --seconds 900
 
 count_team() { grep -cE "^player [0-9]+ created \".*\" team $1 remote$" "$client"; }
 bots_created() { [ "$(count_team 1)" -ge 8 ] && [ "$(count_team 2)" -ge 8 ]; }
@@ -204,14 +129,5 @@ taken_at=$(grep -E 'AI: side [12] strategic cycle at ' "$(log_file)" | tail -n 1
 awk -v t="$taken_at" 'BEGIN { exit !(t + 0 <= 302) }' || fail "the centre taken within five minutes of game time (it fell at about $taken_at s)"
 pass "side 1 took the centre point by $taken_at s of game time"
 
-# quit ends the server with exit code 0.
-echo quit > "$work/console"
-end=$((SECONDS + 30))
-while kill -0 "$server_pid" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
-kill -0 "$server_pid" 2>/dev/null && fail "the server ends within 30 s of 'quit'"
-wait "$server_pid"
-code=$?
-server_pid=
-[ "$code" -eq 0 ] || fail "the server ends with exit code 0 after 'quit' (it gave $code)"
-pass "quit ended the server with exit code 0"
-echo "coop_strategy: all checks passed"
+e2e_quit
+echo "$name: all checks passed"

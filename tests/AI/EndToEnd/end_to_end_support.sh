@@ -1,7 +1,8 @@
 # What the bots' end-to-end scripts share: the working folder, the mod's
 # copy with the co-op layout first, the real server on a free UDP port with
 # its console read from a pipe, the test client with its typed commands read
-# from another pipe, waits with time limits and the end by "quit".
+# from another pipe (or typing nothing), waits with time limits and the end
+# by "quit".
 # Sourced by a script that has set `name` (its name in the lines it
 # prints) and passes BIN_DIR and SOURCE_ROOT on to e2e_begin.
 
@@ -17,11 +18,14 @@ e2e_begin() {
   holder_pid=
   client_pid=
   client_holder_pid=
+  watcher_pid=
   trap e2e_cleanup EXIT
 }
 
+# Ends what the script started (watcher_pid: a background loop of the
+# script's own, if any) and removes the working folder.
 e2e_cleanup() {
-  for pid in $client_pid $client_holder_pid $server_pid $holder_pid; do
+  for pid in $watcher_pid $client_pid $client_holder_pid $server_pid $holder_pid; do
     kill "$pid" 2>/dev/null
   done
   wait 2>/dev/null
@@ -121,6 +125,14 @@ e2e_start_client() {
   sleep 100000 > "$work/typed" &
   client_holder_pid=$!
   (cd "$work" && exec "$bin/qv_test_client" "127.0.0.1:$port" --mod "$mod" --commands "$@" < typed > client.out 2>&1) &
+  client_pid=$!
+  client="$work/client.out"
+}
+
+# The test client with the arguments given and nothing typed: without
+# --commands it sends no input records of its own. Sets client.
+e2e_start_watcher() {
+  (cd "$work" && exec "$bin/qv_test_client" "127.0.0.1:$port" --mod "$mod" "$@" > client.out 2>&1) &
   client_pid=$!
   client="$work/client.out"
 }

@@ -31,6 +31,9 @@
 //   }
 //
 // run() of the fixture steps the server without calling the drivers.
+// spawnSideBot makes a bot of the game's effector at a point for cases that
+// steer it otherwise, and awaitEffectorSpawn is the wait for an effector's
+// new player to spawn, for fixtures of their own.
 
 #include "ClientCopies.h"
 #include "InProcessApp.h"
@@ -68,6 +71,27 @@
 #include <vector>
 
 namespace ai::test {
+
+// The player the game's effector made as id (a negative id is the hooks'
+// refusal: -2 when the game registers no effector), once wait(done,
+// seconds) has seen him alive with a soldier; null with the reason.
+template <class Wait>
+world::IPlayer* awaitEffectorSpawn(int id, std::string& why, Wait wait)
+{
+    if (id < 0) {
+        why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
+        return nullptr;
+    }
+    world::IPlayer* player = nullptr;
+    if (!wait([&] {
+            player = world::g_playerManager->getPlayer(id);
+            return player && player->isAlive() && player->getDefaultVehicle();
+        }, 30.0)) {
+        why = "the bot player did not spawn";
+        return nullptr;
+    }
+    return player;
+}
 
 // What a driver's callback gets each server step.
 struct BotDriverStep {
@@ -176,43 +200,48 @@ protected:
                h->setMaxBots(maxBots, false) && std::string(h->initAIMain()) == "AIMain initiated.";
     }
 
+    // run() as a wait of the effector's helpers (defined before
+    // them: they deduce its type).
+    auto stepper()
+    {
+        return [this](auto done, double seconds) { return run(done, seconds); };
+    }
+
     // A player the game's effector makes once the round is open (with the
     // kit, or of the effector's choosing for kit -1), spawned as a soldier
     // with its free camera off and added by AI.addBot: its id (its team in
     // team, its game player in spawned), or -1 with the reason.
     int spawnAddedBot(int kit, int& team, std::string& why, world::IPlayer** spawned = nullptr)
     {
-        const BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
+        int id = -1;
+        world::IPlayer* player = spawnEffectorBot(
+            [&](const BotmindTestHooks& h) {
+                return id = kit < 0 ? h.createBotPlayer(&team) : h.createKitBotPlayer(&team, kit);
+            },
+            team, true, why, stepper());
+        if (!player)
             return -1;
-        }
-        const int id = kit < 0 ? h->createBotPlayer(&team) : h->createKitBotPlayer(&team, kit);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return -1;
-        }
-        world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return -1;
-        }
-        if (!h->addBot(id, team)) {
-            why = "AIMain refused the bot";
-            return -1;
-        }
-        // As a client does for his own player: the game reads the input
-        // record for the soldier, and the bot does not take the free camera
-        // for its vehicle.
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
         if (spawned)
             *spawned = player;
         return id;
+    }
+
+    // A bot player the game's effector makes for the side once the round is
+    // open, spawned as a soldier at the point with its free camera off and,
+    // when addToAI, added by AI.addBot: its player, or null with the reason.
+    // wait(done, seconds) steps the server until done() holds.
+    template <class Wait>
+    world::IPlayer* spawnSideBot(int side, const math::Vec3& at, std::string& why, bool addToAI, Wait wait)
+    {
+        int team = side;
+        return spawnEffectorBot([&](const BotmindTestHooks& h) { return h.createSideBotPlayer(side, at.x, at.y, at.z); },
+                                team, addToAI, why, wait);
+    }
+
+    // The same, the waits timed by run().
+    world::IPlayer* spawnSideBot(int side, const math::Vec3& at, std::string& why, bool addToAI = true)
+    {
+        return spawnSideBot(side, at, why, addToAI, stepper());
     }
 
     // A bot made by the game's effector once the round is open, spawned as a
@@ -420,6 +449,34 @@ protected:
     }
 
 private:
+    // Once wait() sees the round open, the player the game's effector makes
+    // by create(hooks) (which answers his id and leaves his team in team),
+    // spawned as a soldier with his free camera off (as a client does for
+    // his own player: the game reads the input record for the soldier, and
+    // the bot does not take the free camera for its vehicle) and, when
+    // addToAI, added by AI.addBot; null with the reason.
+    template <class Create, class Wait>
+    world::IPlayer* spawnEffectorBot(Create create, const int& team, bool addToAI, std::string& why, Wait wait)
+    {
+        const BotmindTestHooks* h = hooks();
+        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
+        if (!h || !logic || !wait([&] { return logic->isRoundOpen(); }, 20.0)) {
+            why = "the round did not open";
+            return nullptr;
+        }
+        const int id = create(*h);
+        world::IPlayer* player = awaitEffectorSpawn(id, why, wait);
+        if (!player)
+            return nullptr;
+        if (addToAI && !h->addBot(id, team)) {
+            why = "AIMain refused the bot";
+            return nullptr;
+        }
+        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
+            gamePlayer->setFreeCameraActive(false);
+        return player;
+    }
+
     void stepDriver(const BotmindTestHooks& h, BotDriver& driver)
     {
         if (!driver.onStep || !driver.player || !driver.player->isAlive() || !h.driverView(driver.playerId, &driver.view) ||

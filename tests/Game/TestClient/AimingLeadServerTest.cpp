@@ -4,6 +4,7 @@
 // Precision holds, and the game's real bullets hit the carrier on the move.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "ServerJoinFixture.h"
 
@@ -38,10 +39,7 @@ constexpr float kTakenOnAtZ = -15.0f;
 // The car steering's analysis and steer in the hooks.
 constexpr int kCar = 2;
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 class AimingLeadServerTest : public ai::test::BotDriverTest {
 protected:

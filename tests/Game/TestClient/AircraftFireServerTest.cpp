@@ -7,6 +7,7 @@
 // him and back.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Scene/Object/IArmorComponent.h"
 #include "Scene/Object/ObjectHierarchy.h"
@@ -28,10 +29,7 @@
 namespace aircraft_fire {
 namespace {
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 // The health fractions a client's output holds for one soldier, in order.
 std::vector<int> healthOf(const std::string& text, int networkId)

@@ -6,6 +6,8 @@
 // them, and a test client that loaded the level over UDP watches its copy.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Scene/Object/WorldServices.h"
 #include "ServerJoinFixture.h"
@@ -22,24 +24,8 @@
 
 namespace area_route_test {
 
-float groundGap(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::copiesOf;
+using ai::test::flatDistance;
 
 // The sample co-op layout's two bases (StrategicAreas.ai) and the infantry
 // waypoints of the links between the centre and each.
@@ -114,7 +100,7 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
         const math::Vec3 p(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
         route << " (" << p.x << ", " << p.z << ")";
         for (const math::Vec3& w : other.linkFromCentre)
-            if (groundGap(p, w) < 0.01f)
+            if (flatDistance(p, w) < 0.01f)
                 link = i;
     }
     ASSERT_NE(link, -1) << "the route order holds no waypoint of the centre's link to " << other.name << ":"
@@ -140,13 +126,13 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
         h->updatePathFinding(1.0 / 30.0 * 0.2);
         const math::Vec3 p = soldier->getAbsolutePosition();
         walked.push_back(p);
-        closestToLink = std::min(closestToLink, groundGap(p, linkPoint));
+        closestToLink = std::min(closestToLink, flatDistance(p, linkPoint));
         // The order drops the link's waypoint once the soldier is within
         // its pass radius.
         const int left = h->botAreaRoute(driver->playerId, side, nullptr, nullptr, nullptr, 0);
         if (leftAfterLink == -1 && left >= 0 && left < count - link)
             leftAfterLink = left;
-        return leftAfterLink != -1 && walked.size() > 90 && groundGap(p, walked[walked.size() - 91]) < 0.3f;
+        return leftAfterLink != -1 && walked.size() > 90 && flatDistance(p, walked[walked.size() - 91]) < 0.3f;
     }, 150.0);
     h->chooseSteppedBots(nullptr, 0);
     const math::Vec3 end = soldier->getAbsolutePosition();
@@ -157,7 +143,7 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
     // inside the area's rectangle, or once within the area's half diagonal
     // (7.1 m for the sample bases) and its own reach of the point, where
     // the destination's urgency gives way to idling.
-    EXPECT_LT(groundGap(end, target), kArrivalReach) << end.x << " " << end.z << "; route" << route.str();
+    EXPECT_LT(flatDistance(end, target), kArrivalReach) << end.x << " " << end.z << "; route" << route.str();
 
     world::IWorldGame* game = world::getWorldGame();
     ASSERT_TRUE(game && soldier->getNetworkable());
@@ -167,10 +153,10 @@ TEST_F(AreaRouteServerTest, ABotSentToTheOtherBaseWalksThroughTheLinksWaypointAn
     const int id = game->getNetworkId(soldier->getNetworkable());
     run([&] {
         seen = copiesOf(game::test::readFile(watcherOut), id);
-        return !seen.empty() && groundGap(seen.back(), soldier->getAbsolutePosition()) < 1.0f;
+        return !seen.empty() && flatDistance(seen.back(), soldier->getAbsolutePosition()) < 1.0f;
     }, 10.0);
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the soldier";
-    EXPECT_LT(groundGap(seen.back(), soldier->getAbsolutePosition()), 1.0f) << seen.back().x << " " << seen.back().z;
+    EXPECT_LT(flatDistance(seen.back(), soldier->getAbsolutePosition()), 1.0f) << seen.back().x << " " << seen.back().z;
 }
 
 } // namespace area_route_test

@@ -32,6 +32,8 @@
 #include "BehaviourHooks.h"
 #include "Platform/DynamicLibrary.h"
 #include "TestHooks.h"
+#include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
 #include "tests/AI/Support/LevelBots.h"
 
 #include <gtest/gtest.h>
@@ -148,18 +150,8 @@ protected:
             return -1;
         }
         const int id = h.createBotPlayer(&team);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return id;
-        }
-        world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return -1;
-        }
+        if (!ai::test::awaitEffectorSpawn(id, why, [&](auto done, double seconds) { return run(done, seconds); }))
+            return id < 0 ? id : -1;
         if (!h.addBot(id, team)) {
             why = "AIMain refused the bot";
             return -1;
@@ -2027,19 +2019,7 @@ struct StaticBox {
     }
 };
 
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::copiesOf;
 
 } // namespace
 
@@ -2134,7 +2114,7 @@ TEST_F(BotmindServerTest, OnTheCoopLayoutABotFollowsItsPathToTheOtherCampRoundTh
     EXPECT_GT(joinTestCountLines(watched, "ghost " + std::to_string(networkId) + " update"), 20) << networkId;
     ASSERT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(networkId)), 1)
         << networkId << "\n" << watched.substr(0, 6000);
-    const std::vector<math::Vec3> seen = copyPositions(watched, networkId);
+    const std::vector<math::Vec3> seen = copiesOf(watched, networkId);
     ASSERT_GT(seen.size(), 20u) << networkId;
     float copyWalked = 0.0f;
     for (std::size_t i = 1; i < seen.size(); ++i)

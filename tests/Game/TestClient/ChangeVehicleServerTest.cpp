@@ -7,6 +7,7 @@
 // hears it enter.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "AppTestSupport.h"
 
@@ -27,11 +28,7 @@
 namespace changevehicleserver {
 
 using ai::test::BotDecisionView;
-
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 class ChangeVehicleServerTest : public ai::test::BotDriverTest {
 protected:

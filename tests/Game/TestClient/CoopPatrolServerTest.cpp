@@ -8,6 +8,8 @@
 #include "ItemsHooks.h"
 #include "ServerJoinFixture.h"
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Scene/Object/IPlayer.h"
 #include "Scene/Object/IPlayerManager.h"
@@ -55,10 +57,7 @@ struct Box {
     }
 };
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return math::Vec3(a.x - b.x, 0.0f, a.z - b.z).length();
-}
+using ai::test::flatDistance;
 
 // The patrol points of each AI.botSetWaypoints_Patrol line of the level's
 // AI script, in the order of the lines.
@@ -82,19 +81,7 @@ std::vector<std::vector<math::Vec3>> patrolsOfTheLevelScript(const std::filesyst
     return patrols;
 }
 
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copyPositions(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::copiesOf;
 
 // Whether the client heard the player enter the object ("player P
 // entered N").
@@ -305,7 +292,7 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
                     about += text + "\n";
         }
         EXPECT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(soldier)), 1) << about;
-        const std::vector<math::Vec3> seen = copyPositions(watched, soldier);
+        const std::vector<math::Vec3> seen = copiesOf(watched, soldier);
         ASSERT_GT(seen.size(), 20u) << about;
         float copyWalked = 0.0f;
         for (std::size_t k = 1; k < seen.size(); ++k)

@@ -8,6 +8,7 @@
 // over UDP watches the flights through its copies of the aircraft.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
 
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
@@ -98,22 +99,14 @@ protected:
     // lines); false when it made no copy of it.
     bool lastCopy(world::IObject* object, math::Vec3& at)
     {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!m_watcher || !game || !object->getNetworkable())
+        if (!m_watcher)
             return false;
         run([] { return false; }, 1.0);
-        const std::string format =
-            "copy " + std::to_string(game->getNetworkId(object->getNetworkable())) + " at %f %f %f";
-        std::istringstream lines(game::test::readFile(m_watcherOut));
-        bool seen = false;
-        for (std::string line; std::getline(lines, line);) {
-            math::Vec3 p;
-            if (std::sscanf(line.c_str(), format.c_str(), &p.x, &p.y, &p.z) == 3) {
-                at = p;
-                seen = true;
-            }
-        }
-        return seen;
+        const std::vector<math::Vec3> seen = ai::test::copiesSeen(m_watcherOut, object);
+        if (seen.empty())
+            return false;
+        at = seen.back();
+        return true;
     }
 
     std::filesystem::path m_watcherOut;

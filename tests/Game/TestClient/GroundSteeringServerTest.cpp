@@ -4,6 +4,7 @@
 // real game moves the vehicle there.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/GameLogic/GameLogicEnumerations.h"
 #include "Game/GameServer/GameServer.h"
@@ -23,10 +24,7 @@ namespace {
 constexpr int kTank = 0;
 constexpr int kCar = 2;
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 // What one drive saw, for the failure messages and the checks.
 struct Course {

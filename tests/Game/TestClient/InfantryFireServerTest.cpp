@@ -16,38 +16,6 @@ namespace infantry_fire_server {
 class InfantryFireServerTest : public ai::test::BotDriverTest {
 protected:
     InfantryFireServerTest() : BotDriverTest("qv_infantry_fire") {}
-
-    // A bot player of the side, spawned as a soldier at the point (added to
-    // the AI when asked): its player, or null with the reason.
-    world::IPlayer* spawnSideSoldier(int side, const math::Vec3& at, bool addToAI, std::string& why)
-    {
-        const ai::test::BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
-            return nullptr;
-        }
-        const int id = h->createSideBotPlayer(side, at.x, at.y, at.z);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return nullptr;
-        }
-        world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return nullptr;
-        }
-        if (addToAI && !h->addBot(id, side)) {
-            why = "AIMain refused the bot";
-            return nullptr;
-        }
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
-        return player;
-    }
 };
 
 // The sample kits carry no knife: the pistol every kit carries is given an
@@ -75,13 +43,13 @@ TEST_F(InfantryFireServerTest, AKnifeIsChosenAtOnceForAnEnemySoldierTwoMetresAwa
 
     std::string why;
     const math::Vec3 spot(30.0f, 1.0f, 0.0f);
-    world::IPlayer* bot = spawnSideSoldier(2, spot, true, why);
+    world::IPlayer* bot = spawnSideBot(2, spot, why, true);
     if (!bot && why == "the game registers no effector in this build")
         GTEST_SKIP() << why;
     ASSERT_NE(bot, nullptr) << why;
-    world::IPlayer* nearEnemy = spawnSideSoldier(1, spot + math::Vec3(2.0f, 0.0f, 0.0f), false, why);
+    world::IPlayer* nearEnemy = spawnSideBot(1, spot + math::Vec3(2.0f, 0.0f, 0.0f), why, false);
     ASSERT_NE(nearEnemy, nullptr) << why;
-    world::IPlayer* farEnemy = spawnSideSoldier(1, spot + math::Vec3(0.0f, 0.0f, 5.0f), false, why);
+    world::IPlayer* farEnemy = spawnSideBot(1, spot + math::Vec3(0.0f, 0.0f, 5.0f), why, false);
     ASSERT_NE(farEnemy, nullptr) << why;
 
     world::IObject* own = bot->getDefaultVehicle();

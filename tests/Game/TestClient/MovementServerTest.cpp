@@ -8,6 +8,8 @@
 // a test client that loaded the level over UDP hears it.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/GameServer/GameServer.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -24,24 +26,7 @@
 
 namespace {
 
-float groundGap(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::flatDistance;
 
 class MovementServerTest : public ai::test::BotDriverTest {
 protected:
@@ -112,22 +97,18 @@ protected:
             h->stepBots();
             h->updatePathFinding(1.0 / 30.0 * 0.2);
             ++steps;
-            return groundGap(moved->getAbsolutePosition(), goal) < radius;
+            return flatDistance(moved->getAbsolutePosition(), goal) < radius;
         }, seconds);
         h->chooseSteppedBots(nullptr, 0);
-        return groundGap(moved->getAbsolutePosition(), goal);
+        return flatDistance(moved->getAbsolutePosition(), goal);
     }
 
     // What the watching client last saw of the object (false when it made
     // no copy of it).
     bool lastCopy(world::IObject* object, math::Vec3& at)
     {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!game || !object->getNetworkable())
-            return false;
         run([] { return false; }, 1.0);
-        const std::vector<math::Vec3> seen =
-            copiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
+        const std::vector<math::Vec3> seen = ai::test::copiesSeen(m_watcherOut, object);
         if (seen.empty())
             return false;
         at = seen.back();
@@ -169,7 +150,7 @@ TEST_F(MovementServerTest, ASoldierOnFootWalksItsMoveToFindingSixtyMetres)
     EXPECT_EQ(hooks()->movePlanRunning(driver->playerId), 0);
     math::Vec3 seen;
     if (lastCopy(soldier, seen))
-        EXPECT_LT(groundGap(seen, goal), 3.5f) << seen.x << " " << seen.z;
+        EXPECT_LT(flatDistance(seen, goal), 3.5f) << seen.x << " " << seen.z;
 }
 
 // The carrier (the car's interpreters) and the tank (the tank's) each
@@ -202,7 +183,7 @@ TEST_P(MovementVehicleServerTest, AVehicleDrivesItsMoveToFindingSixtyMetres)
     if (std::string(GetParam()) == "sample_carrier")
         EXPECT_TRUE(copied) << "the watching client made no copy of the carrier";
     if (copied)
-        EXPECT_LT(groundGap(seen, goal), 6.0f) << seen.x << " " << seen.z;
+        EXPECT_LT(flatDistance(seen, goal), 6.0f) << seen.x << " " << seen.z;
 }
 
 INSTANTIATE_TEST_SUITE_P(GroundKinds, MovementVehicleServerTest, ::testing::Values("sample_carrier", "sample_tank"));

@@ -9,6 +9,8 @@
 // test client over UDP watches their soldiers.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/GameServer/GameServer.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -30,24 +32,7 @@
 namespace moving_bots {
 namespace {
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::flatDistance;
 
 // Each copy of one object in the client's lines paired with the latest
 // copy of another before it, in order (what the client showed of the two
@@ -226,11 +211,8 @@ protected:
     // made no copy of it).
     std::vector<math::Vec3> copiesSeen(world::IObject* object)
     {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!game || !object || !object->getNetworkable())
-            return {};
         run([] { return false; }, 1.0);
-        return copiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
+        return ai::test::copiesSeen(m_watcherOut, object);
     }
 
     // The collision radius the bot's path follower gives its own soldier.

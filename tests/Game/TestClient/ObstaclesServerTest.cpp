@@ -8,6 +8,8 @@
 // client that loaded the level over UDP watches its copy.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/GameServer/GameServer.h"
 #include "Scene/Object/IObjectTemplateManager.h"
@@ -26,24 +28,7 @@
 
 namespace obstacles_test {
 
-float groundGap(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::flatDistance;
 
 // A crate's box seen from above, in the world, from its transformation at
 // one moment (the crate stands still once it has settled).
@@ -91,7 +76,7 @@ float offLine(const math::Vec3& p, const math::Vec3& a, const math::Vec3& b)
     const float lx = b.x - a.x, lz = b.z - a.z;
     const float length = std::sqrt(lx * lx + lz * lz);
     if (!(length > 0.0f))
-        return groundGap(p, a);
+        return flatDistance(p, a);
     return std::fabs((p.x - a.x) * lz - (p.z - a.z) * lx) / length;
 }
 
@@ -161,7 +146,7 @@ protected:
             h->updatePathFinding(1.0 / 30.0 * 0.2);
             walked.push_back(soldier->getAbsolutePosition());
             each(walked.back());
-            return groundGap(walked.back(), goal) < radius;
+            return flatDistance(walked.back(), goal) < radius;
         }, seconds);
         h->chooseSteppedBots(nullptr, 0);
         return walked;
@@ -171,11 +156,8 @@ protected:
     // made no copy of it).
     std::vector<math::Vec3> copies(world::IObject* object)
     {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!game || !object->getNetworkable())
-            return {};
         run([] { return false; }, 1.0);
-        return copiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
+        return ai::test::copiesSeen(m_watcherOut, object);
     }
 
     // The goal the distance from the start toward the layout's middle
@@ -239,17 +221,17 @@ TEST_F(ObstaclesServerTest, ASoldierSidestepsACrateOnItsStraightLineAndArrives)
             widest = std::max(widest, offLine(p, start, goal));
     });
     const math::Vec3 end = walked.back();
-    EXPECT_LT(groundGap(end, goal), 3.0f) << "stopped at " << end.x << " " << end.z << " after " << walked.size()
+    EXPECT_LT(flatDistance(end, goal), 3.0f) << "stopped at " << end.x << " " << end.z << " after " << walked.size()
                                           << " steps";
     EXPECT_EQ(inside, 0) << "steps inside the crate's box";
     // Going round: abreast of the crate the soldier stood off the line by
     // more than half the crate's width and its own body (the sidestep keeps
     // the wide berth of a known obstacle).
     EXPECT_GT(widest, 0.5f * (box.maxX - box.minX) + 0.5f) << "the soldier did not step aside";
-    EXPECT_LT(groundGap(crate->getAbsolutePosition(), crateAt), 0.3f) << "the soldier pushed the crate";
+    EXPECT_LT(flatDistance(crate->getAbsolutePosition(), crateAt), 0.3f) << "the soldier pushed the crate";
     const std::vector<math::Vec3> seen = copies(soldier);
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the soldier";
-    EXPECT_LT(groundGap(seen.back(), goal), 3.5f) << seen.back().x << " " << seen.back().z;
+    EXPECT_LT(flatDistance(seen.back(), goal), 3.5f) << seen.back().x << " " << seen.back().z;
     for (const math::Vec3& p : seen)
         EXPECT_FALSE(box.holds(p)) << "the copy stood in the crate at " << p.x << " " << p.z;
 }
@@ -276,11 +258,11 @@ TEST_F(ObstaclesServerTest, ACrateDroppedOnTheWayOfAWalkingSoldierIsGoneRound)
     float widest = 0.0f;
     // 60 s of game time, as above.
     const std::vector<math::Vec3> walked = walk(driver->playerId, soldier, goal, 3.0f, 60.0, [&](const math::Vec3& p) {
-        if (!crate && groundGap(p, start) > 4.0f) {
+        if (!crate && flatDistance(p, start) > 4.0f) {
             // On the way from the start to the goal, 10 m ahead of the
             // soldier (on the line itself: a running soldier weaves a
             // little off it).
-            const float length = groundGap(start, goal);
+            const float length = flatDistance(start, goal);
             const float at = std::min(alongLine(p, start, goal) + 10.0f, length);
             const math::Vec3 ahead = start + (goal - start) * (at / std::max(length, 1.0f));
             crate = dropCrate(math::Vec3(ahead.x, p.y, ahead.z), false);
@@ -304,13 +286,13 @@ TEST_F(ObstaclesServerTest, ACrateDroppedOnTheWayOfAWalkingSoldierIsGoneRound)
     ASSERT_TRUE(settled);
     ASSERT_LT(offLine(crateAt, start, goal), 1.0f) << "the crate fell beside the way";
     const math::Vec3 end = walked.back();
-    EXPECT_LT(groundGap(end, goal), 3.0f) << "stopped at " << end.x << " " << end.z;
+    EXPECT_LT(flatDistance(end, goal), 3.0f) << "stopped at " << end.x << " " << end.z;
     EXPECT_EQ(inside, 0);
     EXPECT_GT(widest, 0.5f * (box.maxX - box.minX) + 0.5f) << "the soldier did not go round";
-    EXPECT_LT(groundGap(crate->getAbsolutePosition(), crateAt), 0.3f) << "the soldier pushed the crate";
+    EXPECT_LT(flatDistance(crate->getAbsolutePosition(), crateAt), 0.3f) << "the soldier pushed the crate";
     const std::vector<math::Vec3> seen = copies(soldier);
     ASSERT_FALSE(seen.empty());
-    EXPECT_LT(groundGap(seen.back(), goal), 3.5f);
+    EXPECT_LT(flatDistance(seen.back(), goal), 3.5f);
 }
 
 } // namespace obstacles_test

@@ -11,6 +11,7 @@
 // that loaded the level watches the plane's copy.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
 
 #include "IO/Console/IConsole.h"
 #include "Physics/IPhysicsNode.h"
@@ -31,19 +32,7 @@
 namespace plane_flight {
 namespace {
 
-// The positions of one copy in a client's lines, in order.
-std::vector<math::Vec3> copiesIn(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::copiesSeen;
 
 class PlaneServerTest : public ai::test::BotDriverTest {
 protected:
@@ -63,15 +52,6 @@ protected:
             m_watcherOut, false);
         return m_watcher->pid() > 0 &&
                run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 90.0);
-    }
-
-    // The watcher's copies of the object so far, in order.
-    std::vector<math::Vec3> copiesSeen(world::IObject* object)
-    {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!m_watcher || !game || !object || !object->getNetworkable())
-            return {};
-        return copiesIn(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
     }
 
     // Starts the co-op layout with the sides' strategic AIs stood down (they
@@ -234,7 +214,7 @@ TEST_F(PlaneServerTest, ThePlaneBotOrderedFarAheadTakesOffFromTheSampleLevel)
     // The watcher's copy stood on the ground where the plane did and rises
     // past 40 m above it.
     run([] { return false; }, 1.0);
-    const std::vector<math::Vec3> seen = copiesSeen(m_plane);
+    const std::vector<math::Vec3> seen = copiesSeen(m_watcherOut, m_plane);
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the plane";
     EXPECT_LT(seen.front().y - start.y, 2.0f) << "the first copy is not on the ground";
     float copyHighest = -1e9f;
@@ -411,7 +391,7 @@ TEST_F(PlaneRangeServerTest, APlaneBotAttackingASoldierFliesBackIntoTheCombatAre
 
     // The watcher's copy: outside the combat area and inside again after.
     run([] { return false; }, 1.0);
-    const std::vector<math::Vec3> seen = copiesSeen(m_plane);
+    const std::vector<math::Vec3> seen = copiesSeen(m_watcherOut, m_plane);
     ASSERT_FALSE(seen.empty()) << "the watching client made no copy of the plane";
     bool copyOut = false;
     bool copyBack = false;

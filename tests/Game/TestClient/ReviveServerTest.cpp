@@ -9,6 +9,7 @@
 
 #include "ItemsHooks.h"
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "AppTestSupport.h"
 #include "ServerJoinFixture.h"
@@ -38,11 +39,7 @@
 namespace reviveserver {
 
 using ai::test::BotDecisionView;
-
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 class ReviveServerTest : public ai::test::BotDriverTest {
 protected:

@@ -9,6 +9,7 @@
 
 #include "SpecialHooks.h"
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "AppTestSupport.h"
 #include "ClientCopies.h"
@@ -46,11 +47,7 @@
 namespace specialserver {
 
 using ai::test::BotDecisionView;
-
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 class SpecialBehavioursServerTest : public ai::test::BotDriverTest {
 protected:

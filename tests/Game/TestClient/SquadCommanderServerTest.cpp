@@ -19,6 +19,7 @@
 
 #include "tests/AI/Hooks/CommanderSquadHooks.h"
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "ClientCopies.h"
 #include "Core/SimulationClock.h"
@@ -63,10 +64,7 @@ constexpr int kCommandOffered = 35;
 constexpr float kMarkRadius = 40.0f;
 constexpr double kMarkLifetime = 25.0;
 
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
+using ai::test::flatDistance;
 
 math::Vec3 vec(const float* v)
 {
@@ -98,36 +96,12 @@ protected:
     }
 
     // A bot made for the side once the round is open, spawned as a soldier
-    // at the point with its free camera off and added by AI.addBot: its
-    // player, or null with the reason.
+    // at the point with its free camera off and added by AI.addBot, the
+    // waits timed in game seconds: its player, or null with the reason.
     world::IPlayer* spawnSideBot(int side, const math::Vec3& at, std::string& why)
     {
-        const ai::test::BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !within([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
-            return nullptr;
-        }
-        const int id = h->createSideBotPlayer(side, at.x, at.y, at.z);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return nullptr;
-        }
-        world::IPlayer* player = nullptr;
-        if (!within([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return nullptr;
-        }
-        if (!h->addBot(id, side)) {
-            why = "AIMain refused the bot";
-            return nullptr;
-        }
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
-        return player;
+        return BotDriverTest::spawnSideBot(side, at, why, true,
+                                           [this](auto done, double seconds) { return within(done, seconds); });
     }
 
     static std::string describe(const SquadMemberTrace& t)

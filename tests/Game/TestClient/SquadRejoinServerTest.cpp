@@ -34,39 +34,6 @@ class SquadRejoinServerTest : public ai::test::BotDriverTest {
 protected:
     SquadRejoinServerTest() : BotDriverTest("qv_squad_rejoin") {}
 
-    // A bot made for the side once the round is open, spawned as a soldier
-    // at the point with its free camera off and added by AI.addBot (which
-    // joins it to a squad): its player, or null with the reason.
-    world::IPlayer* spawnSideBot(const math::Vec3& at, std::string& why)
-    {
-        const ai::test::BotmindTestHooks* h = hooks();
-        auto* logic = dynamic_cast<game::ServerGameLogic*>(game::getServerGameLogic());
-        if (!h || !logic || !run([&] { return logic->isRoundOpen(); }, 20.0)) {
-            why = "the round did not open";
-            return nullptr;
-        }
-        const int id = h->createSideBotPlayer(kSide, at.x, at.y, at.z);
-        if (id < 0) {
-            why = id == -2 ? "the game registers no effector in this build" : "the effector made no player";
-            return nullptr;
-        }
-        world::IPlayer* player = nullptr;
-        if (!run([&] {
-                player = world::g_playerManager->getPlayer(id);
-                return player && player->isAlive() && player->getDefaultVehicle();
-            }, 30.0)) {
-            why = "the bot player did not spawn";
-            return nullptr;
-        }
-        if (!h->addBot(id, kSide)) {
-            why = "AIMain refused the bot";
-            return nullptr;
-        }
-        if (auto* gamePlayer = dynamic_cast<game::Player*>(player))
-            gamePlayer->setFreeCameraActive(false);
-        return player;
-    }
-
     std::string describe(int playerId)
     {
         SquadMemberTrace t;
@@ -97,7 +64,7 @@ TEST_F(SquadRejoinServerTest, AKilledBotJoinsASquadAgainWhenItSpawnsAndFollowsTh
     std::string why;
     std::vector<world::IPlayer*> bots;
     for (int i = 0; i < 3; ++i) {
-        world::IPlayer* bot = spawnSideBot(math::Vec3(-44.0f, 0.0f, -2.0f + 3.0f * static_cast<float>(i)), why);
+        world::IPlayer* bot = spawnSideBot(kSide, math::Vec3(-44.0f, 0.0f, -2.0f + 3.0f * static_cast<float>(i)), why);
         if (!bot && why == "the game registers no effector in this build")
             GTEST_SKIP() << why;
         ASSERT_NE(bot, nullptr) << why;

@@ -7,6 +7,7 @@
 // chooses to repair a damaged carrier, walks up to it and mends it.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "AppTestSupport.h"
 #include "IO/File/IFileSystem.h"
@@ -26,11 +27,7 @@
 namespace supportserver {
 
 using ai::test::BotDecisionView;
-
-float flatDistance(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
+using ai::test::flatDistance;
 
 class SupportServerTest : public ai::test::BotDriverTest {
 protected:

@@ -9,6 +9,8 @@
 // client hears of his death.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/Common/PlayerReportEvents.h"
 #include "Game/GameLogic/Player.h"
@@ -31,24 +33,8 @@
 
 namespace {
 
-float runOverGap(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in a client's lines, in order.
-std::vector<math::Vec3> watcherCopiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
+using ai::test::copiesSeen;
+using ai::test::flatDistance;
 
 class VehicleFireServerTest : public ai::test::BotDriverTest {
 protected:
@@ -67,15 +53,6 @@ protected:
             m_watcherOut, false);
         return m_watcher->pid() > 0 &&
                run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
-    }
-
-    // The watcher's copies of the object so far, in order.
-    std::vector<math::Vec3> copiesSeen(world::IObject* object)
-    {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!m_watcher || !game || !object || !object->getNetworkable())
-            return {};
-        return watcherCopiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
     }
 
     // Stands the player's soldier on the ground the given distance ahead of
@@ -146,7 +123,7 @@ protected:
             }
             world::IObject* soldier = target->getVehicle();
             if (soldier && target->isAlive()) {
-                seen.gapAtDeath = runOverGap(carrier->getAbsolutePosition(), soldier->getAbsolutePosition());
+                seen.gapAtDeath = flatDistance(carrier->getAbsolutePosition(), soldier->getAbsolutePosition());
                 seen.closest = std::min(seen.closest, seen.gapAtDeath);
             }
             seen.dead = seen.dead || !target->isAlive();
@@ -212,7 +189,7 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
     // at the wheel with the kill.
     EXPECT_LT(seen.gapAtDeath, 5.0f);
     EXPECT_EQ(killsOf(driver->player), 1);
-    EXPECT_GT(runOverGap(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
+    EXPECT_GT(flatDistance(carrier->getAbsolutePosition(), start), 15.0f) << "the carrier hardly moved";
 
     // The watcher saw it: his copy of the carrier stood where the carrier
     // started, came up to where the soldier stood and, once the updates
@@ -220,15 +197,15 @@ TEST_F(VehicleFireServerTest, ACarrierDrivenAtASoldierRunsHimOver)
     std::vector<math::Vec3> copies;
     float copyGap = 1e9f;
     run([&] {
-        copies = copiesSeen(carrier);
-        copyGap = copies.empty() ? 1e9f : runOverGap(copies.back(), carrier->getAbsolutePosition());
+        copies = copiesSeen(m_watcherOut, carrier);
+        copyGap = copies.empty() ? 1e9f : flatDistance(copies.back(), carrier->getAbsolutePosition());
         return copyGap < 1.0f;
     }, 10.0);
     ASSERT_FALSE(copies.empty()) << "the watching client made no copy of the carrier";
     float fromStart = 1e9f, toSpot = 1e9f;
     for (const math::Vec3& at : copies) {
-        fromStart = std::min(fromStart, runOverGap(at, start));
-        toSpot = std::min(toSpot, runOverGap(at, spot));
+        fromStart = std::min(fromStart, flatDistance(at, start));
+        toSpot = std::min(toSpot, flatDistance(at, spot));
     }
     EXPECT_LT(fromStart, 1.0f) << "no copy where the carrier started";
     EXPECT_LT(toSpot, 5.0f) << "the copy never came near where he stood";
