@@ -392,6 +392,44 @@ TEST_F(SupportBehaviours, ChangeTakesTheBestVehicleWithinSeventyFiveMetres)
     EXPECT_EQ(change.evaluateAmong(*bot, {claimed.handle}, 1.0f), 0.0f);
 }
 
+// A vehicle whose path ends out of its reach is never the target, nor is
+// any of its seats, whichever of them would be worth most and wherever it
+// stands in the list; once its path reaches it, its gunner seat wins.
+TEST_F(SupportBehaviours, ChangePassesOverAnUnreachableVehicleAndItsSeats)
+{
+    PlacedObject& me = placeOwn(bit(ITSoldier), Vec3());
+    player.vehicle = &me.object;
+    auto b = make(makeChangeBuilder(), "BBPChange");
+    auto& change = static_cast<BBChange&>(*b);
+    PlacedObject& near = jeepAt(*this, 40.0f);
+    // 10 m off, unarmed, with a well armed gunner seat.
+    PlacedObject& off = jeepAt(*this, 10.0f);
+    for (float& s : static_cast<ScriptedWeapon*>(armamentOf(off).weapons[0])->strengths)
+        s = 0.0f;
+    PlacedObject& gunner = place(0, Vec3(10.0f, 0.0f, 0.0f));
+    for (float& s : arm(gunner, {0}).strengths)
+        s = 5.0f;
+    gunner.object.carrier = &off.object;
+    off.object.parts.push_back(&gunner.object);
+    const float nearValue = scoreVehicle(*bot, *at(near.handle), true, at(me.handle), 1);
+    ASSERT_LT(scoreVehicle(*bot, *at(off.handle), true, at(me.handle), 1), nearValue);
+    ASSERT_GT(0.77f * scoreVehicle(*bot, *at(gunner.handle), true, at(me.handle), 1), nearValue);
+    MobilePathState paths = at(off.handle)->getMobile()->getPathRecords();
+    paths.currentMap.position = Vec3(25.0f, 0.0f, 0.0f);
+    at(off.handle)->getMobile()->setPathRecords(paths);
+    const std::vector<int> orders[] = {{near.handle, off.handle}, {off.handle, near.handle}};
+    for (const std::vector<int>& nearby : orders) {
+        EXPECT_GT(change.evaluateAmong(*bot, nearby, 1.0f), 0.0f);
+        EXPECT_EQ(b->getTarget(*bot), near.handle) << nearby.front();
+    }
+    paths.currentMap.position = Vec3(10.0f, 0.0f, 0.0f);
+    at(off.handle)->getMobile()->setPathRecords(paths);
+    for (const std::vector<int>& nearby : orders) {
+        EXPECT_GT(change.evaluateAmong(*bot, nearby, 1.0f), 0.0f);
+        EXPECT_EQ(b->getTarget(*bot), gunner.handle) << nearby.front();
+    }
+}
+
 // A driver's call for passengers (inbox kind 1) multiplies his vehicle's
 // value by the value it carries, but only from a living human player who
 // sits in that vehicle; a call from a player without an object, a computer

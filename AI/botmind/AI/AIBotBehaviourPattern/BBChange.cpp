@@ -28,6 +28,28 @@ using support::carries;
 
 const math::Vec3 kChangeNoPoint(-666.0f, -666.0f, -666.0f);
 
+// The record a handle names; null for -1 or a handle that no longer
+// resolves (the lookup every candidate and seat takes, kept inline).
+const ObjectInformation* changeRecord(int handle)
+{
+    return handle == -1 ? nullptr : objectInformationOf(handle);
+}
+
+// Calls visit with the handle, for the side, of each part the vehicle's
+// game object carries (the record's occupant cursor, read from the game
+// object at once; -1 for a part without one) until visit answers false.
+template <class Visit>
+void changeForEachSeat(const ObjectInformation& vehicle, int side, Visit visit)
+{
+    IAIObject* game = vehicle.getGameObject();
+    if (!game || !game->hasChildren())
+        return;
+    int cursor = 0;
+    for (IAIObject* part = game->firstChild2(cursor); cursor != -1; part = game->nextChild2(cursor))
+        if (!visit(part ? part->getKnowledgeHandle(side) : -1))
+            return;
+}
+
 float changeSeatValue(const Bot& bot, const ObjectInformation* object, bool isOther, const ObjectInformation* own, int side)
 {
     if (!object)
@@ -423,10 +445,10 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
         for (const int h : nearby) {
             // 1.
             const bool requested = pickup && onFoot && isRequestedVehicle(h, bot);
-            if (requested && pickup)
+            if (requested)
                 lastRequester = pickup->sender;
             // 2.
-            const ObjectInformation* record = plan::object(h);
+            const ObjectInformation* record = changeRecord(h);
             if (!record)
                 continue;
             const std::uint32_t types = record->getTypes();
@@ -456,24 +478,29 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
             if (!std::isfinite(d2) || (!mobile && d2 > 0.5f * r2))
                 continue;
             const float f = std::max(0.0f, std::min((r2 - 0.8f * d2) / r2, 0.5f) + 0.5f);
-            // 8. Reachability.
-            bool reachable = true;
+            // 8. Reachability, asked once the vehicle or one of its seats
+            // would become the best: an unreachable one changes nothing.
+            // The end of a path the target keeps must lie within reach of
+            // it; other targets are approached at their position.
+            int reachable = -1;
             math::Vec3 point = approach;
-            if (ownMobile) {
-                const UnitInformation* unit = record->getUnit();
-                if (unit && unit->getUseNoPathfindingToGetToObject()) {
-                    point = position;
-                } else if (mobile) {
-                    const float radius = record->getCollisionRadius();
-                    const float reach = (std::isfinite(radius) ? radius : 0.0f) + ownRadius;
-                    reachable =
-                        support::squaredDistance(mobile->getPathRecords().currentMap.position, position) < reach * reach;
-                } else {
-                    point = position;
+            auto isReachable = [&]() {
+                if (reachable < 0) {
+                    reachable = 1;
+                    if (ownMobile) {
+                        const UnitInformation* unit = record->getUnit();
+                        if ((unit && unit->getUseNoPathfindingToGetToObject()) || !mobile) {
+                            point = position;
+                        } else {
+                            const float radius = record->getCollisionRadius();
+                            const float reach = (std::isfinite(radius) ? radius : 0.0f) + ownRadius;
+                            reachable = support::squaredDistance(mobile->getPathRecords().currentMap.position,
+                                                                 position) < reach * reach;
+                        }
+                    }
                 }
-            }
-            if (!reachable)
-                continue;
+                return reachable == 1;
+            };
             // 9.
             float boost = 1.0f;
             if (pickupForTarget)
@@ -483,34 +510,39 @@ float BBChange::evaluateAmong(Bot& bot, const std::vector<int>& nearby, float sc
             if (requested)
                 boost *= changeMessageFactor(pickup);
             const float v = changeSeatValue(bot, record, true, own, side) * f * boost;
-            const bool plane = air && !support::carriesType(types, ITHelicopter);
-            if (v > best && (!plane || isTakeOffPathClear(*record, bot))) {
-                best = v;
-                bestHandle = h;
-                requestChosen = requested;
-                gameSeatChosen = false;
-                approach = point;
+            if (v > best) {
+                if (!isReachable())
+                    continue;
+                const bool plane = air && !support::carriesType(types, ITHelicopter);
+                if (!plane || isTakeOffPathClear(*record, bot)) {
+                    best = v;
+                    bestHandle = h;
+                    requestChosen = requested;
+                    gameSeatChosen = false;
+                    approach = point;
+                }
             }
             // The seat factor is read at the first seat: most vehicles near
             // a bot carry nobody.
             float factor = -1.0f;
-            int cursor = record->beginOccupants();
-            for (int s = record->firstOccupantHandle(cursor, side); cursor != -1;
-                 s = record->nextOccupantHandle(cursor, side)) {
-                const ObjectInformation* seat = plan::object(s);
+            changeForEachSeat(*record, side, [&](int s) {
+                const ObjectInformation* seat = changeRecord(s);
                 if (!seat || seat == record)
-                    continue;
+                    return true;
                 if (factor < 0.0f)
                     factor = getSeatFactor(record, false);
                 const float sv = changeSeatValue(bot, seat, true, own, side) * f * factor * boost;
                 if (sv > best) {
+                    if (!isReachable())
+                        return false;
                     best = sv;
                     bestHandle = s;
                     requestChosen = requested;
                     gameSeatChosen = false;
                     approach = point;
                 }
-            }
+                return true;
+            });
         }
     }
 
