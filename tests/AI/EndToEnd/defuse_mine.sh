@@ -27,6 +27,13 @@ init="$mod/Levels/sample_flats/Init.con"
 sed -i -E 's/^(GameLogic.setKit 2 (Recon|Assault|Support|AT)) sm_assault_kit /\1 sm_engineer_kit /' "$init"
 [ "$(grep -cE '^GameLogic.setKit 2 (Recon|Assault|Support|AT) sm_engineer_kit ' "$init")" -eq 4 ] ||
   fail "giving team 2's four kits of the strategic AI the engineer's in the copy"
+# The sample kits restore no ability, so their soldiers start with none and
+# the field tool does no work; team 2's engineer kit in the copy restores
+# it, so its soldiers start with a full one.
+kits="$mod/Objects/kits/sample_kits.con"
+sed -i '/^ObjectTemplate.create Kit sm_engineer_kit$/a ObjectTemplate.abilityRestoreRate 0.01' "$kits"
+grep -A 1 '^ObjectTemplate.create Kit sm_engineer_kit$' "$kits" | grep -q '^ObjectTemplate.abilityRestoreRate 0.01$' ||
+  fail "giving team 2's engineer kit an ability in the copy"
 # The one bot and its patrol; bots see 50 m (set after the bot is made:
 # the setting reaches the bots there are).
 e2e_layout_bots <<'AI'
@@ -89,10 +96,12 @@ left=$((laid_at + 60 - SECONDS))
 wait_for "$client" "^object $mine_id removed" "$left" > /dev/null ||
   fail "the client's 'object $mine_id removed' line within 60 s of the laying (bot's last copy line: $(grep -E "^copy $bot_soldier " "$client" | tail -n 1))"
 # It was cleared where it lay, by the bot: the client's last copy of the
-# bot's soldier before the removal stands within 5 m of the mine.
+# bot's soldier before the removal stands within 5 m of the mine (the
+# client writes "object N removed", or "object N removed, kept" when it
+# keeps its copy).
 bot_there=$(awk -v mine="$mine_id" -v bot="$bot_soldier" '
   $1 == "copy" && $2 == bot && $3 == "at" { x = $4; z = $6 }
-  $1 == "object" && $2 == mine && $3 == "removed" { print x, z; exit }' "$client")
+  $1 == "object" && $2 == mine && ($3 == "removed" || $3 == "removed,") { print x, z; exit }' "$client")
 mine_at=$(echo "$mine" | awk '{print $9, $11}')
 awk -v b="$bot_there" -v m="$mine_at" 'BEGIN { split(b, p, " "); split(m, q, " ");
   exit !(b != "" && (p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2 < 25) }' ||

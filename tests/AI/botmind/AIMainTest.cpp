@@ -3,6 +3,7 @@
 // moving bots between sides.
 
 #include "BotManagerFixtures.h"
+#include "PathFindingFixtures.h"
 
 #include "AI/Main/AIDebugDrawer.h"
 #include "AI/Main/AIMain.h"
@@ -12,6 +13,7 @@
 #include "AI/Main/LibraryBotPeers.h"
 #include "AI/AIBotActionPlan/SpawnListeners.h"
 #include "AI/AIStrategicEntity/SAI.h"
+#include "AI/AIPathFinding/NavMesh/PathFindingManager.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,45 @@ namespace {
 // side's old strategic AI to the new one before freeing the old, so the
 // bots' death and spawn listeners reach the newest, and shutting AIMain
 // down leaves no listener behind.
+// With the library's own peers and path finding: AIMain's start lends the
+// bots' path requests their search slots (a level whose AI script loads
+// its maps before AI.init had none, so no bot's walk ever found a path);
+// slots that a map build made already are kept, not doubled; a level
+// without bots makes none.
+TEST(AIMainPathFinding, TheStartMakesTheSearchSlotsTheBotsPathRequestsBorrow)
+{
+    struct Case {
+        int maxBots;
+        bool slotsBefore;
+        int slotsAfter;
+    };
+    for (const Case c : {Case{12, false, 3}, Case{4, false, 2}, Case{12, true, 3}, Case{0, false, 0}}) {
+        SCOPED_TRACE("max bots " + std::to_string(c.maxBots) + (c.slotsBefore ? ", slots made before" : ""));
+        BotLevel level(c.maxBots);
+        TestServices services;
+        services.aiSettings.setMaxNBots(c.maxBots);
+        PathFindingManager manager(&services);
+        ASSERT_EQ(PathFindingManager::instance(), &manager);
+        if (c.slotsBefore)
+            manager.createSearchSlots();
+        LibraryBotPeers library;
+        setBotPeers(&library);
+        {
+            AIMain main;
+            EXPECT_EQ(main.init(), "AIMain initiated.");
+            EXPECT_EQ(manager.polygonScheduler().slotCount(), c.slotsAfter);
+            EXPECT_EQ(manager.clusterScheduler().slotCount(), c.slotsAfter);
+            int polygon = -1, cluster = -1;
+            EXPECT_EQ(manager.acquirePolygonSearch(polygon, 7), c.slotsAfter > 0);
+            EXPECT_EQ(manager.acquireClusterSearch(cluster, 7), c.slotsAfter > 0);
+            manager.releasePolygonSearch(polygon, 7);
+            manager.releaseClusterSearch(cluster, 7);
+            main.reset();
+        }
+        setBotPeers(&level.peers);
+    }
+}
+
 TEST(AIMainStrategicAI, MadeAnewTheStrategicAIsTakeTheBotsAndTheirListeners)
 {
     BotLevel level(2);

@@ -243,6 +243,7 @@ std::string AIMain::init()
     if (!m_noBots) {
         createSAIs();
         m_saiEnabled = botPeers().hasStrategicObjects();
+        botPeers().startPathFinding();
     }
     // 5.
     if (settings && !(settings->getViewDistance() > 0.0f)) {

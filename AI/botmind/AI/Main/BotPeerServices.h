@@ -73,6 +73,9 @@ public:
 
     // ---- Path finding and a bot's path follower.
     virtual bool hasPathFinding() { return false; }
+    // AIMain's start: the search slots the bots' path requests borrow, then
+    // the maps' navigation meshes.
+    virtual void startPathFinding() {}
     virtual void resetPathFinding() {}
     virtual void resetObstacles() {}
     // Runs the path searches for the seconds given.

@@ -43,6 +43,16 @@ bool LibraryBotPeers::hasPathFinding()
     return manager() != nullptr;
 }
 
+void LibraryBotPeers::startPathFinding()
+{
+    PathFindingManager* paths = manager();
+    if (!paths)
+        return;
+    if (paths->polygonScheduler().slotCount() == 0)
+        paths->createSearchSlots();
+    paths->loadQuadTrees();
+}
+
 void LibraryBotPeers::resetPathFinding()
 {
     if (PathFindingManager* paths = manager())

@@ -12,6 +12,8 @@ namespace ai {
 class LibraryBotPeers final : public BotPeerServices {
 public:
     bool hasPathFinding() override;
+    // Makes the search slots unless the maps' loading made them already.
+    void startPathFinding() override;
     void resetPathFinding() override;
     void resetObstacles() override;
     void runPathSearches(double seconds) override;
