@@ -85,6 +85,8 @@ public:
             return 0.0f;
         return (*m_modifiers)[static_cast<std::size_t>(behaviourIndex)];
     }
+    // The modifier row itself; null without one.
+    const std::vector<float>* getModifierRow() const { return m_modifiers.get(); }
     // The target handle of the bot's slot; -1 for none.
     int getTarget(const Bot& bot) const;
     // The number of bot slots the arrays hold.

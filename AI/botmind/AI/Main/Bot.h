@@ -591,6 +591,8 @@ public:
     bool needsNewPlan() const { return m_needsNewPlan; }
     Behaviour* getBehaviourAt(int index) const;
     float getBehaviourWeight(int index) const;
+    // Every slot's weight; sized with the bot, so the values never move.
+    const std::vector<float>& getBehaviourWeights() const { return m_behaviourWeights; }
     const std::vector<std::vector<std::uint16_t>>& getBehaviourGroups() const { return m_behaviourGroups; }
     double getLastStanceToggle() const { return m_lastStanceToggle; }
     bool isStanceToggleInProgress() const { return m_stanceWanted; }
@@ -604,10 +606,10 @@ private:
     void dropPlan();
     // The look controller's update and one step of its own statement.
     void runLookController();
-    // The effective weight of a behaviour in a decision.
-    // scaled: there was a previous behaviour; before: its slot's behaviour
-    // (null when the slot was emptied).
-    float effectiveWeight(int index, bool scaled, const Behaviour* before, double now) const;
+    // Lists in the decision's scratch the entries a first pass took so far
+    // (every entry of the groups before group, the first taken of group),
+    // all of them bound.
+    void collectTaken(std::size_t group, std::size_t taken);
     // The plan's owner link to the bot.
     void ownPlan(BAPStatement* plan);
     bool isInfantry(int handle) const;
