@@ -149,14 +149,16 @@ namespace {
 
 // What a decision's effective weights read, taken once per decision: the
 // bot's weights, the previous behaviour's modifier row and the urgency
-// state's chosen behaviour. The weights and the slots are sized with the
-// bot and never move; only the decision changes the urgency state.
+// state's chosen behaviour with its curve's factor. The weights and the
+// slots are sized with the bot and never move, a behaviour keeps its curve,
+// a curve answers from the time alone, and only the decision changes the
+// urgency state.
 class DecisionWeights {
 public:
     // scaled: there was a previous behaviour; before: its slot's behaviour
     // (null when the slot was emptied, which modifies nothing).
     DecisionWeights(const float* weights, const bool& needsNewPlan, bool scaled, const Behaviour* before,
-                    const UrgencyState& state, double now)
+                    Behaviour* const* bound, std::size_t boundCount, const UrgencyState& state, double now)
         : m_weights(weights), m_needsNewPlan(needsNewPlan), m_scaled(scaled), m_state(state), m_now(now),
           m_current(state.currentBehaviour)
     {
@@ -165,6 +167,14 @@ public:
         if (row) {
             m_row = row->data();
             m_rowSize = row->size();
+        }
+        // The chosen behaviour in its own slot: its factor, once.
+        if (m_scaled && m_current >= 0 && static_cast<std::size_t>(m_current) < boundCount) {
+            const Behaviour* chosen = bound[m_current];
+            if (chosen && chosen->getIndex() == m_current) {
+                m_chosen = chosen;
+                m_chosenFactor = state.currentFactor(*chosen, now);
+            }
         }
     }
 
@@ -177,7 +187,13 @@ public:
             return weight;
         // The row's entry: 1.0 without a row, 0.0 beyond it.
         const float modifier = !m_hasRow ? 1.0f : index < m_rowSize ? m_row[index] : 0.0f;
-        const float factor = behaviour.getIndex() == m_current ? m_state.currentFactor(behaviour, m_now) : 1.0f;
+        // The factor is 1.0 but for the chosen behaviour (chosen without a
+        // branch on which entry it is); another behaviour carrying the
+        // chosen index reads its own curve.
+        const bool current = behaviour.getIndex() == m_current;
+        if (current & (&behaviour != m_chosen)) [[unlikely]]
+            return m_state.currentFactor(behaviour, m_now) * modifier * weight;
+        const float factor = current ? m_chosenFactor : 1.0f;
         return factor * modifier * weight;
     }
 
@@ -191,6 +207,8 @@ private:
     const UrgencyState& m_state;
     double m_now;
     int m_current;
+    const Behaviour* m_chosen = nullptr;
+    float m_chosenFactor = 1.0f;
 };
 
 } // namespace
@@ -253,10 +271,11 @@ int Bot::decide(double budget)
 
     // The previous behaviour's modifier row scales every weight.
     const bool scaled = previous != -1;
-    const DecisionWeights weights(m_behaviourWeights.data(), m_needsNewPlan, scaled,
-                                  scaled ? getBehaviourAt(previous) : nullptr, *m_urgencyState, now);
     Behaviour* const* const bound = m_behaviours.data();
     const std::size_t boundCount = m_behaviours.size();
+    const DecisionWeights weights(m_behaviourWeights.data(), m_needsNewPlan, scaled,
+                                  scaled ? getBehaviourAt(previous) : nullptr, bound, boundCount, *m_urgencyState,
+                                  now);
 
     // First pass: the queues in order, each entry evaluated in full and set
     // aside, the clock read after every entry. The entries taken from a
