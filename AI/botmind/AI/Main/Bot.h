@@ -643,8 +643,19 @@ private:
     std::vector<float> m_behaviourWeights;
     std::vector<std::vector<std::uint16_t>> m_behaviourGroups;
     std::vector<Behaviour*> m_behaviours;
+    // What every decision reads or writes sits here, beside the slots and
+    // the plan, so that a decision touches few lines of the bot.
     BAPStatement* m_currentPlan = nullptr;
     bool m_keepPlan = false;
+    int m_vehicleHandle = -1;
+    InterpreterTable* m_interpreters;
+    BehaviourSelector* m_selector;
+    Behaviour** m_selectorBehaviours;
+    IAIPlayer* m_player = nullptr;
+    std::string m_description;
+    // Scratch of the decision: the entries evaluated in the first pass
+    // (empty between decisions).
+    std::vector<std::uint16_t> m_evaluated;
     WaypointOrder* m_waypointOrder = nullptr;
     // The order was given while the bot waited to spawn: the bindings to its
     // objects keep it until another order replaces it.
@@ -653,11 +664,6 @@ private:
     std::vector<int> m_weightTableIds;
     std::vector<int> m_otherIds;
     std::uint8_t m_weightTableBehaviour = 255;
-    int m_vehicleHandle = -1;
-    InterpreterTable* m_interpreters;
-    BehaviourSelector* m_selector;
-    Behaviour** m_selectorBehaviours;
-    IAIPlayer* m_player = nullptr;
     double m_contactQueryTime = 0.0;
     math::Vec3 m_spawnPosition;
     ContactRecord m_contact;
@@ -737,7 +743,6 @@ private:
     const float* m_controllerSettings = nullptr;
     int m_controllerValue = -1;
     bool m_flagD = true;
-    std::string m_description;
     bool m_refreshItems = true;
     // Indexed by weapon type 1 to 6 (entry 0 unused).
     int m_itemByType[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -780,8 +785,6 @@ private:
     bool m_supplyRequested = false;
     bool m_waitingForService = false;
     bool m_keptOutOfIdle = false;
-    // Scratch of the decision: the entries evaluated in the first pass.
-    std::vector<std::uint16_t> m_evaluated;
 };
 
 // Inline: every plan node asks it.
