@@ -171,10 +171,8 @@ public:
         // The chosen behaviour in its own slot: its factor, once.
         if (m_scaled && m_current >= 0 && static_cast<std::size_t>(m_current) < boundCount) {
             const Behaviour* chosen = bound[m_current];
-            if (chosen && chosen->getIndex() == m_current) {
-                m_chosen = chosen;
-                m_chosenFactor = state.currentFactor(*chosen, now);
-            }
+            if (chosen && chosen->getIndex() == m_current)
+                m_factors[1] = state.currentFactor(*chosen, now);
         }
     }
 
@@ -187,14 +185,14 @@ public:
             return weight;
         // The row's entry: 1.0 without a row, 0.0 beyond it.
         const float modifier = !m_hasRow ? 1.0f : index < m_rowSize ? m_row[index] : 0.0f;
-        // The factor is 1.0 but for the chosen behaviour (chosen without a
-        // branch on which entry it is); another behaviour carrying the
-        // chosen index reads its own curve.
-        const bool current = behaviour.getIndex() == m_current;
-        if (current & (&behaviour != m_chosen)) [[unlikely]]
+        // The factor is 1.0 but for the chosen behaviour. A behaviour bound
+        // in the slot of its own index is the chosen one exactly when that
+        // slot is the chosen index: its factor is looked up, not branched
+        // on, as which entry that is differs from bot to bot. A behaviour
+        // bound in another slot reads its own curve.
+        if (behaviour.getIndex() != index) [[unlikely]]
             return m_state.currentFactor(behaviour, m_now) * modifier * weight;
-        const float factor = current ? m_chosenFactor : 1.0f;
-        return factor * modifier * weight;
+        return m_factors[index == m_current] * modifier * weight;
     }
 
 private:
@@ -207,8 +205,8 @@ private:
     const UrgencyState& m_state;
     double m_now;
     int m_current;
-    const Behaviour* m_chosen = nullptr;
-    float m_chosenFactor = 1.0f;
+    // 1.0, and the chosen behaviour's factor.
+    float m_factors[2] = {1.0f, 1.0f};
 };
 
 } // namespace
