@@ -56,18 +56,6 @@ void Behaviour::growFor(const Bot& bot)
         m_pattern->growSlots(static_cast<int>(count));
 }
 
-float Behaviour::getUrgency(const Bot& bot) const
-{
-    const int slot = slotOf(bot);
-    return slot >= 0 ? m_urgency[slot] : 0.0f;
-}
-
-float Behaviour::getCommittedUrgency(const Bot& bot) const
-{
-    const int slot = slotOf(bot);
-    return slot >= 0 ? m_committedUrgency[slot] : 0.0f;
-}
-
 float Behaviour::commitUrgency(Bot& bot)
 {
     const int slot = slotOf(bot);
@@ -75,12 +63,6 @@ float Behaviour::commitUrgency(Bot& bot)
         return 0.0f;
     m_committedUrgency[slot] = m_urgency[slot];
     return m_committedUrgency[slot];
-}
-
-bool Behaviour::needsReplan(const Bot& bot) const
-{
-    const int slot = slotOf(bot);
-    return slot >= 0 && m_replanFlags[slot] != 0;
 }
 
 bool Behaviour::hasUrgencyChanged(const Bot& bot, float low, float high) const

@@ -50,11 +50,25 @@ public:
     Behaviour(const Behaviour&) = delete;
     Behaviour& operator=(const Behaviour&) = delete;
 
-    virtual float getUrgency(const Bot& bot) const;
-    virtual float getCommittedUrgency(const Bot& bot) const;
+    // Defined here, so a class that calls them on itself reads its arrays
+    // without a call.
+    virtual float getUrgency(const Bot& bot) const
+    {
+        const int slot = slotOf(bot);
+        return slot >= 0 ? m_urgency[static_cast<std::size_t>(slot)] : 0.0f;
+    }
+    virtual float getCommittedUrgency(const Bot& bot) const
+    {
+        const int slot = slotOf(bot);
+        return slot >= 0 ? m_committedUrgency[static_cast<std::size_t>(slot)] : 0.0f;
+    }
     // Copies the urgency into the committed urgency and answers it.
     virtual float commitUrgency(Bot& bot);
-    virtual bool needsReplan(const Bot& bot) const;
+    virtual bool needsReplan(const Bot& bot) const
+    {
+        const int slot = slotOf(bot);
+        return slot >= 0 && m_replanFlags[static_cast<std::size_t>(slot)] != 0;
+    }
     // With committed urgency c and urgency u: when c is 0, u > 0; else u is
     // 0, or u / c lies below low or above high.
     virtual bool hasUrgencyChanged(const Bot& bot, float low, float high) const;
@@ -85,6 +99,8 @@ public:
             return 0.0f;
         return (*m_modifiers)[static_cast<std::size_t>(behaviourIndex)];
     }
+    // The modifier row itself; null without one.
+    const std::vector<float>* getModifierRow() const { return m_modifiers.get(); }
     // The target handle of the bot's slot; -1 for none.
     int getTarget(const Bot& bot) const;
     // The number of bot slots the arrays hold.

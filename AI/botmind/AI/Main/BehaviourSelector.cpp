@@ -2,6 +2,8 @@
 
 #include "AI/Main/Bot.h"
 
+#include <algorithm>
+
 namespace ai {
 
 BehaviourSelector::BehaviourSelector(int count, BehaviourWeights modifiers, Behaviour** behaviours)
@@ -56,11 +58,16 @@ bool BehaviourSelector::allChanged(const Bot& bot, float low, float high) const
 
 bool BehaviourSelector::needsDecision(const Bot& bot, float low, float high) const
 {
-    for (int i = 0; i < m_count; ++i) {
-        const Behaviour* behaviour = m_behaviours[i];
+    // A slot beyond the bot's weights weighs 0.
+    const std::vector<float>& weightList = bot.getBehaviourWeights();
+    const float* const weights = weightList.data();
+    const std::size_t count = std::min(weightList.size(), static_cast<std::size_t>(m_count));
+    Behaviour* const* const slots = m_behaviours;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Behaviour* behaviour = slots[i];
         // A behaviour the bot weighs 0 is never evaluated, so the replan
         // flag its binding set would stand for ever: it asks for nothing.
-        if (!behaviour || !(bot.getBehaviourWeight(i) > 0.0f))
+        if (!behaviour || !(weights[i] > 0.0f))
             continue;
         if (behaviour->hasUrgencyChanged(bot, low, high) || behaviour->needsReplan(bot))
             return true;

@@ -591,6 +591,8 @@ public:
     bool needsNewPlan() const { return m_needsNewPlan; }
     Behaviour* getBehaviourAt(int index) const;
     float getBehaviourWeight(int index) const;
+    // Every slot's weight; sized with the bot, so the values never move.
+    const std::vector<float>& getBehaviourWeights() const { return m_behaviourWeights; }
     const std::vector<std::vector<std::uint16_t>>& getBehaviourGroups() const { return m_behaviourGroups; }
     double getLastStanceToggle() const { return m_lastStanceToggle; }
     bool isStanceToggleInProgress() const { return m_stanceWanted; }
@@ -604,10 +606,10 @@ private:
     void dropPlan();
     // The look controller's update and one step of its own statement.
     void runLookController();
-    // The effective weight of a behaviour in a decision.
-    // scaled: there was a previous behaviour; before: its slot's behaviour
-    // (null when the slot was emptied).
-    float effectiveWeight(int index, bool scaled, const Behaviour* before, double now) const;
+    // Lists in the decision's scratch the entries a first pass took so far
+    // (every entry of the groups before group, the first taken of group),
+    // all of them bound.
+    void collectTaken(std::size_t group, std::size_t taken);
     // The plan's owner link to the bot.
     void ownPlan(BAPStatement* plan);
     bool isInfantry(int handle) const;
@@ -641,8 +643,19 @@ private:
     std::vector<float> m_behaviourWeights;
     std::vector<std::vector<std::uint16_t>> m_behaviourGroups;
     std::vector<Behaviour*> m_behaviours;
+    // What every decision reads or writes sits here, beside the slots and
+    // the plan, so that a decision touches few lines of the bot.
     BAPStatement* m_currentPlan = nullptr;
     bool m_keepPlan = false;
+    int m_vehicleHandle = -1;
+    InterpreterTable* m_interpreters;
+    BehaviourSelector* m_selector;
+    Behaviour** m_selectorBehaviours;
+    IAIPlayer* m_player = nullptr;
+    std::string m_description;
+    // Scratch of the decision: the entries evaluated in the first pass
+    // (empty between decisions).
+    std::vector<std::uint16_t> m_evaluated;
     WaypointOrder* m_waypointOrder = nullptr;
     // The order was given while the bot waited to spawn: the bindings to its
     // objects keep it until another order replaces it.
@@ -651,11 +664,6 @@ private:
     std::vector<int> m_weightTableIds;
     std::vector<int> m_otherIds;
     std::uint8_t m_weightTableBehaviour = 255;
-    int m_vehicleHandle = -1;
-    InterpreterTable* m_interpreters;
-    BehaviourSelector* m_selector;
-    Behaviour** m_selectorBehaviours;
-    IAIPlayer* m_player = nullptr;
     double m_contactQueryTime = 0.0;
     math::Vec3 m_spawnPosition;
     ContactRecord m_contact;
@@ -735,7 +743,6 @@ private:
     const float* m_controllerSettings = nullptr;
     int m_controllerValue = -1;
     bool m_flagD = true;
-    std::string m_description;
     bool m_refreshItems = true;
     // Indexed by weapon type 1 to 6 (entry 0 unused).
     int m_itemByType[7] = {-1, -1, -1, -1, -1, -1, -1};
@@ -778,8 +785,6 @@ private:
     bool m_supplyRequested = false;
     bool m_waitingForService = false;
     bool m_keptOutOfIdle = false;
-    // Scratch of the decision: the entries evaluated in the first pass.
-    std::vector<std::uint16_t> m_evaluated;
 };
 
 // Inline: every plan node asks it.

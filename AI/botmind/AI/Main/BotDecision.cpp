@@ -145,16 +145,78 @@ void Bot::runLookController()
     }
 }
 
-// Inlined into the decision's passes, which call it for every entry.
-[[gnu::always_inline]] inline float Bot::effectiveWeight(int index, bool scaled, const Behaviour* before,
-                                                         double now) const
+namespace {
+
+// What a decision's effective weights read, taken once per decision: the
+// bot's weights, the previous behaviour's modifier row and the urgency
+// state's chosen behaviour with its curve's factor. The weights and the
+// slots are sized with the bot and never move, a behaviour keeps its curve,
+// a curve answers from the time alone, and only the decision changes the
+// urgency state.
+class DecisionWeights {
+public:
+    // scaled: there was a previous behaviour; before: its slot's behaviour
+    // (null when the slot was emptied, which modifies nothing).
+    DecisionWeights(const float* weights, const bool& needsNewPlan, bool scaled, const Behaviour* before,
+                    Behaviour* const* bound, std::size_t boundCount, const UrgencyState& state, double now)
+        : m_weights(weights), m_needsNewPlan(needsNewPlan), m_scaled(scaled), m_state(state), m_now(now),
+          m_current(state.currentBehaviour)
+    {
+        const std::vector<float>* row = before ? before->getModifierRow() : nullptr;
+        m_hasRow = row != nullptr;
+        if (row) {
+            m_row = row->data();
+            m_rowSize = row->size();
+        }
+        // The chosen behaviour in its own slot: its factor, once.
+        if (m_scaled && m_current >= 0 && static_cast<std::size_t>(m_current) < boundCount) {
+            const Behaviour* chosen = bound[m_current];
+            if (chosen && chosen->getIndex() == m_current)
+                m_factors[1] = state.currentFactor(*chosen, now);
+        }
+    }
+
+    // The effective weight of the behaviour bound at index. Read again for
+    // every entry: an evaluation may ask the bot for a new plan.
+    float at(std::uint16_t index, const Behaviour& behaviour) const
+    {
+        const float weight = m_weights[index];
+        if (m_needsNewPlan || !m_scaled)
+            return weight;
+        // The row's entry: 1.0 without a row, 0.0 beyond it.
+        const float modifier = !m_hasRow ? 1.0f : index < m_rowSize ? m_row[index] : 0.0f;
+        // The factor is 1.0 but for the chosen behaviour. A behaviour bound
+        // in the slot of its own index is the chosen one exactly when that
+        // slot is the chosen index: its factor is looked up, not branched
+        // on, as which entry that is differs from bot to bot. A behaviour
+        // bound in another slot reads its own curve.
+        if (behaviour.getIndex() != index) [[unlikely]]
+            return m_state.currentFactor(behaviour, m_now) * modifier * weight;
+        return m_factors[index == m_current] * modifier * weight;
+    }
+
+private:
+    const float* m_weights;
+    const bool& m_needsNewPlan;
+    bool m_scaled;
+    bool m_hasRow = false;
+    const float* m_row = nullptr;
+    std::size_t m_rowSize = 0;
+    const UrgencyState& m_state;
+    double m_now;
+    int m_current;
+    // 1.0, and the chosen behaviour's factor.
+    float m_factors[2] = {1.0f, 1.0f};
+};
+
+} // namespace
+
+void Bot::collectTaken(std::size_t group, std::size_t taken)
 {
-    const float weight = m_behaviourWeights[index];
-    if (m_needsNewPlan || !scaled)
-        return weight;
-    // A previous behaviour whose slot was emptied modifies nothing.
-    const float modifier = before ? before->getModifier(index) : 1.0f;
-    return m_urgencyState->currentFactor(*m_behaviours[index], now) * modifier * weight;
+    for (std::size_t g = 0; g < group; ++g)
+        m_evaluated.insert(m_evaluated.end(), m_behaviourGroups[g].begin(), m_behaviourGroups[g].end());
+    const std::vector<std::uint16_t>& last = m_behaviourGroups[group];
+    m_evaluated.insert(m_evaluated.end(), last.begin(), last.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 int Bot::decide(double budget)
@@ -207,41 +269,53 @@ int Bot::decide(double budget)
 
     // The previous behaviour's modifier row scales every weight.
     const bool scaled = previous != -1;
-    const Behaviour* before = scaled ? getBehaviourAt(previous) : nullptr;
+    Behaviour* const* const bound = m_behaviours.data();
+    const std::size_t boundCount = m_behaviours.size();
+    const DecisionWeights weights(m_behaviourWeights.data(), m_needsNewPlan, scaled,
+                                  scaled ? getBehaviourAt(previous) : nullptr, bound, boundCount, *m_urgencyState,
+                                  now);
 
     // First pass: the queues in order, each entry evaluated in full and set
     // aside, the clock read after every entry. The entries taken from a
     // group leave it when the pass ends, to be queued again by their levels.
+    // While every entry taken is a bound behaviour queued in its own level's
+    // group, the pass leaves the groups as it found them: the entries set
+    // aside are then the ones taken, listed only when the pass stops early
+    // or meets an entry that must move.
     int evaluated = 0;
     m_evaluated.clear();
     const double deadline = start + budget;
     const std::size_t groupCount = m_behaviourGroups.size();
     std::size_t stoppedAt = groupCount;
     std::size_t takenAtStop = 0;
-    // Every entry taken is a bound behaviour queued in its own level's
-    // group: a pass that is not stopped then leaves the groups as it found
-    // them, and the requeueing is skipped.
     bool inPlace = true;
     for (std::size_t g = 0; g < groupCount && stoppedAt == groupCount; ++g) {
-        const std::vector<std::uint16_t>& group = m_behaviourGroups[g];
-        std::size_t taken = 0;
-        while (taken < group.size()) {
-            const std::uint16_t index = group[taken++];
-            if (index < m_behaviours.size() && m_behaviours[index]) {
-                Behaviour* behaviour = m_behaviours[index];
-                inPlace = inPlace && static_cast<std::size_t>(behaviour->getEvaluationLevel()) == g;
-                const float weight = effectiveWeight(index, scaled, before, now);
+        const std::uint16_t* const entries = m_behaviourGroups[g].data();
+        const std::size_t size = m_behaviourGroups[g].size();
+        for (std::size_t taken = 0; taken < size;) {
+            const std::uint16_t index = entries[taken++];
+            Behaviour* const behaviour = index < boundCount ? bound[index] : nullptr;
+            if (behaviour) {
+                if (inPlace && static_cast<std::size_t>(behaviour->getEvaluationLevel()) != g) {
+                    collectTaken(g, taken - 1);
+                    inPlace = false;
+                }
+                const float weight = weights.at(index, *behaviour);
                 if (weight > 0.0f) {
                     ++evaluated;
                     behaviour->evaluateUrgency(*this, true, weight);
                 }
-                m_evaluated.push_back(index);
-            } else {
+                if (!inPlace)
+                    m_evaluated.push_back(index);
+            } else if (inPlace) {
+                collectTaken(g, taken - 1);
                 inPlace = false;
             }
             if (world.getRealTime() >= deadline) {
                 stoppedAt = g;
                 takenAtStop = taken;
+                if (inPlace)
+                    collectTaken(g, taken);
                 break;
             }
         }
@@ -264,11 +338,12 @@ int Bot::decide(double budget)
             std::size_t kept = 0;
             for (std::size_t k = 0; k < group.size(); ++k) {
                 const std::uint16_t index = group[k];
-                if (index >= m_behaviours.size() || !m_behaviours[index])
+                Behaviour* const behaviour = index < boundCount ? bound[index] : nullptr;
+                if (!behaviour)
                     continue;
-                const float weight = effectiveWeight(index, scaled, before, now);
+                const float weight = weights.at(index, *behaviour);
                 if (weight > 0.0f)
-                    m_behaviours[index]->evaluateUrgency(*this, false, weight);
+                    behaviour->evaluateUrgency(*this, false, weight);
                 group[kept++] = index;
             }
             group.resize(kept);
