@@ -171,6 +171,30 @@ protected:
         return true;
     }
 
+    // Takes away the level's crates that lie within the width of the lane
+    // running the trip from the start. The level drops its crate at 0/-30,
+    // 30 m ahead of its plane, on the plane's take-off run: the plane,
+    // rolling at 30 m/s there, rams it and throws it 55 m down the lane.
+    void clearLane(const math::Vec3& start, const math::Vec3& trip, float width)
+    {
+        const math::Vec3 flat(trip.x, 0.0f, trip.z);
+        const float length = flat.length();
+        std::vector<world::IObject*> inLane;
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects()) {
+            world::IObject* object = entry.second;
+            if (!object || object->getParent() || !object->getTemplate() ||
+                object->getTemplate()->getName() != "sample_crate")
+                continue;
+            const math::Vec3 at = object->getAbsolutePosition() - start;
+            const float along = (at.x * flat.x + at.z * flat.z) / length;
+            const float across = std::fabs(at.x * flat.z - at.z * flat.x) / length;
+            if (along > 0.0f && along < length && across < width)
+                inLane.push_back(object);
+        }
+        for (world::IObject* object : inLane)
+            world::g_objectManager->deleteObject(object);
+    }
+
     // What the watching client saw of the object, in order.
     std::vector<math::Vec3> copiesSeen(world::IObject* object)
     {
@@ -189,9 +213,12 @@ protected:
 // ground; the helicopter flies 80 m and the plane 150 m with a plain MoveTo
 // 20 and 40 m above the ground. The limits are game time (a loaded machine
 // makes the frames slower, not the game). The watching client joins once
-// the six sit where they start. The sample plane cannot take off on this
-// level's ground: when it does not arrive its row is left out with that
-// reason.
+// the six sit where they start. The plane cannot stop at its point: it
+// arrives by flying through it. On the ground it flies toward its take-off
+// point (500 m ahead and 200 m up) until it is airborne, so its point,
+// straight ahead on that line, is passed on the climb: it leaves the
+// ground about 60 m into its run and is some 25 m up when it passes, 150 m
+// from where it stood.
 TEST_F(SixBotsMovementServerTest, SixBotsOnFootAndInFiveVehiclesEachReachTheirPoint)
 {
     ASSERT_TRUE(startLayout());
@@ -231,6 +258,8 @@ TEST_F(SixBotsMovementServerTest, SixBotsOnFootAndInFiveVehiclesEachReachTheirPo
         EXPECT_GE(view.interpreters, 5) << m.kind << " (kind " << view.vehicleKind << ") holds no interpreters";
         const math::Vec3 start = m.moved->getAbsolutePosition();
         m.goal = start + m.trip;
+        if (std::string(m.kind) == "plane")
+            clearLane(start, m.trip, 10.0f);
         if (m.height > 0.0f) {
             const float ground = h->aerialGround(m.goal.x, m.goal.z);
             m.goal.y = (std::isfinite(ground) ? ground : start.y) + m.height;
@@ -270,28 +299,27 @@ TEST_F(SixBotsMovementServerTest, SixBotsOnFootAndInFiveVehiclesEachReachTheirPo
         h->updatePathFinding(1.0 / 30.0 * 0.2);
         const double now = core::getGameTime() - begin;
         bool all = true;
-        bool othersIn = true;
         for (Mover& m : movers) {
             const float gap = gapOf(m, m.moved->getAbsolutePosition());
             m.nearest = std::min(m.nearest, gap);
             if (m.arrivedAt < 0.0 && gap < m.radius)
                 m.arrivedAt = now;
             all = all && (m.arrivedAt >= 0.0 || now > m.seconds);
-            if (std::string(m.kind) != "plane")
-                othersIn = othersIn && m.arrivedAt >= 0.0;
         }
-        // A plane still rolling on the ground 30 s after its plan began
-        // has not taken off; the wait ends with the others.
-        const Mover& plane = movers.back();
-        if (othersIn && now > 30.0 && plane.arrivedAt < 0.0 && plane.moved->getAbsolutePosition().y < 3.0f)
-            all = true;
-        if (core::getGameTime() - traced >= 5.0) {
+        if (core::getGameTime() - traced >= 2.0) {
             traced = core::getGameTime();
             trace << "t " << now;
             for (const Mover& m : movers) {
                 const math::Vec3 at = m.moved->getAbsolutePosition();
                 trace << " | " << m.kind << " " << at.x << " " << at.y << " " << at.z << " plan "
                       << h->movePlansRunning(m.playerId);
+                // The aircraft's airborne flag and drive inputs (yaw, pitch,
+                // roll, throttle).
+                ai::test::BotDriverView view;
+                if (m.height > 0.0f && h->driverView(m.playerId, &view))
+                    trace << " airborne " << h->botFlightState(view.bot, nullptr) << " inputs "
+                          << h->botInput(m.playerId, 0) << " " << h->botInput(m.playerId, 1) << " "
+                          << h->botInput(m.playerId, 2) << " " << h->botInput(m.playerId, 3);
             }
             trace << "\n";
         }
@@ -302,19 +330,16 @@ TEST_F(SixBotsMovementServerTest, SixBotsOnFootAndInFiveVehiclesEachReachTheirPo
     run([] { return false; }, 1.0);
     for (const Mover& m : movers) {
         const math::Vec3 at = m.moved->getAbsolutePosition();
-        std::printf("%s: arrived at %.1f s, nearest %.1f, now %.1f %.1f %.1f, copies %zu\n", m.kind, m.arrivedAt,
-                    m.nearest, at.x, at.y, at.z, copiesSeen(m.moved).size());
+        const std::vector<math::Vec3> seen = copiesSeen(m.moved);
+        float nearestSeen = 1e9f;
+        for (const math::Vec3& copy : seen)
+            nearestSeen = std::min(nearestSeen, gapOf(m, copy));
+        std::printf("%s: arrived at %.1f s, nearest %.1f, now %.1f %.1f %.1f, copies %zu, nearest copy %.1f\n",
+                    m.kind, m.arrivedAt, m.nearest, at.x, at.y, at.z, seen.size(), nearestSeen);
     }
     for (const Mover& m : movers) {
-        if (std::string(m.kind) == "plane" && m.arrivedAt < 0.0) {
-            // The sample plane does not leave the ground of this level.
-            std::printf("The plane's row is left out: the sample plane cannot take off on sample_flats (its "
-                        "ground material); it stayed on the ground, %.1f m from its point at the nearest\n",
-                        m.nearest);
-            continue;
-        }
         EXPECT_GE(m.arrivedAt, 0.0) << m.kind << " never came within " << m.radius << " m (nearest " << m.nearest
-                                     << ")\n" << trace.str();
+                                     << ")";
         EXPECT_LE(m.arrivedAt, m.seconds) << m.kind;
         const std::vector<math::Vec3> seen = copiesSeen(m.moved);
         if (seen.empty()) {
