@@ -10,6 +10,8 @@
 // within its kind's limit of game time.
 
 #include "tests/AI/Support/BotDriver.h"
+#include "tests/AI/Support/ClientCopyLines.h"
+#include "tests/AI/Support/FlatDistance.h"
 
 #include "Game/GameServer/GameServer.h"
 #include "ServerJoinFixture.h"
@@ -24,25 +26,6 @@
 #include <vector>
 
 namespace {
-
-float flatGap(const math::Vec3& a, const math::Vec3& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The positions of one copy in the client's lines, in order.
-std::vector<math::Vec3> copiesOf(const std::string& text, int networkId)
-{
-    const std::string format = "copy " + std::to_string(networkId) + " at %f %f %f";
-    std::vector<math::Vec3> seen;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        math::Vec3 at;
-        if (std::sscanf(line.c_str(), format.c_str(), &at.x, &at.y, &at.z) == 3)
-            seen.push_back(at);
-    }
-    return seen;
-}
 
 // One of the six: what it moves in, where it starts and goes, how it gets
 // there and how soon.
@@ -74,7 +57,7 @@ struct Mover {
 // the ground has not arrived).
 float gapOf(const Mover& m, const math::Vec3& at)
 {
-    return m.height > 0.0f ? (at - m.goal).length() : flatGap(at, m.goal);
+    return m.height > 0.0f ? (at - m.goal).length() : ai::test::flatDistance(at, m.goal);
 }
 
 class SixBotsMovementServerTest : public ai::test::BotDriverTest {
@@ -136,7 +119,7 @@ protected:
             why = "the bot player did not spawn";
             return -1;
         }
-        if (flatGap(player->getDefaultVehicle()->getAbsolutePosition(), at) > 3.0f) {
+        if (ai::test::flatDistance(player->getDefaultVehicle()->getAbsolutePosition(), at) > 3.0f) {
             why = "the bot was not spawned at its point";
             return -1;
         }
@@ -196,13 +179,7 @@ protected:
     }
 
     // What the watching client saw of the object, in order.
-    std::vector<math::Vec3> copiesSeen(world::IObject* object)
-    {
-        world::IWorldGame* game = world::getWorldGame();
-        if (!game || !object || !object->getNetworkable())
-            return {};
-        return copiesOf(game::test::readFile(m_watcherOut), game->getNetworkId(object->getNetworkable()));
-    }
+    std::vector<math::Vec3> copiesSeen(world::IObject* object) { return ai::test::copiesSeen(m_watcherOut, object); }
 
     std::filesystem::path m_watcherOut;
     std::unique_ptr<JoinTestProcess> m_watcher;
@@ -274,7 +251,7 @@ TEST_F(SixBotsMovementServerTest, SixBotsOnFootAndInFiveVehiclesEachReachTheirPo
             const float statementRadius = m.radius > 3.0f ? m.radius - 1.0f : m.radius;
             orders.insert(orders.end(), {0.0f, m.goal.x, m.goal.y, m.goal.z, statementRadius, 0.0f});
         }
-        const float trip = flatGap(start, m.goal);
+        const float trip = ai::test::flatDistance(start, m.goal);
         ASSERT_GE(trip, 60.0f) << m.kind;
         ASSERT_LE(trip, 200.0f) << m.kind;
         ids.push_back(m.playerId);
