@@ -203,9 +203,17 @@ void InformationGrid::queryRectangle(std::vector<int>& results, float minX, floa
                                      IInformationFilter* filter)
 {
     walk(rangeOf(minX, minZ, maxX, maxZ), filter, [&](const Entry& entry, const ObjectInformation&) {
-        if (entry.x + entry.radius >= minX && entry.x - entry.radius <= maxX && entry.z + entry.radius >= minZ &&
-            entry.z - entry.radius <= maxZ)
+        if (overlaps(entry, minX, minZ, maxX, maxZ))
             results.push_back(entry.handle);
+    });
+}
+
+void InformationGrid::queryRectangleRecords(std::vector<const ObjectInformation*>& results, float minX, float minZ,
+                                            float maxX, float maxZ)
+{
+    walk(rangeOf(minX, minZ, maxX, maxZ), nullptr, [&](const Entry& entry, const ObjectInformation& record) {
+        if (overlaps(entry, minX, minZ, maxX, maxZ))
+            results.push_back(&record);
     });
 }
 

@@ -48,7 +48,8 @@ UnitInformation::UnitInformation(ObjectInformation* owner)
     update(now);
 }
 
-IAIUnit* UnitInformation::gameUnit() const
+// Inline: every forwarder below reads through it.
+inline IAIUnit* UnitInformation::gameUnit() const
 {
     IAIObject* object = gameObject();
     return object ? object->getUnit() : nullptr;
