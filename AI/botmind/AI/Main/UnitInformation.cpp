@@ -124,12 +124,6 @@ int UnitInformation::getEquipmentType() const
     return unit ? unit->equipmentType() : 777;
 }
 
-bool UnitInformation::hasControllingPlayer() const
-{
-    IAIUnit* unit = gameUnit();
-    return unit && unit->isOccupied();
-}
-
 bool UnitInformation::getUseNoPathfindingToGetToObject() const
 {
     IAIUnit* unit = gameUnit();
