@@ -152,6 +152,11 @@ TEST_F(InformationGridTest, StaleHandlesAreSkippedAndPruned)
     std::vector<int> found;
     m_grid.queryCircle(found, 10.0f, 10.0f, 50.0f, nullptr);
     EXPECT_EQ(sorted(found), sorted({kept, unwanted, skipped}));
+    std::vector<const ObjectInformation*> records;
+    m_grid.queryRectangleRecords(records, 0.0f, 0.0f, 50.0f, 50.0f);
+    ASSERT_EQ(records.size(), 3u);
+    for (int h : {kept, unwanted, skipped})
+        EXPECT_NE(std::find(records.begin(), records.end(), &record(h)), records.end());
 
     // Without filters every handle is listed, stale ones too.
     found.clear();
@@ -313,6 +318,12 @@ TEST_F(InformationGridTest, QueriesEqualABruteForceScanUnderRandomMoves)
         found.clear();
         m_grid.queryRectangle(found, x0, z0, x1, z1, nullptr);
         ASSERT_EQ(sorted(found), sorted(bruteRectangle(x0, z0, x1, z1))) << "step " << s;
+        // The records' query meets the same entries in the same order.
+        std::vector<const ObjectInformation*> records;
+        m_grid.queryRectangleRecords(records, x0, z0, x1, z1);
+        ASSERT_EQ(records.size(), found.size()) << "step " << s;
+        for (std::size_t i = 0; i < found.size(); ++i)
+            ASSERT_EQ(records[i], m_table->get(static_cast<std::uint32_t>(found[i]))) << "step " << s;
 
         if (s % 10 == 0) {
             // The frustum reads the records' current places: bring every

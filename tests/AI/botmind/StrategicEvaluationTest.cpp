@@ -230,6 +230,42 @@ TEST_F(StrategicEvaluationTest, OnlyMannedGroundUnitsAreCounted)
     EXPECT_TRUE(area->isLost(1));
 }
 
+TEST_F(StrategicEvaluationTest, OccupantsCountInsideFlyingVehiclesAndNeutralUnitsOnlyWarm)
+{
+    // A manned flying hostile holds nobody in the head count, and a manned
+    // unit of team 0 is neither friend nor foe.
+    Placed& aircraft = place(2, 10, 10, true, 0, 0, 0x2u);
+    place(0, 20, 20, true);
+    area->setStatus(1, StatusMap::Owned);
+    EXPECT_FALSE(update());
+    EXPECT_EQ(area->getStatus(1), StatusMap::Owned);
+    const float v = aircraft.record()->getTemperature();
+    EXPECT_FLOAT_EQ(area->getTemperature(1), 2 * v + 2.0f);
+    EXPECT_FLOAT_EQ(area->getHostileStrength(1), 8.0f * v);
+    EXPECT_EQ(area->getFriendlyStrength(1), 0.0f);
+
+    // Its pilot, known to side 1 only through it, counts though his record
+    // is flagged flying too: the area is lost.
+    Placed& pilot = place(2, 10, 10, true, 0, 0, 0x2u);
+    ASSERT_TRUE(environment->getGrid(1, true)->removeObject(pilot.handle));
+    aircraft.object.parts.push_back(&pilot.object);
+    EXPECT_TRUE(update());
+    EXPECT_EQ(area->getStatus(1), StatusMap::Hostile);
+    EXPECT_FLOAT_EQ(area->getTemperature(1), 3 * v + 2.0f);
+    EXPECT_FLOAT_EQ(area->getHostileStrength(1), 16.0f * v);
+}
+
+TEST_F(StrategicEvaluationTest, WantedStrengthSaturatesInsteadOfWrapping)
+{
+    // Three enemies of attack strength 10^9 sum past the range of an int:
+    // the area wants the most a strength can be, not a wrapped-around 2.
+    for (int i = 0; i < 3; ++i)
+        place(2, 10.0f + 5.0f * static_cast<float>(i), 10, true, 1000000000, 0);
+    area->setStatus(1, StatusMap::Neutral);
+    update();
+    EXPECT_EQ(area->getWantedStrength(1), 1000000000);
+}
+
 TEST_F(StrategicEvaluationTest, TemperaturesStrengthsAndWantedStrength)
 {
     Placed& friendUnit = place(1, 10, 10, true);

@@ -283,9 +283,6 @@ private:
         UnitSet assignedUnitSet;
         UnitSet presentUnits;
     };
-    // What one update gathers from the objects in the rectangle.
-    struct SideTally;
-    void tallyObject(ObjectInformation& record, bool occupant, int side, IStrategicSide& sai, SideTally& tally);
     // Orders up to limit squads to the area (stopping once it is satisfied
     // when asked); how many were ordered.
     int orderSquads(int side, IStrategicSide& sai, int limit, bool untilSatisfied);

@@ -50,9 +50,49 @@ int otherSide(int side)
     return side == 1 ? 2 : 1;
 }
 
-} // namespace
+// What one update gathers from the objects in the rectangle for a side.
+// The sums run in the order the objects are met, each unit's strengths in
+// their own order, so the same objects always give the same sums.
+class SideTally {
+public:
+    // owned: the side held the area before the update.
+    SideTally(const IStrategicSide& sai, bool owned) : m_sai(sai), m_owned(owned)
+    {
+        std::fill(std::begin(m_relations), std::end(m_relations), kUnknown);
+    }
 
-struct AIStrategicObject::SideTally {
+    // Adds one object: a collected one, or an occupant of one (which always
+    // counts in the head counts). Inline: it runs for every object of every
+    // area of every update.
+    [[gnu::always_inline]] void add(const ObjectInformation& record, bool occupant)
+    {
+        // The record's temperature is its value; records carry no weight
+        // of their own, so every object weighs 1.
+        const float v = record.getTemperature();
+        temperatureSum += v;
+        const UnitInformation* unit = record.getUnit();
+        if (!unit) {
+            unarmedSum += v;
+            return;
+        }
+        if (!unit->hasControllingPlayer())
+            return;
+        const int relation = relationOf(record.getSide());
+        if (relation == kNeither)
+            return;
+        // A flying object counts for the strengths but not for the head count.
+        const int counted = occupant || (record.getTypes() & informationTypeBit(ITAir)) == 0 ? 1 : 0;
+        const std::vector<float>& battle = unit->getStrengthPerCombatType();
+        if (relation == kFriendly) {
+            friendlyCount += counted;
+            friendlySum += sumOf(battle) * v;
+        } else {
+            hostileCount += counted;
+            hostileSum += addByType(battle) * v;
+            addHostile(record, *unit);
+        }
+    }
+
     float temperatureSum = 0.0f;
     float unarmedSum = 0.0f;
     float friendlySum = 0.0f;
@@ -63,7 +103,91 @@ struct AIStrategicObject::SideTally {
     int typeCounts[kCombatTypes] = {};
     float strategicSums[kStrategicTypes] = {};
     int stateCounts[kStrategicTypes] = {};
+    // The hostile units' strategic strengths at the area's index, each
+    // truncated; wider than the field so that many strong units cannot
+    // overflow it.
+    long long wanted = 0;
+
+private:
+    enum : signed char { kUnknown = -1, kNeither = 0, kFriendly = 1, kHostile = 2 };
+    // Teams below this have their answer kept for the update.
+    static constexpr int kKeptTeams = 8;
+
+    // The side's answer for the team, the friendly test first.
+    int relationOf(int team)
+    {
+        if (team >= 0 && team < kKeptTeams) {
+            signed char& kept = m_relations[team];
+            if (kept == kUnknown)
+                kept = static_cast<signed char>(ask(team));
+            return kept;
+        }
+        return ask(team);
+    }
+    int ask(int team) const
+    {
+        if (m_sai.isOwnSide(team))
+            return kFriendly;
+        return m_sai.isEnemySide(team) ? kHostile : kNeither;
+    }
+
+    // The sum of the unit's battle strengths (at most eight).
+    static float sumOf(const std::vector<float>& battle)
+    {
+        const float* b = battle.data();
+        float strength = 0.0f;
+        if (battle.size() >= static_cast<std::size_t>(kCombatTypes)) {
+            for (int t = 0; t < kCombatTypes; ++t)
+                strength += b[t];
+        } else {
+            for (std::size_t t = 0; t < battle.size(); ++t)
+                strength += b[t];
+        }
+        return strength;
+    }
+    // As sumOf, adding each strength to its type's sum as well (the type
+    // sums are independent of one another, so they go in a loop of their
+    // own).
+    float addByType(const std::vector<float>& battle)
+    {
+        const float* b = battle.data();
+        const std::size_t types = std::min(battle.size(), static_cast<std::size_t>(kCombatTypes));
+        if (types == static_cast<std::size_t>(kCombatTypes)) {
+            // Copied first: the sums cannot then share memory with them.
+            float strengths[kCombatTypes];
+            std::copy(b, b + kCombatTypes, strengths);
+            for (int t = 0; t < kCombatTypes; ++t)
+                typeSums[t] += strengths[t];
+        } else {
+            for (std::size_t t = 0; t < types; ++t)
+                typeSums[t] += b[t];
+        }
+        return sumOf(battle);
+    }
+    // The hostile unit's class count, strategic sums, state count and
+    // wanted strength.
+    void addHostile(const ObjectInformation& record, const UnitInformation& unit)
+    {
+        const PhysicalInformation* physical = record.getPhysical();
+        const int type = physical ? physical->getStrengthType() : -1;
+        if (type >= 0 && type < kCombatTypes)
+            ++typeCounts[type];
+        const std::vector<float>& strategic = unit.getStrengthPerStrategicType();
+        const std::size_t kinds = std::min(strategic.size(), static_cast<std::size_t>(kStrategicTypes));
+        for (std::size_t t = 0; t < kinds; ++t)
+            strategicSums[t] += strategic[t];
+        ++stateCounts[m_owned ? 0 : 1];
+        const std::size_t wantedIndex = m_owned ? 1 : 0;
+        if (wantedIndex < strategic.size())
+            wanted += whole(strategic[wantedIndex]);
+    }
+
+    const IStrategicSide& m_sai;
+    const bool m_owned;
+    signed char m_relations[kKeptTeams];
 };
+
+} // namespace
 
 AIStrategicObject::SideEvaluation* AIStrategicObject::evaluation(int side)
 {
@@ -80,53 +204,6 @@ bool AIStrategicObject::hasControlPoint() const
     return hasObjectTypeFlag(ControlPoint) && m_controlPointId >= 0;
 }
 
-void AIStrategicObject::tallyObject(ObjectInformation& record, bool occupant, int side, IStrategicSide& sai,
-                                   SideTally& tally)
-{
-    // The record's temperature is its value; records carry no weight of
-    // their own, so every object weighs 1.
-    const float v = record.getTemperature();
-    tally.temperatureSum += v;
-    const UnitInformation* unit = record.getUnit();
-    if (!unit) {
-        tally.unarmedSum += v;
-        return;
-    }
-    if (!unit->hasControllingPlayer())
-        return;
-    const std::vector<float>& battle = unit->getStrengthPerCombatType();
-    const std::size_t types = std::min(battle.size(), static_cast<std::size_t>(kCombatTypes));
-    // A flying object counts for the strengths but not for the head count.
-    const bool counts = occupant || (record.getTypes() & informationTypeBit(ITAir)) == 0;
-    const int team = record.getSide();
-    float strength = 0.0f;
-    if (sai.isOwnSide(team)) {
-        for (std::size_t t = 0; t < types; ++t)
-            strength += battle[t];
-        tally.friendlyCount += counts ? 1 : 0;
-        tally.friendlySum += strength * v;
-    } else if (sai.isEnemySide(team)) {
-        for (std::size_t t = 0; t < types; ++t) {
-            strength += battle[t];
-            tally.typeSums[t] += battle[t];
-        }
-        tally.hostileCount += counts ? 1 : 0;
-        tally.hostileSum += strength * v;
-        const PhysicalInformation* physical = record.getPhysical();
-        const int type = physical ? physical->getStrengthType() : -1;
-        if (type >= 0 && type < kCombatTypes)
-            ++tally.typeCounts[type];
-        const std::vector<float>& strategic = unit->getStrengthPerStrategicType();
-        for (std::size_t t = 0; t < strategic.size() && t < static_cast<std::size_t>(kStrategicTypes); ++t)
-            tally.strategicSums[t] += strategic[t];
-        const bool owned = m_status[side] == StatusMap::Owned;
-        ++tally.stateCounts[owned ? 0 : 1];
-        const std::size_t wantedIndex = owned ? 1 : 0;
-        if (wantedIndex < strategic.size())
-            m_evaluation[side].wantedStrength += whole(strategic[wantedIndex]);
-    }
-}
-
 void AIStrategicObject::updateSide(int side, IStrategicSide& sai, bool& changed)
 {
     SideEvaluation* e = evaluation(side);
@@ -136,34 +213,31 @@ void AIStrategicObject::updateSide(int side, IStrategicSide& sai, bool& changed)
     const StatusMap::Status previous = m_status[side];
     IAreaSquads* squads = strategic::areaSquads();
     e->assignedStrength = squads ? squads->countAvailable(side, m_index, e->attackMode ? 0 : 1) : 0;
-    e->wantedStrength = 0;
 
     // 2. The information environment joins side 0's grids to every side's
     // queries, so the side's two lists (units, other objects) visit each
-    // grid once and no handle twice; asking side 0 as well would count its
+    // grid once and no object twice; asking side 0 as well would count its
     // objects again.
     const math::Vec2 far(2.0f * m_position[side].x - m_topLeft.x, 2.0f * m_position[side].y - m_topLeft.y);
     const math::Vec3 low(std::min(m_topLeft.x, far.x), 0.0f, std::min(m_topLeft.y, far.y));
     const math::Vec3 high(std::max(m_topLeft.x, far.x), 0.0f, std::max(m_topLeft.y, far.y));
     // Kept between updates so that an update allocates nothing.
-    static std::vector<int> handles;
-    handles.clear();
-    if (IAIInformationEnvironment* environment = InformationEnvironment::instance()) {
-        environment->queryRectangle(handles, low, high, side, true, nullptr);
-        environment->queryRectangle(handles, low, high, side, false, nullptr);
+    static std::vector<const ObjectInformation*> records;
+    records.clear();
+    if (InformationEnvironment* environment = InformationEnvironment::instance()) {
+        environment->queryRectangleRecords(records, low, high, side, true);
+        environment->queryRectangleRecords(records, low, high, side, false);
     }
 
-    // 3.
-    SideTally tally;
-    for (int handle : handles) {
-        ObjectInformation* record = objectInformationOf(handle);
-        if (!record)
-            continue;
-        tallyObject(*record, false, side, sai, tally);
-        record->forEachOccupant(side, [&](ObjectInformation& occupant) {
-            tallyObject(occupant, true, side, sai, tally);
-        });
+    // 3. The status is still the one from before the update.
+    SideTally tally(sai, m_status[side] == StatusMap::Owned);
+    for (const ObjectInformation* record : records) {
+        tally.add(*record, false);
+        record->forEachOccupant(side, [&tally](const ObjectInformation& occupant) { tally.add(occupant, true); });
     }
+    // The sum of the hostile units' strengths, kept within what whole()
+    // allows.
+    e->wantedStrength = whole(static_cast<double>(tally.wanted));
 
     // 4.
     const float total = tally.friendlySum + tally.hostileSum;

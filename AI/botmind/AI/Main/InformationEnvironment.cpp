@@ -274,6 +274,15 @@ void InformationEnvironment::queryRectangle(std::vector<int>& results, const mat
     });
 }
 
+void InformationEnvironment::queryRectangleRecords(std::vector<const ObjectInformation*>& results,
+                                                   const math::Vec3& minCorner, const math::Vec3& maxCorner, int side,
+                                                   bool units)
+{
+    onSideGrids(side, units, [&](InformationGrid& grid) {
+        grid.queryRectangleRecords(results, minCorner.x, minCorner.z, maxCorner.x, maxCorner.z);
+    });
+}
+
 void InformationEnvironment::queryFrustum(std::vector<int>& results, const InformationFrustum& frustum, int side,
                                           bool units, IInformationFilter* filter)
 {

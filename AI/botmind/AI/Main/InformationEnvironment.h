@@ -75,6 +75,11 @@ public:
                       IInformationFilter* removeFilter) override;
     void listObjects(std::vector<int>& results, int side, bool units, IInformationFilter* keepFilter) override;
 
+    // As queryRectangle without a filter, with the records in place of
+    // their handles, in the same order.
+    void queryRectangleRecords(std::vector<const ObjectInformation*>& results, const math::Vec3& minCorner,
+                               const math::Vec3& maxCorner, int side, bool units);
+
     // The grid of a side and kind; null for a side without grids.
     InformationGrid* getGrid(int side, bool units);
     // The number of side numbers with grids (the number of sides plus one).

@@ -171,13 +171,19 @@ void InformationGrid::walk(const Range& range, IInformationFilter* filter, Visit
             entry.visitedBy = 0;
         m_query = 1;
     }
+    // Read once: the stamps written below could otherwise be taken to
+    // change them (neither the filter nor the visit touches the grid).
+    const std::uint32_t query = m_query;
+    const ObjectHandleTable* records = m_records;
     for (int row = range.row0; row <= range.row1; ++row) {
         for (int column = range.column0; column <= range.column1; ++column) {
             for (Entry* entry : m_cells[static_cast<std::size_t>(column + row * m_columns)]) {
-                if (entry->visitedBy == m_query)
+                if (entry->visitedBy == query)
                     continue;
-                entry->visitedBy = m_query;
-                const ObjectInformation* record = lookup(entry->handle);
+                entry->visitedBy = query;
+                const auto* record = records ? static_cast<const ObjectInformation*>(
+                                                   records->get(static_cast<std::uint32_t>(entry->handle)))
+                                             : nullptr;
                 if (!record || (filter && !filter->accept(*record)))
                     continue;
                 visit(*entry, *record);
@@ -203,10 +209,22 @@ void InformationGrid::queryRectangle(std::vector<int>& results, float minX, floa
                                      IInformationFilter* filter)
 {
     walk(rangeOf(minX, minZ, maxX, maxZ), filter, [&](const Entry& entry, const ObjectInformation&) {
-        if (entry.x + entry.radius >= minX && entry.x - entry.radius <= maxX && entry.z + entry.radius >= minZ &&
-            entry.z - entry.radius <= maxZ)
+        if (overlaps(entry, minX, minZ, maxX, maxZ))
             results.push_back(entry.handle);
     });
+}
+
+void InformationGrid::queryRectangleRecords(std::vector<const ObjectInformation*>& results, float minX, float minZ,
+                                            float maxX, float maxZ)
+{
+    // Many grids of a side are empty: they are not walked at all.
+    if (m_entries.empty())
+        return;
+    walk(rangeOf(minX, minZ, maxX, maxZ), nullptr,
+         [&results, minX, minZ, maxX, maxZ](const Entry& entry, const ObjectInformation& record) {
+             if (overlaps(entry, minX, minZ, maxX, maxZ))
+                 results.push_back(&record);
+         });
 }
 
 void InformationGrid::queryFrustum(std::vector<int>& results, const InformationFrustum& frustum,

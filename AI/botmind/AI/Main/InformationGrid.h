@@ -58,6 +58,10 @@ public:
     // Entries whose square overlaps the rectangle.
     void queryRectangle(std::vector<int>& results, float minX, float minZ, float maxX, float maxZ,
                         IInformationFilter* filter);
+    // The records of the same entries, in the same order, for a caller that
+    // reads every one of them (no second look-up of the handles).
+    void queryRectangleRecords(std::vector<const ObjectInformation*>& results, float minX, float minZ, float maxX,
+                               float maxZ);
     // Records whose current position lies inside every plane, widened by
     // the entry's radius.
     void queryFrustum(std::vector<int>& results, const InformationFrustum& frustum, IInformationFilter* filter);
@@ -85,6 +89,12 @@ private:
         }
     };
 
+    // The entry's square overlaps the rectangle (edges inside).
+    static bool overlaps(const Entry& entry, float minX, float minZ, float maxX, float maxZ)
+    {
+        return entry.x + entry.radius >= minX && entry.x - entry.radius <= maxX && entry.z + entry.radius >= minZ &&
+               entry.z - entry.radius <= maxZ;
+    }
     ObjectInformation* lookup(int handle) const;
     int columnOf(float x) const;
     int rowOf(float z) const;

@@ -93,7 +93,7 @@ public:
     int getOwnerVehicleHandle(int side) const;
     // Calls the action on the record of every occupant for the side.
     template <class Action>
-    void forEachOccupant(int side, Action action);
+    void forEachOccupant(int side, Action action) const;
     // The name of the object's template.
     std::string getTemplateName() const;
     // The flag of the player-controlled object that carries the object;
@@ -181,9 +181,11 @@ IAIObject* InformationComponent::gameObject() const
 }
 
 template <class Action>
-void ObjectInformation::forEachOccupant(int side, Action action)
+void ObjectInformation::forEachOccupant(int side, Action action) const
 {
     int cursor = beginOccupants();
+    if (cursor == -1)
+        return;
     for (int h = firstOccupantHandle(cursor, side); cursor != -1; h = nextOccupantHandle(cursor, side))
         if (ObjectInformation* occupant = objectInformationOf(h))
             if (occupant != this)

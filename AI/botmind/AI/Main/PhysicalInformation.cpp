@@ -8,7 +8,8 @@
 
 namespace ai {
 
-IAIPhysical* PhysicalInformation::gamePhysical() const
+// Inline: every forwarder below reads through it.
+inline IAIPhysical* PhysicalInformation::gamePhysical() const
 {
     IAIObject* object = gameObject();
     return object ? object->getPhysical() : nullptr;

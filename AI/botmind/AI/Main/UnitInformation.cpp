@@ -48,7 +48,8 @@ UnitInformation::UnitInformation(ObjectInformation* owner)
     update(now);
 }
 
-IAIUnit* UnitInformation::gameUnit() const
+// Inline: every forwarder below reads through it.
+inline IAIUnit* UnitInformation::gameUnit() const
 {
     IAIObject* object = gameObject();
     return object ? object->getUnit() : nullptr;
@@ -121,12 +122,6 @@ int UnitInformation::getEquipmentType() const
 {
     IAIUnit* unit = gameUnit();
     return unit ? unit->equipmentType() : 777;
-}
-
-bool UnitInformation::hasControllingPlayer() const
-{
-    IAIUnit* unit = gameUnit();
-    return unit && unit->isOccupied();
 }
 
 bool UnitInformation::getUseNoPathfindingToGetToObject() const

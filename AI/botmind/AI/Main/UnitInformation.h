@@ -6,13 +6,14 @@
 // strengths are the game's strengths scaled by it. Forwarders answer the
 // game's Unit data (player, equipment, manning, selection key).
 
+#include "AI/Interface/IAIObject.h"
+#include "AI/Interface/IAIUnit.h"
 #include "AI/Main/InformationComponent.h"
+#include "AI/Main/ObjectInformation.h"
 
 #include <vector>
 
 namespace ai {
-
-class IAIUnit;
 
 class UnitInformation final : public InformationComponent {
 public:
@@ -40,7 +41,13 @@ public:
     // -1 when no player controls the unit.
     int getPlayerId() const;
     int getEquipmentType() const;
-    bool hasControllingPlayer() const;
+    // Inline: the strategic update asks it of every unit in every area.
+    bool hasControllingPlayer() const
+    {
+        IAIObject* object = gameObject();
+        IAIUnit* unit = object ? object->getUnit() : nullptr;
+        return unit && unit->isOccupied();
+    }
     bool getUseNoPathfindingToGetToObject() const;
     bool getHasExposedSoldier() const;
     bool getExtraUnitFlag() const;
