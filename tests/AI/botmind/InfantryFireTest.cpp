@@ -225,8 +225,9 @@ TEST_F(InfantryFireTest, ASwimmingSoldierNeverFires)
         const float urgency = b->evaluateUrgency(*bot, true, 1.0f);
         EXPECT_EQ(urgency, pose == 4 ? 0.0f : 50.0f) << pose;
         EXPECT_EQ(b->getPattern()->isActiveFor(*bot), pose != 4) << pose;
-        if (pose == 4)
+        if (pose == 4) {
             EXPECT_TRUE(b->needsReplan(*bot));
+        }
     }
 }
 
@@ -911,10 +912,11 @@ TEST(InfantryFire, TheExplosiveBonusStopsRoundTheAreaTheSideHasNotTaken)
         ASSERT_TRUE(strategic.ready());
         f.world.timer.gameTime = 100.0;
         const math::Vec3 target(20, 0, 0);
-        if (c.area)
+        if (c.area) {
             ASSERT_NE(c.areaRoundTarget ? strategic.area("target_area", target.x, target.z)
                                         : strategic.area("bot_area", -20, 0),
                       nullptr);
+        }
         f.weapon(0, 0.5f);
         ScriptedWeapon& grenade = f.weapon(0, 0.2f);
         grenade.thrown = true;

@@ -293,8 +293,9 @@ TEST_F(InterpreterTest, ATriggerForNoInputWritesNothingAndStillEnds)
     EXPECT_EQ(step(none), std::make_pair(true, false));
     EXPECT_EQ(step(none), std::make_pair(true, true));
     for (int id = 0; id < kPlayerInputCount; ++id)
-        if (id != PIThrottle && id != PIYaw && id != PISprint)
+        if (id != PIThrottle && id != PIYaw && id != PISprint) {
             EXPECT_EQ(input().values[id], before.values[id]) << id;
+        }
 }
 
 TEST_F(InterpreterTest, FireTriggerPreparesTheShotForTheTargetAndRespectsAFriendInFront)

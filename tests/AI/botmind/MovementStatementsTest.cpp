@@ -498,8 +498,9 @@ TEST_F(SidestepTest, WhatCountsAsAnObstacle)
         b.health = c.health;
         EXPECT_FALSE(search()) << c.name;
         EXPECT_EQ(out.obstacle, c.blocks ? 7 : -1) << c.name;
-        if (!c.blocks)
+        if (!c.blocks) {
             EXPECT_EQ(out.sidestepDistance, 0.0f) << c.name;
+        }
         if (c.blocks) {
             EXPECT_NEAR(out.obstacleRadius, c.R, 1e-5f) << c.name;
             EXPECT_EQ(out.enlarged, c.enlarged) << c.name;

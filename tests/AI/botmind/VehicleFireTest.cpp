@@ -332,8 +332,9 @@ TEST_F(VehicleFire, DegenerateGeometryAndRangesStayFinite)
             const float s = score(as(*b), t, 0.0, weapon);
             EXPECT_TRUE(std::isfinite(s)) << spot.y << " " << range;
             EXPECT_GE(s, 0.0f);
-            if (range <= 0.0f)
+            if (range <= 0.0f) {
                 EXPECT_EQ(s, 0.0f) << "no reach, no range factor";
+            }
         }
     }
 }

@@ -149,8 +149,9 @@ TEST_F(MovementServerTest, ASoldierOnFootWalksItsMoveToFindingSixtyMetres)
     EXPECT_LT(left, 3.0f) << "after " << steps << " steps";
     EXPECT_EQ(hooks()->movePlanRunning(driver->playerId), 0);
     math::Vec3 seen;
-    if (lastCopy(soldier, seen))
+    if (lastCopy(soldier, seen)) {
         EXPECT_LT(flatDistance(seen, goal), 3.5f) << seen.x << " " << seen.z;
+    }
 }
 
 // The carrier (the car's interpreters) and the tank (the tank's) each
@@ -180,10 +181,12 @@ TEST_P(MovementVehicleServerTest, AVehicleDrivesItsMoveToFindingSixtyMetres)
     // loaded, so the client has no copy of it to check.
     math::Vec3 seen;
     const bool copied = lastCopy(vehicle, seen);
-    if (std::string(GetParam()) == "sample_carrier")
+    if (std::string(GetParam()) == "sample_carrier") {
         EXPECT_TRUE(copied) << "the watching client made no copy of the carrier";
-    if (copied)
+    }
+    if (copied) {
         EXPECT_LT(flatDistance(seen, goal), 6.0f) << seen.x << " " << seen.z;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GroundKinds, MovementVehicleServerTest, ::testing::Values("sample_carrier", "sample_tank"));

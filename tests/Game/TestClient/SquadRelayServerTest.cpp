@@ -62,9 +62,10 @@ TEST_F(SquadRelayServerTest, EveryBotOfASquadKeepsTheAttackItsLeaderTook)
     EXPECT_TRUE(run(allAttack, 20.0)) << "leader state " << h->squadOrderState(members.front()->playerId, side, nullptr);
     // The bots of the other side were told nothing.
     for (const auto& [otherSide, bots] : bySide)
-        if (otherSide != side)
+        if (otherSide != side) {
             for (ai::test::BotDriver* bot : bots)
                 EXPECT_EQ(h->squadAdapterOrder(bot->playerId), 4);
+        }
 
     // A member killed by the game spawns again with the attack still kept
     // (its spawn listener relays it once more). The strategic AI chooses its
