@@ -5,8 +5,8 @@
 # 127.0.0.1 joining team 1 and standing at its spawn, in the open. The
 # layout's own bots join team 2, spawn, set out on their patrols, see the
 # client and fire at him until he dies. The game mode of the mod's copy
-# writes the bots' plans to the server's Logs/BotPlans.cpp every second
-# (AI.writeBotPlans from a timer of its own, the road by which a level's
+# writes the bots' plans to the server's Logs/BotPlans.cpp four times a
+# second (AI.writeBotPlans from a timer of its own, the road by which a level's
 # scripts run a console line while the game runs): they show the patrols'
 # and the fight's plans.
 #   bash tests/AI/EndToEnd/coop_fight.sh BIN_DIR [SOURCE_ROOT]
@@ -23,7 +23,8 @@ e2e_begin "$@"
 e2e_copy_mod
 
 # The game mode of the copy: the mod's co-op game mode and a timer of its
-# own that writes the bots' plans every second. An AI command typed at the
+# own that writes the bots' plans four times a second (a bot may see the
+# client within a second of setting out on its patrol). An AI command typed at the
 # server console is refused; the game mode's own scripts run it.
 cat >> "$mod/python/game/gamemodes/gpm_coop.py" <<'PY' || fail "adding the plan dump to the copy's game mode"
 
@@ -32,8 +33,8 @@ class PlanDump:
     """A repeating timer that writes the bots' plans to Logs/BotPlans.cpp."""
 
     def __init__(self):
-        self.time = host.timer_getWallTime() + 1.0
-        self.interval = 1.0
+        self.time = host.timer_getWallTime() + 0.25
+        self.interval = 0.25
         self.alwaysTrigger = 1
 
     def onTrigger(self):
@@ -85,7 +86,7 @@ shows_plan() {
         cp "$work/plans.read" "$work/plans.patrol"
       shows_plan "$work/plans.read" Fire 'Trigger(PIFire)' && cp "$work/plans.read" "$work/plans.fire"
     fi
-    sleep 0.5
+    sleep 0.1
   done
 ) &
 watcher_pid=$!
