@@ -98,29 +98,38 @@ void BM_HeliFlyTo35(benchmark::State& state)
     countAllocations(state, before);
 }
 
-// The helicopter's 14 look-ahead samples, 5 apart.
-void BM_HeliBareSamples14(benchmark::State& state)
+// A look-ahead's bare samples: count points spacing apart straight ahead
+// of an aircraft at speed, their ground read in one batched lookup, and the
+// highest ground and lowest clearance among them.
+template <int Count>
+void bareLookAhead(benchmark::State& state, float speed, float spacing)
 {
-    FlightWorld world(Vec3(0.0f, 0.0f, 35.0f));
+    FlightWorld world(Vec3(0.0f, 0.0f, speed));
     const Vec3 pos(512.0f, 100.0f, 100.0f);
-    float xs[14];
-    float zs[14];
-    float grounds[14];
+    float xs[Count];
+    float zs[Count];
+    float grounds[Count];
     for (auto _ : state) {
         float highest = -99999.0f;
         float lowest = 999999.0f;
-        for (int i = 0; i < 14; ++i) {
+        for (int i = 0; i < Count; ++i) {
             xs[i] = pos.x;
-            zs[i] = pos.z + 5.0f * static_cast<float>(i);
+            zs[i] = pos.z + spacing * static_cast<float>(i);
         }
-        world.map->getHeights(xs, zs, 14, grounds);
-        for (int i = 0; i < 14; ++i) {
+        world.map->getHeights(xs, zs, Count, grounds);
+        for (int i = 0; i < Count; ++i) {
             highest = std::max(highest, grounds[i]);
             lowest = std::min(lowest, pos.y - grounds[i]);
         }
         benchmark::DoNotOptimize(highest);
         benchmark::DoNotOptimize(lowest);
     }
+}
+
+// The helicopter's 14 look-ahead samples, 5 apart.
+void BM_HeliBareSamples14(benchmark::State& state)
+{
+    bareLookAhead<14>(state, 35.0f, 5.0f);
 }
 
 void BM_PlaneFlyToDiving(benchmark::State& state)
@@ -174,26 +183,7 @@ void BM_AirTransportFlyTo40(benchmark::State& state)
 // The air transport's 10 look-ahead samples, 15 apart.
 void BM_AirTransportBareSamples10(benchmark::State& state)
 {
-    FlightWorld world(Vec3(0.0f, 0.0f, 40.0f));
-    const Vec3 pos(512.0f, 100.0f, 100.0f);
-    float xs[10];
-    float zs[10];
-    float grounds[10];
-    for (auto _ : state) {
-        float highest = -99999.0f;
-        float lowest = 999999.0f;
-        for (int i = 0; i < 10; ++i) {
-            xs[i] = pos.x;
-            zs[i] = pos.z + 15.0f * static_cast<float>(i);
-        }
-        world.map->getHeights(xs, zs, 10, grounds);
-        for (int i = 0; i < 10; ++i) {
-            highest = std::max(highest, grounds[i]);
-            lowest = std::min(lowest, pos.y - grounds[i]);
-        }
-        benchmark::DoNotOptimize(highest);
-        benchmark::DoNotOptimize(lowest);
-    }
+    bareLookAhead<10>(state, 40.0f, 15.0f);
 }
 
 // A steering call and the bare loop it is measured against.
