@@ -2,6 +2,7 @@
 
 #include "Core/ClassManager.h"
 
+#include <atomic>
 #include <map>
 
 namespace core {
@@ -9,6 +10,13 @@ namespace core {
 SettingsRepository* g_settingsRepository = nullptr;
 
 namespace {
+
+std::atomic<std::uint64_t> g_changeCount{0};
+
+void noteChange()
+{
+    g_changeCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 template <class Map, class Value>
 const Value& getOr(const Map& map, const std::string& name, const Value& defaultValue)
@@ -21,6 +29,7 @@ template <class Map, class Value>
 void store(Map& map, const std::string& name, const Value& value)
 {
     map[name] = value;
+    noteChange();
 }
 
 template <class Map>
@@ -32,6 +41,7 @@ bool contains(const Map& map, const std::string& name)
 template <class Map>
 int erase(Map& map, const std::string& name)
 {
+    noteChange();
     return static_cast<int>(map.erase(name));
 }
 
@@ -48,11 +58,20 @@ struct SettingsRepository::Stores {
     std::map<std::string, math::Vec4> vec4s;
 };
 
-SettingsRepository::SettingsRepository() : m_stores(new Stores()) {}
+SettingsRepository::SettingsRepository() : m_stores(new Stores())
+{
+    noteChange();
+}
 
 SettingsRepository::~SettingsRepository()
 {
     delete m_stores;
+    noteChange();
+}
+
+std::uint64_t settingsChangeCount()
+{
+    return g_changeCount.load(std::memory_order_relaxed);
 }
 
 void* SettingsRepository::queryInterface(int interfaceId)

@@ -63,6 +63,11 @@ private:
     Stores* m_stores;
 };
 
+// A count that moves whenever any repository's value is set or removed and
+// whenever a repository is made or released: a reader may keep a value it
+// looked up for as long as the count and the repository stay the same.
+std::uint64_t settingsChangeCount();
+
 // The program's repository, published as the external singleton
 // "SettingsRepostitory".
 extern SettingsRepository* g_settingsRepository;

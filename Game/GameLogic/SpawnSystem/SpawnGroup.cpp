@@ -25,6 +25,31 @@ int spawnGroupWorldSize(const char* name)
     return core::g_settingsRepository ? core::g_settingsRepository->getInt(name, 1024) : 1024;
 }
 
+// The world's two sizes as every group's capture reads them each step:
+// looked up by name again only once a setting changed or the repository is
+// another.
+struct SpawnGroupWorldSizes {
+    const core::SettingsRepository* repository = nullptr;
+    std::uint64_t changes = 0;
+    bool known = false;
+    int x = 1024;
+    int z = 1024;
+};
+
+const SpawnGroupWorldSizes& spawnGroupWorldSizes()
+{
+    thread_local SpawnGroupWorldSizes sizes;
+    const std::uint64_t changes = core::settingsChangeCount();
+    if (!sizes.known || sizes.repository != core::g_settingsRepository || sizes.changes != changes) {
+        sizes.repository = core::g_settingsRepository;
+        sizes.changes = changes;
+        sizes.known = true;
+        sizes.x = spawnGroupWorldSize("GLSWorldSizeX");
+        sizes.z = spawnGroupWorldSize("GLSWorldSizeZ");
+    }
+    return sizes;
+}
+
 net::NetworkDescriptor* spawnGroupDescriptor()
 {
     static net::NetworkDescriptor* descriptor = nullptr;
@@ -179,8 +204,9 @@ SpawnGroup::State SpawnGroup::sampleState()
     s.aiOnly = m_aiOnly;
     s.squadId = m_squadId;
     const math::Vec3 p = getPosition();
-    s.x = quantiseSpawnGroupCoordinate(p.x, spawnGroupWorldSize("GLSWorldSizeX"));
-    s.z = quantiseSpawnGroupCoordinate(p.z, spawnGroupWorldSize("GLSWorldSizeZ"));
+    const SpawnGroupWorldSizes& sizes = spawnGroupWorldSizes();
+    s.x = quantiseSpawnGroupCoordinate(p.x, sizes.x);
+    s.z = quantiseSpawnGroupCoordinate(p.z, sizes.z);
     return s;
 }
 

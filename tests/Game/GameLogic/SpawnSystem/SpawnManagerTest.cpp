@@ -7,6 +7,7 @@
 
 #include "../../../Scene/Object/NeutralPlayer.h"
 
+#include "Core/SettingsRepository.h"
 #include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "IO/Network/BitStream.h"
 
@@ -348,6 +349,69 @@ TEST(SpawnGroupNetworkState, AServerWritesWhatChangedAndAClientReadsIt)
     net::BitStream full(tiny, sizeof tiny);
     EXPECT_FALSE(server->writeUpdate(full, nullptr, 0x3f, 0));
     EXPECT_FALSE(full.hasError());
+}
+
+// The position is quantised by the world size settings as they stand at
+// each capture: a changed, removed or replaced setting moves the group's
+// coordinates although the group stays where it is.
+TEST(SpawnGroupNetworkState, TheCapturedPositionFollowsTheWorldSizeSettings)
+{
+    SpawnWorld w;
+    core::SettingsRepository* settings = core::g_settingsRepository;
+    ASSERT_NE(settings, nullptr);
+    const char* names[2] = {"GLSWorldSizeX", "GLSWorldSizeZ"};
+    bool had[2] = {};
+    int kept[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        had[i] = settings->hasInt(names[i]);
+        kept[i] = settings->getInt(names[i], 0);
+        settings->setInt(names[i], 2048);
+    }
+    spawntest::TestPoint& p = w.point(3);
+    p.position = math::Vec3(300.0f, 0.0f, -300.0f);
+    ASSERT_TRUE(w.manager->addSpawnPoint(&p, kNoSpawnGroup));
+    SpawnGroup* server = w.manager->getGroup(3);
+    auto capture = [&] {
+        std::uint32_t mask = 0;
+        server->captureState(mask);
+        return mask & SpawnGroup::kMaskPosition;
+    };
+    capture();
+    EXPECT_EQ(capture(), 0u);
+
+    settings->setInt("GLSWorldSizeX", 512);
+    EXPECT_EQ(capture(), SpawnGroup::kMaskPosition) << "a smaller world puts the group at its edge";
+    EXPECT_EQ(capture(), 0u);
+    std::uint8_t buffer[16] = {};
+    net::BitStream out(buffer, sizeof buffer);
+    ASSERT_TRUE(server->writeUpdate(out, nullptr, SpawnGroup::kMaskPosition, 0));
+    auto* client = new SpawnGroup(3, false);
+    client->attach(nullptr);
+    net::BitStream in(nullptr, 0);
+    in.setReadBuffer(buffer, sizeof buffer);
+    ASSERT_TRUE(client->readUpdate(in, 0.0f, false, nullptr, 0));
+    EXPECT_FLOAT_EQ(client->getPosition().x, 256.0f);
+    EXPECT_NEAR(client->getPosition().z, -300.0f, 2048.0f / 255.0f);
+    client->release();
+
+    settings->removeInt("GLSWorldSizeX");
+    EXPECT_EQ(capture(), SpawnGroup::kMaskPosition) << "a removed setting is the default size again";
+
+    // Another repository without the settings: both sizes are the default.
+    auto* other = new core::SettingsRepository();
+    core::g_settingsRepository = other;
+    EXPECT_EQ(capture(), SpawnGroup::kMaskPosition);
+    EXPECT_EQ(capture(), 0u);
+    core::g_settingsRepository = settings;
+    other->release();
+    EXPECT_EQ(capture(), SpawnGroup::kMaskPosition);
+
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            settings->setInt(names[i], kept[i]);
+        else
+            settings->removeInt(names[i]);
+    }
 }
 
 } // namespace
