@@ -6,13 +6,17 @@
 // one simulation step of 50 object spawners as they stand in play, made
 // from their template through the content commands, each with its vehicle
 // made and standing within its radius. The two steps report their time as
-// a share of the 33.3 ms simulation step.
+// a share of the 33.3 ms simulation step. The state capture of a level's 25
+// spawn groups (66 points among the crates), as each server step's state
+// collection makes it, beside the same captures with the two world size
+// settings looked up by name in each, as every capture did before.
 
 #include "Core/Math/Matrix.h"
 #include "Core/SettingsRepository.h"
 #include "Core/Vars.h"
 #include "Game/GameLogic/SpawnSystem/ControlPoint.h"
 #include "Game/GameLogic/SpawnSystem/ControlPointTemplate.h"
+#include "Game/GameLogic/SpawnSystem/SpawnGroup.h"
 #include "Game/GameLogic/SpawnSystem/SpawnManager.h"
 #include "Game/GameLogic/SpawnSystem/SpawnModule.h"
 #include "Game/GameLogic/SpawnSystem/SpawnPoint.h"
@@ -142,6 +146,67 @@ void BM_ControlPointStep(benchmark::State& state)
     pointTemplate->release();
 }
 BENCHMARK(BM_ControlPointStep);
+
+// Each step's capture of the level's 25 spawn groups (one per control
+// point), 66 points spread over 120 m with the crates in the middle: a group's capture asks whether
+// a player could spawn at any of its points and quantises its position by
+// the world size. Argument 0 is the peer: each capture also looks the two
+// world size settings up by name, as it did before they were kept (the
+// peer's captures include the kept values' check, a few nanoseconds).
+void BM_SpawnGroupCaptures(benchmark::State& state)
+{
+    SpawnBenchWorld w;
+    const bool byName = state.range(0) == 0;
+    SpawnBenchLogic logic;
+    game::IGameLogic* savedLogic = game::g_gameLogic;
+    game::g_gameLogic = &logic;
+    auto* spawns = new game::SpawnManager();
+    game::ISpawnManager* savedSpawns = game::g_spawnManager;
+    game::g_spawnManager = spawns;
+    w.repository->setInt("GLSWorldSizeX", 2048);
+    w.repository->setInt("GLSWorldSizeZ", 2048);
+    constexpr int kGroups = 25;
+    constexpr int kPoints = 66;
+    std::vector<game::SpawnPointTemplate*> templates;
+    for (int g = 0; g < kGroups; ++g) {
+        templates.push_back(new game::SpawnPointTemplate());
+        templates.back()->controlPointId = g + 1;
+    }
+    for (int i = 0; i < kPoints; ++i) {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(static_cast<float>(i % 11) * 12.0f - 60.0f, 1.0f,
+                                     static_cast<float>(i / 11) * 20.0f - 60.0f));
+        w.manager->createObject(templates[static_cast<std::size_t>(i % kGroups)], 0, &at);
+    }
+    std::vector<game::SpawnGroup*> groups;
+    for (int g = 0; g < kGroups; ++g)
+        if (game::SpawnGroup* group = spawns->getGroup(spawns->getControlPointGroupId(g + 1, 0)))
+            groups.push_back(group);
+    if (groups.size() != kGroups)
+        state.SkipWithError("the spawn points did not make their 25 groups");
+    std::uint32_t changed = 0;
+    for (auto _ : state) {
+        for (game::SpawnGroup* group : groups) {
+            std::uint32_t mask = 0;
+            group->captureState(mask);
+            changed |= mask;
+            if (byName) {
+                benchmark::DoNotOptimize(w.repository->getInt("GLSWorldSizeX", 1024));
+                benchmark::DoNotOptimize(w.repository->getInt("GLSWorldSizeZ", 1024));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(changed);
+    state.counters["groups"] = static_cast<double>(groups.size());
+    w.manager->shutdown();
+    spawns->release();
+    game::g_spawnManager = savedSpawns;
+    game::g_gameLogic = savedLogic;
+    for (game::SpawnPointTemplate* t : templates)
+        t->release();
+}
+BENCHMARK(BM_SpawnGroupCaptures)->ArgName("kept_sizes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void spawnerBenchRun(templatetest::TemplateWorld& w, const std::string& text)
 {
