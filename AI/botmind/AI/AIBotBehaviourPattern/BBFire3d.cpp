@@ -404,7 +404,12 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     // 9. Only a manned target counts. Its vehicle is the target itself when
     // it has seats, else the carrier found above.
     const bool targetIsVehicle = target.isVehicle();
-    if (!target.getUnit() || !hasControllingPlayerInVehicle(target, targetIsVehicle ? &target : carrier, side))
+    if (!target.getUnit())
+        return 0.0f;
+    const ObjectInformation* mannedVehicle = targetIsVehicle ? &target : carrier;
+    const UnitInformation* vehicleUnit = mannedVehicle ? mannedVehicle->getUnit() : nullptr;
+    if (!(vehicleUnit && vehicleUnit->hasControllingPlayer()) &&
+        !hasControllingPlayerInVehicle(target, mannedVehicle, side))
         return 0.0f;
     // 10. The crew: what it can do against the bot, what the bot can do
     // against it, and how warm it is.
@@ -426,24 +431,34 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     const float ownStrength = f3UnitStrength(context.unit, targetType);
     float sum = 0.0f;
     float total = 0.0f;
-    auto addCrew = [&](int crewHandle, const ObjectInformation& member) {
-        const UnitInformation* unit = member.getUnit();
-        const float against = f3UnitStrength(unit, context.ownType);
+    // The target first, then each occupant record for the side other than
+    // it (the walk reads ahead by one handle).
+    const ObjectInformation* member = &target;
+    int memberHandle = handle;
+    int cursor = targetIsVehicle ? 0 : -1;
+    int ahead = target.firstOccupantHandle(cursor, side);
+    while (member) {
+        const float against = f3UnitStrength(member->getUnit(), context.ownType);
         sum += against;
         float c = 1.0f;
         if (listed && context.counter < static_cast<int>(ids.size()) &&
-            std::find(ids.begin(), ids.end(), crewHandle) == ids.end()) {
+            std::find(ids.begin(), ids.end(), memberHandle) == ids.end()) {
             ++context.counter;
             c = context.outsideListFactor;
         }
-        total += (against + ownStrength + f3Finite(member.getTemperature(), 0.0f)) * weight * c * factor;
-    };
-    addCrew(handle, target);
-    int cursor = targetIsVehicle ? 0 : -1;
-    for (int h = target.firstOccupantHandle(cursor, side); cursor != -1; h = target.nextOccupantHandle(cursor, side))
-        if (const ObjectInformation* member = f3Object(h))
-            if (member != &target)
-                addCrew(h, *member);
+        total += (against + ownStrength + f3Finite(member->getTemperature(), 0.0f)) * weight * c * factor;
+        member = nullptr;
+        while (cursor != -1) {
+            const int h = ahead;
+            ahead = target.nextOccupantHandle(cursor, side);
+            const ObjectInformation* occupant = f3Object(h);
+            if (occupant && occupant != &target) {
+                member = occupant;
+                memberHandle = h;
+                break;
+            }
+        }
+    }
     // 11. Range.
     float range = 0.0f;
     if (vehicleAir) {
