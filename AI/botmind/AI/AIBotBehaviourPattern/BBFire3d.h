@@ -79,8 +79,9 @@ public:
         float strongest[kCombatTypes] = {};
         int strongestWeapon[kCombatTypes] = {-1, -1, -1, -1, -1, -1, -1, -1};
         unsigned strongestRead = 0;
-        // What the crew scoring reads of the bot and the settings, read for
-        // the first target that reaches it (crewRead).
+        // What the crew scoring reads of the bot (for the behaviour scoring
+        // with the context) and the settings, read for the first target
+        // that reaches it (crewRead).
         bool crewRead = false;
         bool listed = false;
         const std::vector<int>* ids = nullptr;
