@@ -47,7 +47,12 @@ bool hasControllingPlayerInVehicle(int handle, int side)
 
 bool hasControllingPlayerInVehicle(const ObjectInformation& record, int side)
 {
-    if (const ObjectInformation* vehicle = vehicleOfRecord(record, side))
+    return hasControllingPlayerInVehicle(record, vehicleOfRecord(record, side), side);
+}
+
+bool hasControllingPlayerInVehicle(const ObjectInformation& record, const ObjectInformation* vehicle, int side)
+{
+    if (vehicle)
         return findUnitIn(vehicle, side, true);
     // A soldier on foot is neither a vehicle nor inside one: he is held when
     // his own Unit has a controlling player. Without this no one would ever

@@ -18,6 +18,10 @@ ObjectInformation* vehicleOf(int handle, int side);
 bool hasControllingPlayerInVehicle(int handle, int side);
 // The same for a record already resolved from its handle.
 bool hasControllingPlayerInVehicle(const ObjectInformation& record, int side);
+// The same for a record whose vehicle is already resolved: the record itself
+// when it is a vehicle, else the record of the vehicle it sits in for the
+// side (null when none).
+bool hasControllingPlayerInVehicle(const ObjectInformation& record, const ObjectInformation* vehicle, int side);
 // The vehicle's Unit, or an occupant's, has no controlling player (a free
 // seat).
 bool hasUncontrolledUnitInVehicle(int handle, int side);

@@ -30,8 +30,6 @@ namespace ai {
 
 namespace {
 
-constexpr int kF3CombatTypes = 8;
-
 bool f3Carries(const ObjectInformation& object, InformationType type)
 {
     return (object.getTypes() & informationTypeBit(type)) != 0;
@@ -56,19 +54,35 @@ float f3UnitStrength(const UnitInformation* unit, int type)
     return std::isfinite(value) ? value : 0.0f;
 }
 
-// The settings' weight of a combat type; 0 outside the table.
-float f3TypeWeight(int type)
-{
-    AISettings* settings = AISettings::instance();
-    const float* table = settings ? settings->getFloatTable() : nullptr;
-    if (!table || type < 0 || type >= kF3CombatTypes)
-        return 0.0f;
-    return std::isfinite(table[type]) ? table[type] : 0.0f;
-}
-
 float f3Finite(float value, float fallback)
 {
     return std::isfinite(value) ? value : fallback;
+}
+
+// The record a handle names; null for -1 or a handle naming none.
+inline const ObjectInformation* f3Object(int handle)
+{
+    return handle == -1 ? nullptr : objectInformationOf(handle);
+}
+
+// The first strongest loaded weapon against a combat type (0 to 7), found
+// once per pass.
+void f3FindStrongest(BBFire3d::ScoreContext& context, int type)
+{
+    float strongest = 0.0f;
+    int weapon = -1;
+    for (int u = 0; u < context.weaponCount; ++u) {
+        if (!context.loaded[u])
+            continue;
+        const float strength = f3Finite(context.weapons[u]->getStrength(type), 0.0f);
+        if (strength > strongest) {
+            strongest = strength;
+            weapon = u;
+        }
+    }
+    context.strongest[type] = strongest;
+    context.strongestWeapon[type] = weapon;
+    context.strongestRead |= 1u << type;
 }
 
 
@@ -162,19 +176,8 @@ bool BBFire3d::makeContext(Bot& bot, ScoreContext& context)
             context.reach = std::max(context.reach, f3Finite(weapon->getMaxRange(), 0.0f));
         }
     }
-    for (int type = 0; type < kCombatTypes; ++type) {
-        context.strongest[type] = 0.0f;
-        context.strongestWeapon[type] = -1;
-        for (int u = 0; u < context.weaponCount; ++u) {
-            if (!context.loaded[u])
-                continue;
-            const float strength = f3Finite(context.weapons[u]->getStrength(type), 0.0f);
-            if (strength > context.strongest[type]) {
-                context.strongest[type] = strength;
-                context.strongestWeapon[type] = u;
-            }
-        }
-    }
+    context.strongestRead = 0;
+    context.crewRead = false;
     context.objective = fire::assignedObjective(bot).area;
     context.objectiveFactor =
         context.objective && !context.objective->isPointInside(context.position) ? kObjectiveFactor : 1.0f;
@@ -190,7 +193,7 @@ bool BBFire3d::isHuntedBy(const Bot& bot, const ObjectInformation& target) const
     const Bot* pilot = bots ? bots->getBotByPlayerId(target.getPlayerId()) : nullptr;
     if (!pilot)
         return false;
-    const ObjectInformation* picked = plan::object(pilot->getSelectedObject());
+    const ObjectInformation* picked = f3Object(pilot->getSelectedObject());
     return picked && picked->getPlayerId() == bot.getPlayerIndex();
 }
 
@@ -205,7 +208,7 @@ float BBFire3d::evaluateUrgency(Bot& bot, bool full, float scale)
             setUrgency(bot, 0.0f);
             return 0.0f;
         }
-        if (plan::object(getTarget(bot))) {
+        if (f3Object(getTarget(bot))) {
             setReplan(bot, false);
             return getUrgency(bot);
         }
@@ -250,7 +253,7 @@ float BBFire3d::evaluateUrgency(Bot& bot, bool full, float scale)
             const TargetRecord& record = entry.second;
             if (!record.has(TFVisible) && !record.has(TFHadSide))
                 continue;
-            const ObjectInformation* target = plan::object(record.handle);
+            const ObjectInformation* target = f3Object(record.handle);
             if (!target)
                 continue;
             consider(record.handle, *target, record.has(TFOutOfSight) ? record.lostTime : 0.0);
@@ -264,7 +267,7 @@ float BBFire3d::evaluateUrgency(Bot& bot, bool full, float scale)
             std::vector<int> manned;
             environment->findMannedEnemies(manned, F3BotAsker(plan::ownHandle(bot), plan::sideOf(bot)), -1.0f);
             for (int handle : manned)
-                if (const ObjectInformation* target = plan::object(handle))
+                if (const ObjectInformation* target = f3Object(handle))
                     consider(handle, *target, 0.0);
         }
     }
@@ -306,20 +309,13 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     // 1. An enemy, and the vehicle that carries it.
     if (target.getSide() == side)
         return 0.0f;
-    const ObjectInformation* carrier = plan::object(target.getVehicleHandle(side));
+    const ObjectInformation* carrier = f3Object(target.getVehicleHandle(side));
     const ObjectInformation& vehicle = carrier ? *carrier : target;
     // 2. A living thing that gives off heat.
     const PhysicalInformation* physical = target.getPhysical();
     if (!physical || f3Carries(target, ITNoTemperature) || !(physical->getHealthShare() > 0.0f))
         return 0.0f;
     const int targetType = physical->getStrengthType();
-    // 3. Recency of the latest threat from it.
-    float recency = 1.0f;
-    double threatTime = 0.0;
-    if (bot.sensingTest(handle, threatTime)) {
-        const double age = std::clamp((context.now - threatTime) / kRecencySpan, 0.0, 1.0);
-        recency = 1.5f - 0.5f * static_cast<float>(std::isfinite(age) ? age : 1.0);
-    }
     // 4. Where it will be now, and the way to it.
     const MobileInformation* vehicleMobile = vehicle.getMobile();
     const math::Vec3 aimed = vehicleMobile ? vehicleMobile->getPredictedPositionNow() : vehicle.getPosition();
@@ -336,6 +332,8 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     float strongest = 0.0f;
     const float reach = context.reach;
     if (targetType >= 0 && targetType < kCombatTypes) {
+        if ((context.strongestRead & (1u << targetType)) == 0)
+            f3FindStrongest(context, targetType);
         strongest = context.strongest[targetType];
         weapon = context.strongestWeapon[targetType];
     } else {
@@ -360,20 +358,23 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
         sight = static_cast<float>(1.0 / (away * kSightFade + 1.0));
     }
     // 7. Motion.
-    const math::Vec3 velocity = patterns::velocityOf(vehicle);
+    math::Vec3 velocity = vehicleMobile ? vehicleMobile->getVelocity() : math::Vec3();
+    if (!math::isFiniteVector(velocity))
+        velocity = math::Vec3();
     const float speed = std::sqrt(velocity.lengthSquared());
     const bool antiAircraft = context.antiAircraft;
     const bool ownAir = context.ownAir;
+    const bool vehicleAir = f3Carries(vehicle, ITAir);
     bool general = true;
     float motion = 1.0f;
-    if (f3Carries(vehicle, ITAir) && !antiAircraft) {
+    if (vehicleAir && !antiAircraft) {
         if (vehicle.getHeightAboveGround() > kLowFlight)
             return 0.0f;
         if (d > 0.5f * reach || speed > kFastAircraft) {
             motion = 0.0f;
             general = false;
         }
-    } else if (f3Carries(vehicle, ITAir) && antiAircraft && !ownAir && d < 0.9f * reach) {
+    } else if (vehicleAir && antiAircraft && !ownAir && d < 0.9f * reach) {
         motion = 1.0f;
         general = false;
     }
@@ -400,38 +401,67 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     float factor = context.objectiveFactor;
     if (context.mobile && !ownAir && context.objective && !context.objective->isPointInside(aimed))
         factor *= kObjectiveFactor;
-    // 9. Only a manned target counts.
-    if (!target.getUnit() || !hasControllingPlayerInVehicle(target, side))
+    // 9. Only a manned target counts. Its vehicle is the target itself when
+    // it has seats, else the carrier found above.
+    const bool targetIsVehicle = target.isVehicle();
+    if (!target.getUnit())
+        return 0.0f;
+    const ObjectInformation* mannedVehicle = targetIsVehicle ? &target : carrier;
+    const UnitInformation* vehicleUnit = mannedVehicle ? mannedVehicle->getUnit() : nullptr;
+    if (!(vehicleUnit && vehicleUnit->hasControllingPlayer()) &&
+        !hasControllingPlayerInVehicle(target, mannedVehicle, side))
         return 0.0f;
     // 10. The crew: what it can do against the bot, what the bot can do
     // against it, and how warm it is.
-    const float weight = f3TypeWeight(targetType);
-    const bool listed = bot.isWeightTableBehaviour(getIndex()) && bot.isWeightTableEnabled();
-    const std::vector<int>& ids = bot.getIdList(getIndex());
+    if (!context.crewRead) {
+        context.crewRead = true;
+        context.listed = bot.isWeightTableBehaviour(getIndex()) && bot.isWeightTableEnabled();
+        context.ids = &bot.getIdList(getIndex());
+        context.outsideListFactor = f3UrgencyFactor(bot);
+        context.crewThreshold = static_cast<float>(bot.getValueB());
+        AISettings* settings = AISettings::instance();
+        context.typeWeights = settings ? settings->getFloatTable() : nullptr;
+    }
+    const float* weights = context.typeWeights;
+    const float weight = weights && targetType >= 0 && targetType < kCombatTypes
+                             ? f3Finite(weights[targetType], 0.0f)
+                             : 0.0f;
+    const bool listed = context.listed;
+    const std::vector<int>& ids = *context.ids;
     const float ownStrength = f3UnitStrength(context.unit, targetType);
     float sum = 0.0f;
     float total = 0.0f;
-    auto addCrew = [&](int crewHandle, const ObjectInformation& member) {
-        const UnitInformation* unit = member.getUnit();
-        const float against = f3UnitStrength(unit, context.ownType);
+    // The target first, then each occupant record for the side other than
+    // it (the walk reads ahead by one handle).
+    const ObjectInformation* member = &target;
+    int memberHandle = handle;
+    int cursor = targetIsVehicle ? 0 : -1;
+    int ahead = target.firstOccupantHandle(cursor, side);
+    while (member) {
+        const float against = f3UnitStrength(member->getUnit(), context.ownType);
         sum += against;
         float c = 1.0f;
         if (listed && context.counter < static_cast<int>(ids.size()) &&
-            std::find(ids.begin(), ids.end(), crewHandle) == ids.end()) {
+            std::find(ids.begin(), ids.end(), memberHandle) == ids.end()) {
             ++context.counter;
-            c = f3UrgencyFactor(bot);
+            c = context.outsideListFactor;
         }
-        total += (against + ownStrength + f3Finite(member.getTemperature(), 0.0f)) * weight * c * factor;
-    };
-    addCrew(handle, target);
-    int cursor = target.beginOccupants();
-    for (int h = target.firstOccupantHandle(cursor, side); cursor != -1; h = target.nextOccupantHandle(cursor, side))
-        if (const ObjectInformation* member = plan::object(h))
-            if (member != &target)
-                addCrew(h, *member);
+        total += (against + ownStrength + f3Finite(member->getTemperature(), 0.0f)) * weight * c * factor;
+        member = nullptr;
+        while (cursor != -1) {
+            const int h = ahead;
+            ahead = target.nextOccupantHandle(cursor, side);
+            const ObjectInformation* occupant = f3Object(h);
+            if (occupant && occupant != &target) {
+                member = occupant;
+                memberHandle = h;
+                break;
+            }
+        }
+    }
     // 11. Range.
     float range = 0.0f;
-    if (f3Carries(vehicle, ITAir)) {
+    if (vehicleAir) {
         range = reach > 0.0f ? std::max(0.0f, 1.0f - d / (1.5f * reach)) : 0.0f;
         if (antiAircraft)
             total *= 2.0f;
@@ -440,9 +470,17 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
     }
     // 12. Heading: ahead counts twice, behind half.
     const float heading = std::max(0.5f, math::Vec3::dot(toward, context.forward) + 1.0f);
+    // 3. Recency of the latest threat from it (read last: only a target
+    // that scores needs it).
+    float recency = 1.0f;
+    double threatTime = 0.0;
+    if (bot.sensingTest(handle, threatTime)) {
+        const double age = std::clamp((context.now - threatTime) / kRecencySpan, 0.0, 1.0);
+        recency = 1.5f - 0.5f * static_cast<float>(std::isfinite(age) ? age : 1.0);
+    }
     // 13.
     float score = heading * range * 0.5f * total * motion * sight * strongest * recency;
-    if (static_cast<float>(bot.getValueB()) >= sum)
+    if (context.crewThreshold >= sum)
         score *= kCrewDiscount;
     return std::isfinite(score) && score > 0.0f ? score : 0.0f;
 }

@@ -74,9 +74,20 @@ public:
         int weaponCount = 0;
         float reach = 0.0f;
         // For each combat type, the strength of the first strongest loaded
-        // weapon (0 without one) and its slot (-1 without).
+        // weapon (0 without one) and its slot (-1 without), found the first
+        // time a target of the type needs it (its bit in strongestRead).
         float strongest[kCombatTypes] = {};
         int strongestWeapon[kCombatTypes] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        unsigned strongestRead = 0;
+        // What the crew scoring reads of the bot (for the behaviour scoring
+        // with the context) and the settings, read for the first target
+        // that reaches it (crewRead).
+        bool crewRead = false;
+        bool listed = false;
+        const std::vector<int>* ids = nullptr;
+        float outsideListFactor = 1.0f;
+        float crewThreshold = 0.0f;
+        const float* typeWeights = nullptr;
     };
 
     // Takes the pattern (made with the index).
