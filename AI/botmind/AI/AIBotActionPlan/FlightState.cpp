@@ -31,7 +31,7 @@ void FlightState::read(const Bot& bot, ObjectInformation& own)
     inputs = bot.getPlayerInput();
     map = aerialHeightMap();
     m_groundBelowRead = false;
-    transform = own.getTransform();
+    const math::Mat4 transform = own.getTransform();
     right = transform.getRow(0);
     up = transform.getRow(1);
     fwd = transform.getRow(2);
@@ -61,14 +61,21 @@ float FlightState::groundBelow() const
 
 void FlightState::groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const
 {
+    float along[kAheadBlock];
     float xs[kAheadBlock];
     float zs[kAheadBlock];
     count = std::min(count, kAheadBlock);
-    for (int k = 0; k < count; ++k) {
-        const math::Vec3 sample = pos + fwd * (static_cast<float>(first + k) * spacing);
-        xs[k] = sample.x;
-        heights[k] = sample.y;
-        zs[k] = sample.z;
+    // Every point of the block is made, the map then reads count of them:
+    // loops of a fixed length over local copies, which the compiler turns
+    // into a few vector operations.
+    const math::Vec3 p = pos;
+    const math::Vec3 f = fwd;
+    for (int k = 0; k < kAheadBlock; ++k)
+        along[k] = static_cast<float>(first + k) * spacing;
+    for (int k = 0; k < kAheadBlock; ++k) {
+        xs[k] = p.x + f.x * along[k];
+        heights[k] = p.y + f.y * along[k];
+        zs[k] = p.z + f.z * along[k];
     }
     if (map)
         map->getHeights(xs, zs, count, grounds);
@@ -141,15 +148,6 @@ bool pickEvadeSide(const FlightState& s, float& lowestClearance)
     const bool rightSide = sums[0] > sums[1];
     lowestClearance = lowest[rightSide ? 0 : 1];
     return rightSide;
-}
-
-math::Vec3 flatDirection(const math::Vec3& v)
-{
-    math::Vec3 flat(v.x, 0.0f, v.z);
-    const float length = std::sqrt(flat.lengthSquared());
-    if (!(length > 0.0f))
-        return math::Vec3(0.0f, 0.0f, 1.0f);
-    return flat * (1.0f / length);
 }
 
 } // namespace flight

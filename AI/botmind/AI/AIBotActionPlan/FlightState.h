@@ -9,8 +9,9 @@
 
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/AIPlayerInputRecord.h"
-#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
+
+#include <cmath>
 
 namespace ai {
 
@@ -27,7 +28,6 @@ struct FlightState {
     PlayerInputRecord* inputs = nullptr;
     // The level's aerial height map; null without one.
     const AerialHeightMap* map = nullptr;
-    math::Mat4 transform;
     math::Vec3 right;
     math::Vec3 up;
     math::Vec3 fwd;
@@ -58,7 +58,8 @@ struct FlightState {
     // The look-ahead along the forward row: for the samples first to
     // first + count - 1 (at most kAheadBlock), sample i at
     // pos + fwd * (i * spacing), its height into heights and the map's
-    // ground under it into grounds. The points come first and the map
+    // ground under it into grounds. heights holds kAheadBlock values (the
+    // block's every point is made); grounds count. The points come first and the map
     // reads the ground under all of them in one batched lookup. The first
     // sample, at the position, is kept as the ground below.
     static constexpr int kAheadBlock = 16;
@@ -100,7 +101,14 @@ float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
 bool pickEvadeSide(const FlightState& s, float& lowestClearance);
 // The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
 // horizontal part.
-math::Vec3 flatDirection(const math::Vec3& v);
+inline math::Vec3 flatDirection(const math::Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    if (!(length > 0.0f))
+        return math::Vec3(0.0f, 0.0f, 1.0f);
+    const float r = 1.0f / length;
+    return math::Vec3(v.x * r, 0.0f, v.z * r);
+}
 
 } // namespace flight
 } // namespace ai
