@@ -23,31 +23,39 @@ bool FlightState::read(const Bot& bot)
     return true;
 }
 
+FlightState::FlightState(const Bot& bot, ObjectInformation& own)
+    : FlightState(bot, own, own.getTransform(), own.getControlInfo(), own.getMobile())
+{
+}
+
+FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                         const ControlInformation* controlInfo, const MobileInformation* mobileInfo)
+    // The game's ControlInfo data once for the four indexes.
+    : FlightState(bot, own, transform, controlInfo, mobileInfo,
+                  controlInfo ? controlInfo->getGameControlInfo() : nullptr,
+                  mobileInfo ? mobileInfo->getMotionC() : math::Vec3())
+{
+}
+
+FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                         const ControlInformation* controlInfo, const MobileInformation* mobileInfo,
+                         IAIControlInfo* game, const math::Vec3& angular)
+    : object(&own), controls(controlInfo), mobile(mobileInfo), inputs(bot.getPlayerInput()), map(aerialHeightMap()),
+      right(transform.getRow(0)), up(transform.getRow(1)), fwd(transform.getRow(2)), pos(transform.getTranslation()),
+      vel(mobileInfo ? mobileInfo->getVelocity() : math::Vec3()), speed(std::sqrt(vel.lengthSquared())),
+      // The angular velocity in the aircraft's own axes: the transposed
+      // rotation applied to it, one dot product per axis row.
+      rates(math::Vec3::dot(angular, right), math::Vec3::dot(angular, up), math::Vec3::dot(angular, fwd)),
+      throttleInput(game ? game->driveThrottleControl() : kNoInputIndex),
+      turnInput(game ? game->driveTurnControl() : kNoInputIndex),
+      pitchInput(game ? game->drivePitchControl() : kNoInputIndex),
+      rollInput(game ? game->driveRollControl() : kNoInputIndex)
+{
+}
+
 void FlightState::read(const Bot& bot, ObjectInformation& own)
 {
-    object = &own;
-    controls = own.getControlInfo();
-    mobile = own.getMobile();
-    inputs = bot.getPlayerInput();
-    map = aerialHeightMap();
-    m_groundBelowRead = false;
-    const math::Mat4 transform = own.getTransform();
-    right = transform.getRow(0);
-    up = transform.getRow(1);
-    fwd = transform.getRow(2);
-    pos = transform.getTranslation();
-    vel = mobile ? mobile->getVelocity() : math::Vec3();
-    speed = std::sqrt(vel.lengthSquared());
-    const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
-    // The angular velocity in the aircraft's own axes: the transposed
-    // rotation applied to it, one dot product per axis row.
-    rates = math::Vec3(math::Vec3::dot(angular, right), math::Vec3::dot(angular, up), math::Vec3::dot(angular, fwd));
-    // The game's ControlInfo data once for the four indexes.
-    IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
-    throttleInput = game ? game->driveThrottleControl() : kNoInputIndex;
-    turnInput = game ? game->driveTurnControl() : kNoInputIndex;
-    pitchInput = game ? game->drivePitchControl() : kNoInputIndex;
-    rollInput = game ? game->driveRollControl() : kNoInputIndex;
+    *this = FlightState(bot, own);
 }
 
 float FlightState::groundBelow() const

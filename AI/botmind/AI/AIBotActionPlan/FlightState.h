@@ -9,6 +9,7 @@
 
 #include "AI/AIBotActionPlan/PlayerInputAccess.h"
 #include "AI/Interface/AIPlayerInputRecord.h"
+#include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
 #include <cmath>
@@ -18,6 +19,7 @@ namespace ai {
 class AerialHeightMap;
 class Bot;
 class ControlInformation;
+class IAIControlInfo;
 class MobileInformation;
 class ObjectInformation;
 
@@ -41,6 +43,12 @@ struct FlightState {
     int rollInput = kNoInputIndex;
 
     static constexpr int kNoInputIndex = 64;
+
+    // Nothing read: no object, no inputs.
+    FlightState() = default;
+    // The given record (the bot's own object) read afresh with the bot's
+    // inputs: every member made from its reading, none written twice.
+    FlightState(const Bot& bot, ObjectInformation& own);
 
     // Reads the bot's own object afresh; false when it is not found.
     bool read(const Bot& bot);
@@ -66,6 +74,12 @@ struct FlightState {
     void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
 
 private:
+    FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                const ControlInformation* controlInfo, const MobileInformation* mobileInfo);
+    FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                const ControlInformation* controlInfo, const MobileInformation* mobileInfo, IAIControlInfo* game,
+                const math::Vec3& angular);
+
     mutable float m_groundBelow = 0.0f;
     mutable bool m_groundBelowRead = false;
 };
@@ -99,6 +113,23 @@ float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
 // sum of heights above ground is the greater. lowestClearance: the chosen
 // side's lowest sample, starting from 0.
 bool pickEvadeSide(const FlightState& s, float& lowestClearance);
+// Vec3::normalize, its usual case inline: a length already within
+// rounding of 1 is kept, otherwise the vector is scaled by 1 / length; a
+// vector near zero or with an infinite part takes the full routine.
+inline void normalize(math::Vec3& v)
+{
+    const float s = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (std::fabs(s - 1.0f) < math::kEpsilon)
+        return;
+    if (std::fabs(s) < math::kEpsilon || !std::isfinite(s)) {
+        v.normalize();
+        return;
+    }
+    const float r = 1.0f / std::sqrt(s);
+    v.x *= r;
+    v.y *= r;
+    v.z *= r;
+}
 // The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
 // horizontal part.
 inline math::Vec3 flatDirection(const math::Vec3& v)
