@@ -41,7 +41,8 @@ math::Vec3 rowsRates(const math::Mat4& transform, const MobileInformation* mobil
 // The bot becomes airborne once high and fast enough.
 void refreshAirborne(Bot& bot, const ObjectInformation& own, float speed, const MobileInformation* mobile)
 {
-    if (!bot.isAirborne() && own.getHeightAboveGround() > 50.0f && speed > 0.5f * (mobile ? mobile->getMaxSpeed() : 0.0f))
+    if (!bot.isAirborne() && own.getHeightAboveGround() > 50.0f &&
+        speed > 0.5f * (mobile ? mobile->getMaxSpeed() : 0.0f))
         bot.updateAirborneFlag();
 }
 
