@@ -66,10 +66,11 @@ struct FlightState {
     // The look-ahead along the forward row: for the samples first to
     // first + count - 1 (at most kAheadBlock), sample i at
     // pos + fwd * (i * spacing), its height into heights and the map's
-    // ground under it into grounds. heights holds kAheadBlock values (the
-    // block's every point is made); grounds count. The points come first and the map
-    // reads the ground under all of them in one batched lookup. The first
-    // sample, at the position, is kept as the ground below.
+    // ground under it into grounds. heights takes kAheadBlock values (every
+    // point of the block is made), grounds count. The points come first
+    // and the map reads the ground under all of them in one batched
+    // lookup. The first sample, at the position, is kept as the ground
+    // below.
     static constexpr int kAheadBlock = 16;
     void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
 
