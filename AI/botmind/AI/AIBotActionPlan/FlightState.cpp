@@ -23,23 +23,11 @@ bool FlightState::read(const Bot& bot)
     return true;
 }
 
-FlightState::FlightState(const Bot& bot, ObjectInformation& own)
-    : FlightState(bot, own, own.getTransform(), own.getControlInfo(), own.getMobile())
-{
-}
-
-FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
-                         const ControlInformation* controlInfo, const MobileInformation* mobileInfo)
-    // The game's ControlInfo data once for the four indexes.
-    : FlightState(bot, own, transform, controlInfo, mobileInfo,
-                  controlInfo ? controlInfo->getGameControlInfo() : nullptr,
-                  mobileInfo ? mobileInfo->getMotionC() : math::Vec3())
-{
-}
-
-FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
-                         const ControlInformation* controlInfo, const MobileInformation* mobileInfo,
-                         IAIControlInfo* game, const math::Vec3& angular)
+// The private constructors make the reading; they come first and inline,
+// so that the public one is a single call.
+inline FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                                const ControlInformation* controlInfo, const MobileInformation* mobileInfo,
+                                IAIControlInfo* game, const math::Vec3& angular)
     : object(&own), controls(controlInfo), mobile(mobileInfo), inputs(bot.getPlayerInput()), map(aerialHeightMap()),
       right(transform.getRow(0)), up(transform.getRow(1)), fwd(transform.getRow(2)), pos(transform.getTranslation()),
       vel(mobileInfo ? mobileInfo->getVelocity() : math::Vec3()), speed(std::sqrt(vel.lengthSquared())),
@@ -50,6 +38,20 @@ FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat
       turnInput(game ? game->driveTurnControl() : kNoInputIndex),
       pitchInput(game ? game->drivePitchControl() : kNoInputIndex),
       rollInput(game ? game->driveRollControl() : kNoInputIndex)
+{
+}
+
+inline FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                                const ControlInformation* controlInfo, const MobileInformation* mobileInfo)
+    // The game's ControlInfo data once for the four indexes.
+    : FlightState(bot, own, transform, controlInfo, mobileInfo,
+                  controlInfo ? controlInfo->getGameControlInfo() : nullptr,
+                  mobileInfo ? mobileInfo->getMotionC() : math::Vec3())
+{
+}
+
+FlightState::FlightState(const Bot& bot, ObjectInformation& own)
+    : FlightState(bot, own, own.getTransform(), own.getControlInfo(), own.getMobile())
 {
 }
 
