@@ -950,6 +950,20 @@ TEST_F(InformationComponentsTest, HeightsAreReadFromTheAerialHeightMap)
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(record(seen)->getLowestClearance(c.along), c.lowest) << c.along.x;
+    // Walks read together keep each its own lowest, also where their
+    // samples run across the blocks the map is read in (fifteen walks).
+    std::vector<math::Vec3> walks;
+    std::vector<float> expected;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& c : cases) {
+            walks.push_back(c.along);
+            expected.push_back(c.lowest);
+        }
+    std::vector<float> lowest(walks.size(), 99.0f);
+    ObjectInformation::lowestClearances(*aerialHeightMap(), record(seen)->getPosition(), walks.data(),
+                                        static_cast<int>(walks.size()), lowest.data());
+    for (std::size_t i = 0; i < walks.size(); ++i)
+        EXPECT_FLOAT_EQ(lowest[i], expected[i]) << i;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AI/AIBotActionPlan/AirTransportControl.h"
 
 #include "AI/AIBotActionPlan/FlightState.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/Main/Bot.h"
 
 #include <algorithm>
@@ -132,9 +133,10 @@ bool avoidTerrain(const FlightState& s, float& highestGround)
 
 bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math::Vec3& acceleration)
 {
-    FlightState s;
-    if (!s.read(bot))
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!own)
         return false;
+    const FlightState s(bot, *own);
     const math::Vec3 flat(target.x - s.pos.x, 0.0f, target.z - s.pos.z);
     const float dist = std::sqrt(flat.lengthSquared());
     const math::Vec3 dir = dist < 0.001f ? math::Vec3(0.0f, 0.0f, 1.0f) : flat * (1.0f / dist);

@@ -23,31 +23,41 @@ bool FlightState::read(const Bot& bot)
     return true;
 }
 
+// The private constructors make the reading; they come first and inline,
+// so that the public one is a single call.
+inline FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                                const ControlInformation* controlInfo, const MobileInformation* mobileInfo,
+                                IAIControlInfo* game, const math::Vec3& angular)
+    : object(&own), controls(controlInfo), mobile(mobileInfo), inputs(bot.getPlayerInput()), map(aerialHeightMap()),
+      right(transform.getRow(0)), up(transform.getRow(1)), fwd(transform.getRow(2)), pos(transform.getTranslation()),
+      vel(mobileInfo ? mobileInfo->getVelocity() : math::Vec3()), speed(std::sqrt(vel.lengthSquared())),
+      // The angular velocity in the aircraft's own axes: the transposed
+      // rotation applied to it, one dot product per axis row.
+      rates(math::Vec3::dot(angular, right), math::Vec3::dot(angular, up), math::Vec3::dot(angular, fwd)),
+      throttleInput(game ? game->driveThrottleControl() : kNoInputIndex),
+      turnInput(game ? game->driveTurnControl() : kNoInputIndex),
+      pitchInput(game ? game->drivePitchControl() : kNoInputIndex),
+      rollInput(game ? game->driveRollControl() : kNoInputIndex)
+{
+}
+
+inline FlightState::FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                                const ControlInformation* controlInfo, const MobileInformation* mobileInfo)
+    // The game's ControlInfo data once for the four indexes.
+    : FlightState(bot, own, transform, controlInfo, mobileInfo,
+                  controlInfo ? controlInfo->getGameControlInfo() : nullptr,
+                  mobileInfo ? mobileInfo->getMotionC() : math::Vec3())
+{
+}
+
+FlightState::FlightState(const Bot& bot, ObjectInformation& own)
+    : FlightState(bot, own, own.getTransform(), own.getControlInfo(), own.getMobile())
+{
+}
+
 void FlightState::read(const Bot& bot, ObjectInformation& own)
 {
-    object = &own;
-    controls = own.getControlInfo();
-    mobile = own.getMobile();
-    inputs = bot.getPlayerInput();
-    map = aerialHeightMap();
-    m_groundBelowRead = false;
-    transform = own.getTransform();
-    right = transform.getRow(0);
-    up = transform.getRow(1);
-    fwd = transform.getRow(2);
-    pos = transform.getTranslation();
-    vel = mobile ? mobile->getVelocity() : math::Vec3();
-    speed = std::sqrt(vel.lengthSquared());
-    const math::Vec3 angular = mobile ? mobile->getMotionC() : math::Vec3();
-    // The angular velocity in the aircraft's own axes: the transposed
-    // rotation applied to it, one dot product per axis row.
-    rates = math::Vec3(math::Vec3::dot(angular, right), math::Vec3::dot(angular, up), math::Vec3::dot(angular, fwd));
-    // The game's ControlInfo data once for the four indexes.
-    IAIControlInfo* game = controls ? controls->getGameControlInfo() : nullptr;
-    throttleInput = game ? game->driveThrottleControl() : kNoInputIndex;
-    turnInput = game ? game->driveTurnControl() : kNoInputIndex;
-    pitchInput = game ? game->drivePitchControl() : kNoInputIndex;
-    rollInput = game ? game->driveRollControl() : kNoInputIndex;
+    *this = FlightState(bot, own);
 }
 
 float FlightState::groundBelow() const
@@ -61,14 +71,21 @@ float FlightState::groundBelow() const
 
 void FlightState::groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const
 {
+    float along[kAheadBlock];
     float xs[kAheadBlock];
     float zs[kAheadBlock];
     count = std::min(count, kAheadBlock);
-    for (int k = 0; k < count; ++k) {
-        const math::Vec3 sample = pos + fwd * (static_cast<float>(first + k) * spacing);
-        xs[k] = sample.x;
-        heights[k] = sample.y;
-        zs[k] = sample.z;
+    // Every point of the block is made, the map then reads count of them:
+    // loops of a fixed length over local copies, which the compiler turns
+    // into a few vector operations.
+    const math::Vec3 p = pos;
+    const math::Vec3 f = fwd;
+    for (int k = 0; k < kAheadBlock; ++k)
+        along[k] = static_cast<float>(first + k) * spacing;
+    for (int k = 0; k < kAheadBlock; ++k) {
+        xs[k] = p.x + f.x * along[k];
+        heights[k] = p.y + f.y * along[k];
+        zs[k] = p.z + f.z * along[k];
     }
     if (map)
         map->getHeights(xs, zs, count, grounds);
@@ -141,15 +158,6 @@ bool pickEvadeSide(const FlightState& s, float& lowestClearance)
     const bool rightSide = sums[0] > sums[1];
     lowestClearance = lowest[rightSide ? 0 : 1];
     return rightSide;
-}
-
-math::Vec3 flatDirection(const math::Vec3& v)
-{
-    math::Vec3 flat(v.x, 0.0f, v.z);
-    const float length = std::sqrt(flat.lengthSquared());
-    if (!(length > 0.0f))
-        return math::Vec3(0.0f, 0.0f, 1.0f);
-    return flat * (1.0f / length);
 }
 
 } // namespace flight

@@ -12,11 +12,14 @@
 #include "Core/Math/Matrix.h"
 #include "Core/Math/Vector.h"
 
+#include <cmath>
+
 namespace ai {
 
 class AerialHeightMap;
 class Bot;
 class ControlInformation;
+class IAIControlInfo;
 class MobileInformation;
 class ObjectInformation;
 
@@ -27,7 +30,6 @@ struct FlightState {
     PlayerInputRecord* inputs = nullptr;
     // The level's aerial height map; null without one.
     const AerialHeightMap* map = nullptr;
-    math::Mat4 transform;
     math::Vec3 right;
     math::Vec3 up;
     math::Vec3 fwd;
@@ -41,6 +43,12 @@ struct FlightState {
     int rollInput = kNoInputIndex;
 
     static constexpr int kNoInputIndex = 64;
+
+    // Nothing read: no object, no inputs.
+    FlightState() = default;
+    // The given record (the bot's own object) read afresh with the bot's
+    // inputs: every member made from its reading, none written twice.
+    FlightState(const Bot& bot, ObjectInformation& own);
 
     // Reads the bot's own object afresh; false when it is not found.
     bool read(const Bot& bot);
@@ -58,13 +66,21 @@ struct FlightState {
     // The look-ahead along the forward row: for the samples first to
     // first + count - 1 (at most kAheadBlock), sample i at
     // pos + fwd * (i * spacing), its height into heights and the map's
-    // ground under it into grounds. The points come first and the map
-    // reads the ground under all of them in one batched lookup. The first
-    // sample, at the position, is kept as the ground below.
+    // ground under it into grounds. heights takes kAheadBlock values (every
+    // point of the block is made), grounds count. The points come first
+    // and the map reads the ground under all of them in one batched
+    // lookup. The first sample, at the position, is kept as the ground
+    // below.
     static constexpr int kAheadBlock = 16;
     void groundsAhead(float spacing, int first, int count, float* heights, float* grounds) const;
 
 private:
+    FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                const ControlInformation* controlInfo, const MobileInformation* mobileInfo);
+    FlightState(const Bot& bot, ObjectInformation& own, const math::Mat4& transform,
+                const ControlInformation* controlInfo, const MobileInformation* mobileInfo, IAIControlInfo* game,
+                const math::Vec3& angular);
+
     mutable float m_groundBelow = 0.0f;
     mutable bool m_groundBelowRead = false;
 };
@@ -98,9 +114,33 @@ float heightAboveGround(const AerialHeightMap* map, const math::Vec3& point);
 // sum of heights above ground is the greater. lowestClearance: the chosen
 // side's lowest sample, starting from 0.
 bool pickEvadeSide(const FlightState& s, float& lowestClearance);
+// Vec3::normalize, its usual case inline: a length already within
+// rounding of 1 is kept, otherwise the vector is scaled by 1 / length; a
+// vector near zero or with an infinite part takes the full routine.
+inline void normalize(math::Vec3& v)
+{
+    const float s = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (std::fabs(s - 1.0f) < math::kEpsilon)
+        return;
+    if (std::fabs(s) < math::kEpsilon || !std::isfinite(s)) {
+        v.normalize();
+        return;
+    }
+    const float r = 1.0f / std::sqrt(s);
+    v.x *= r;
+    v.y *= r;
+    v.z *= r;
+}
 // The unit direction (x, 0, z) of the vector; (0, 0, 1) when it has no
 // horizontal part.
-math::Vec3 flatDirection(const math::Vec3& v);
+inline math::Vec3 flatDirection(const math::Vec3& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    if (!(length > 0.0f))
+        return math::Vec3(0.0f, 0.0f, 1.0f);
+    const float r = 1.0f / length;
+    return math::Vec3(v.x * r, 0.0f, v.z * r);
+}
 
 } // namespace flight
 } // namespace ai

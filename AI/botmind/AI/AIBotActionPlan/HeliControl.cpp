@@ -1,6 +1,7 @@
 #include "AI/AIBotActionPlan/HeliControl.h"
 
 #include "AI/AIBotActionPlan/FlightState.h"
+#include "AI/AIBotActionPlan/PlanContext.h"
 #include "AI/Main/Bot.h"
 
 #include <algorithm>
@@ -178,17 +179,19 @@ bool flyToWith(Bot& bot, const FlightState& s, const math::Vec3& target, float a
 
 bool flyTo(Bot& bot, const math::Vec3& target, float altitudeOffset, const math::Vec3& acceleration)
 {
-    FlightState s;
-    if (!s.read(bot))
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!own)
         return false;
+    const FlightState s(bot, *own);
     return flyToWith(bot, s, target, altitudeOffset, acceleration);
 }
 
 bool aimAt(Bot& bot, const math::Vec3& aim, float altitudeOffset, const math::Vec3& acceleration, float pitchOffset)
 {
-    FlightState s;
-    if (!s.read(bot))
+    ObjectInformation* own = plan::ownObject(bot);
+    if (!own)
         return false;
+    const FlightState s(bot, *own);
     float highestGround = 0.0f;
     if (avoidTerrain(bot, s, highestGround)) {
         if (s.fwd.y > -0.15f && s.speed > 2.0f)

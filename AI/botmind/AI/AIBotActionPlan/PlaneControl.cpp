@@ -41,8 +41,8 @@ math::Vec3 rowsRates(const math::Mat4& transform, const MobileInformation* mobil
 // The bot becomes airborne once high and fast enough.
 void refreshAirborne(Bot& bot, const ObjectInformation& own, float speed, const MobileInformation* mobile)
 {
-    const float maxSpeed = mobile ? mobile->getMaxSpeed() : 0.0f;
-    if (!bot.isAirborne() && own.getHeightAboveGround() > 50.0f && speed > 0.5f * maxSpeed)
+    if (!bot.isAirborne() && own.getHeightAboveGround() > 50.0f &&
+        speed > 0.5f * (mobile ? mobile->getMaxSpeed() : 0.0f))
         bot.updateAirborneFlag();
 }
 
@@ -69,6 +69,9 @@ float approachHeight(const math::Vec3& pos, const math::Vec3& target, float clea
 float noseCeiling(float speed)
 {
     const float s = clamp(speed * 0.023255814f, 0.0f, 1.0f);
+    // From 43 m/s: e^0 is 1 and the ceiling 0.333 exactly.
+    if (s == 1.0f)
+        return 0.333f;
     const float x = std::exp(clamp((1.0f - s) * 2.3025851f, -10.0f, 10.0f));
     return 0.333f - (x - 1.0f) * 0.11111111f * 0.833f;
 }
@@ -103,8 +106,8 @@ bool fly(const math::Vec3& d, PlayerInputRecord* inputs, const math::Mat4& trans
     const math::Vec3 fwd = transform.getRow(2);
     // The level frame.
     math::Vec3 hr(fwd.z, 0.0f, -fwd.x);
-    if (std::sqrt(hr.lengthSquared()) > 0.0f)
-        hr.normalize();
+    if (hr.lengthSquared() > 0.0f)
+        flight::normalize(hr);
     const math::Vec3 lu = math::Vec3::cross(fwd, hr);
     const float cb = math::Vec3::dot(lu, up);
     const float sb = math::Vec3::dot(lu, right);
@@ -172,15 +175,23 @@ bool flyTo(Bot& bot, ObjectInformation& own, const math::Vec3& target, float thr
     const float horizontalSquared = dx * dx + dz * dz;
     goal.y = approachHeight(pos, target, clearance);
     const math::Vec3 along = speed > 0.00001f ? vel * (1.0f / speed) : vel;
-    float c = own.getLowestClearance(along * 100.0f);
+    // The clearance along the velocity and, diving steeper than 30
+    // degrees, along its level direction: both walks in one reading of the
+    // map.
+    math::Vec3 walks[2] = {along * 100.0f, math::Vec3()};
+    const bool steepDive = 100.0f * along.y < -50.0f;
+    if (steepDive) {
+        math::Vec3 flat(vel.x, 0.0f, vel.z);
+        if (flat.lengthSquared() > 0.0f)
+            flight::normalize(flat);
+        walks[1] = flat * 100.0f;
+    }
+    float lowest[2] = {0.0f, 0.0f};
+    if (const AerialHeightMap* map = aerialHeightMap())
+        ObjectInformation::lowestClearances(*map, own.getPosition(), walks, steepDive ? 2 : 1, lowest);
+    const float c = steepDive ? std::min(lowest[0], lowest[1]) : lowest[0];
     const bool airborne = bot.isAirborne();
     refreshAirborne(bot, own, speed, mobile);
-    if (100.0f * along.y < -50.0f) {
-        math::Vec3 flat(vel.x, 0.0f, vel.z);
-        if (std::sqrt(flat.lengthSquared()) > 0.0f)
-            flat.normalize();
-        c = std::min(c, own.getLowestClearance(flat * 100.0f));
-    }
     if (!airborne) {
         goal = bot.getTakeoffPoint();
         if (isZero(goal)) {
@@ -190,7 +201,7 @@ bool flyTo(Bot& bot, ObjectInformation& own, const math::Vec3& target, float thr
     }
     math::Vec3 d = goal - pos;
     if (std::sqrt(d.lengthSquared()) > 0.0001f)
-        d.normalize();
+        flight::normalize(d);
     else
         d = fwd;
     if (airborne && insideCombatArea(pos) &&

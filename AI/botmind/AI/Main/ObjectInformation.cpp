@@ -11,6 +11,8 @@
 #include "AI/Main/PhysicalInformation.h"
 #include "AI/Main/UnitInformation.h"
 
+#include <cmath>
+
 namespace ai {
 
 ObjectInformation::ObjectInformation(IAIObject* gameObject, std::uint32_t types, float basicTemp,
@@ -47,52 +49,75 @@ float ObjectInformation::getLowestClearance(const math::Vec3& vector) const
     const AerialHeightMap* map = aerialHeightMap();
     if (!map)
         return 0.0f;
-    // The samples' points are gathered a block at a time and their ground
-    // read for the block in one lookup.
-    constexpr int kBlock = 16;
+    float lowest = 0.0f;
+    lowestClearances(*map, getPosition(), &vector, 1, &lowest);
+    return lowest;
+}
+
+void ObjectInformation::lowestClearances(const AerialHeightMap& map, const math::Vec3& start,
+                                         const math::Vec3* vectors, int count, float* lowest)
+{
+    if (count <= 0)
+        return;
+    // Every walk's first sample is the start: it leads the first block,
+    // and its clearance is where each walk's lowest begins. The further
+    // samples of all the walks follow, with the walk each belongs to, a
+    // block at a time, their ground read for the block in one lookup.
+    constexpr int kBlock = 32;
     float xs[kBlock];
     float ys[kBlock];
     float zs[kBlock];
     float grounds[kBlock];
-    int count = 0;
-    bool first = true;
-    float lowest = 0.0f;
+    int walkOf[kBlock];
+    xs[0] = start.x;
+    ys[0] = start.y;
+    zs[0] = start.z;
+    int n = 1;
+    bool startRead = false;
     const auto take = [&] {
-        map->getHeights(xs, zs, count, grounds);
-        for (int k = 0; k < count; ++k) {
-            const float sample = ys[k] - grounds[k];
-            if (first) {
-                lowest = sample;
-                first = false;
-            } else if (sample < lowest) {
-                lowest = sample;
-            }
+        map.getHeights(xs, zs, n, grounds);
+        int k = 0;
+        if (!startRead) {
+            const float atStart = ys[0] - grounds[0];
+            for (int w = 0; w < count; ++w)
+                lowest[w] = atStart;
+            startRead = true;
+            k = 1;
         }
-        count = 0;
+        // A walk's samples lie together: its lowest is carried in a local
+        // over them.
+        while (k < n) {
+            const int w = walkOf[k];
+            float walkLowest = lowest[w];
+            for (; k < n && walkOf[k] == w; ++k) {
+                const float sample = ys[k] - grounds[k];
+                walkLowest = sample < walkLowest ? sample : walkLowest;
+            }
+            lowest[w] = walkLowest;
+        }
+        n = 0;
     };
-    const auto add = [&](const math::Vec3& point) {
-        xs[count] = point.x;
-        ys[count] = point.y;
-        zs[count] = point.z;
-        if (++count == kBlock)
-            take();
-    };
-    // 1.
-    const float length = vector.length();
-    const math::Vec3 step = vector * 0.1f;
-    float distance = 0.1f * length;
-    // 2.
-    math::Vec3 point = getPosition();
-    add(point);
-    // 3.
-    point += step;
-    while (distance < length) {
-        point += step;
-        add(point);
-        distance += 0.1f * length;
+    for (int w = 0; w < count; ++w) {
+        // The samples at 0.2, 0.3, ... of the vector: the point steps a
+        // tenth of it at a time while the distance walked (a tenth of the
+        // length at a time) stays below the length.
+        const math::Vec3& vector = vectors[w];
+        const float length = std::sqrt(vector.lengthSquared());
+        const float tenth = 0.1f * length;
+        const math::Vec3 step = vector * 0.1f;
+        math::Vec3 point = start + step;
+        for (float distance = tenth; distance < length; distance += tenth) {
+            point += step;
+            xs[n] = point.x;
+            ys[n] = point.y;
+            zs[n] = point.z;
+            walkOf[n] = w;
+            if (++n == kBlock)
+                take();
+        }
     }
-    take();
-    return lowest;
+    if (n > 0 || !startRead)
+        take();
 }
 
 int ObjectInformation::getSoldierPose() const

@@ -18,6 +18,7 @@
 
 namespace ai {
 
+class AerialHeightMap;
 class ArmamentInformation;
 class ControlInformation;
 class IAIObject;
@@ -56,6 +57,12 @@ public:
     // The least height above the ground over samples from the position
     // along the vector (at 0, 0.2, 0.3, ... 1.0 of it).
     virtual float getLowestClearance(const math::Vec3& vector) const;
+    // getLowestClearance's walks from the start along each of the vectors
+    // over the map, their lowest into lowest (one per vector): the start
+    // read once and the other samples of all the walks together in
+    // batched lookups.
+    static void lowestClearances(const AerialHeightMap& map, const math::Vec3& start, const math::Vec3* vectors,
+                                 int count, float* lowest);
     // The height of getPosition above the level's aerial height map; 0
     // without a map.
     virtual float getHeightAboveGround() const;
