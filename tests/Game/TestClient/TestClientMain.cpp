@@ -28,7 +28,9 @@
 // answers print as "block 7 N \"TEXT\"", control bytes as \xNN), "name
 // TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "pb
 // TEXT" an out-of-band datagram FF FF FF FF TEXT from the client's port; "say
-// CHANNEL TEXT" a chat line, "suicide", "kit N" the kit of the next spawn,
+// CHANNEL TEXT" a chat line, "radio ID CHANNEL" the game's radio message ID
+// (0 to 255, the order of the mod's voice messages) on CHANNEL (1: the
+// team), "suicide", "kit N" the kit of the next spawn,
 // "team N" and "group ID" new choices; "join SQUAD", "leave SQUAD",
 // "invite SQUAD PLAYER", "commander" (applies for the team's command),
 // "accept" (takes the command the server offers, post 2/35) and
@@ -293,6 +295,8 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendText(subject, 0, line);
     } else if (word == "suicide")
         client.sendSuicide();
+    else if (word == "radio" && (in >> subject >> choice) && subject >= 0 && subject <= 0xff && choice >= 0)
+        client.sendRadio(subject, choice);
     else if (word == "kit" && (in >> subject))
         client.sendKit(subject);
     else if (word == "team" && (in >> subject)) {
