@@ -90,11 +90,12 @@
 // vehicle within reach); a throttle held by --move-forward walks the
 // soldier up to the vehicle and stays held in it. With --level the client
 // keeps a copy of each vehicle the server creates ("vehicle copy ID", then
-// "copy" lines for it and its parts, and an "engine ID gear G input I turn
-// R" line whenever its engine's received gear, throttle direction (-1, 0,
-// 1) or turn changed), and of each supply crate and destroyable object
-// ("object copy ID", then "copy" lines, and a "hitpoints ID N" line
-// whenever the hit points its network state gave the copy changed); and it
+// "copy" lines for it and its parts, an "engine ID gear G input I turn R"
+// line whenever its engine's received gear, throttle direction (-1, 0, 1)
+// or turn changed, and a "hitpoints ID N" line as below), and of each
+// supply crate and destroyable object ("object copy ID", then "copy"
+// lines, and a "hitpoints ID N" line whenever the hit points its network
+// state gave the copy changed); and it
 // reads the player's own part of the update of what he controls: a "zoom
 // LEVEL" line whenever the zoom level of the weapon in its first position
 // changed (-1: no weapon there).
