@@ -1,10 +1,14 @@
 // The "AI" and "AIBotManager" groups as script lines: AI.init and what
 // needs it, the time budget, the bot manager's scheduling values with their
-// wrapping weight sums, placements, pause, and AI.addBot's refusals.
+// wrapping weight sums, placements, pause, AI.addBot's refusals, and the
+// squads the start makes for the bots.
 
+#include "AI/AIBotActionPlan/VehicleScoring.h"
+#include "AI/AIStrategicEntity/BotSquadManager.h"
 #include "AI/Main/AI.h"
 #include "AI/Main/AIMain.h"
 #include "AI/Main/BotPlacementLists.h"
+#include "AI/Main/LibraryScoringContext.h"
 #include "AIConsoleHarness.h"
 #include "ScriptedWorld.h"
 
@@ -88,6 +92,22 @@ TEST(AICommands, InitMakesTheCentralObjectOnceAndTheBudgetCommandsNeedIt)
     EXPECT_EQ(h.line("AI.getBotCount", 1), "Unauthorised method!");
     ai.shutdown();
     EXPECT_EQ(h.line("AI.getBotCount"), kNoAICommand);
+}
+
+// With bots allowed, AI.init makes the squads and vehicle scoring reads
+// them; the shutdown takes both away again.
+TEST(AICommands, InitInstallsTheSquadsForVehicleScoringAndShutdownRemovesThem)
+{
+    test::ScriptedWorld world;
+    AIConsoleHarness h;
+    AI ai;
+    ASSERT_TRUE(ai.init(true, false));
+    ASSERT_EQ(h.line("AI.init 0"), "");
+    ASSERT_NE(BotSquadManager::instance(), nullptr);
+    EXPECT_EQ(vehicle_scoring::context(), libraryScoringContext());
+    ai.shutdown();
+    EXPECT_EQ(BotSquadManager::instance(), nullptr);
+    EXPECT_EQ(vehicle_scoring::context(), nullptr);
 }
 
 TEST(AICommands, TheBotManagersSchedulingValues)

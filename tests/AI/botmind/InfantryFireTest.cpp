@@ -24,6 +24,7 @@
 #include "FireFixtures.h"
 #include "SAIFixtures.h"
 #include "SquadFixtures.h"
+#include "StrategicSideFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,47 +86,6 @@ std::unique_ptr<Behaviour> engage(FireFixture& f, PlacedObject*& target, int typ
     EXPECT_EQ(b->evaluateUrgency(*f.bot, true, 1.0f), 50.0f);
     return b;
 }
-
-// The strategic side of the bot's world: the strategic AI of side 1 keeps
-// the home areas the test gives its bots (-22 for a bot it keeps no record
-// of), and the level's strategic areas.
-class HomeAreaSAI final : public SAI {
-public:
-    using SAI::SAI;
-    int getHomeArea(int playerId) const override
-    {
-        auto it = homes.find(playerId);
-        return it == homes.end() ? -22 : it->second;
-    }
-    std::map<int, int> homes;
-};
-
-class HomeAreaMain final : public AIMain {
-public:
-    SAI* getSAI(int side) const override { return side == 1 ? sai : nullptr; }
-    SAI* sai = nullptr;
-};
-
-struct StrategicSide {
-    StrategicSide() { main.sai = &sai; }
-    // The library's instances are these.
-    bool ready() const
-    {
-        return AIMain::instance() == &main && AIStrategicObjectManager::getInstance() == &objects;
-    }
-    // A square area of half width 10 round the point of the ground plane.
-    AIStrategicObject* area(const std::string& name, float x, float z)
-    {
-        if (!objects.createArea(name, math::Vec2(x - 10.0f, z - 10.0f), math::Vec2(x, z), 0.0f, 1.0f, ""))
-            return nullptr;
-        return objects.findArea(name);
-    }
-
-    HomeAreaMain main;
-    FakeSAIWorld saiWorld;
-    HomeAreaSAI sai{saiWorld, 1};
-    AIStrategicObjectManager objects;
-};
 
 class InfantryFireTest : public ::testing::Test, public FireFixture {
 protected:

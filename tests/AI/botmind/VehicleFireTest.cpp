@@ -35,6 +35,7 @@
 #include "PathFindingFixtures.h"
 #include "PatternFixtures.h"
 #include "SensingFixtures.h"
+#include "StrategicSideFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,40 @@ TEST_F(VehicleFire, ScoreFollowsHeadingAndSight)
     for (const auto& s : sight)
         EXPECT_NEAR(score(as(*b), ahead, s.away > 0.0 ? now - s.away : 0.0, weapon) / front, s.share, 1e-5f)
             << s.away;
+}
+
+// The side's strategic AI gives the bot its home area as objective: a crew
+// scores three quarters when the bot stands outside it, three quarters
+// again when the target does too; without an objective, or with a home id
+// that names no area, nothing changes.
+TEST_F(VehicleFire, TheObjectiveTheSidesStrategicAIGivesWeighsTheScore)
+{
+    armOwn(bit(ITGround));
+    auto b = fire();
+    const PlacedObject& target = enemy(math::Vec3(0.0f, 0.0f, 100.0f));
+    int weapon = -1;
+    const float plain = score(as(*b), target, 0.0, weapon);
+    ASSERT_GT(plain, 0.0f);
+
+    test::StrategicSide strategic;
+    ASSERT_TRUE(strategic.ready());
+    ASSERT_NE(strategic.area("bot", 5, 5), nullptr);
+    ASSERT_NE(strategic.area("target", 5, 105), nullptr);
+    ASSERT_NE(strategic.area("elsewhere", -200, -200), nullptr);
+    const struct {
+        const char* home; // "" for no record, "?" for an id naming no area
+        float share;
+    } cases[] = {{"", 1.0f}, {"?", 1.0f}, {"bot", 0.75f}, {"target", 0.75f}, {"elsewhere", 0.5625f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home);
+        const std::string home = c.home;
+        strategic.sai.homes.clear();
+        if (home == "?")
+            strategic.sai.homes[bot->getPlayerIndex()] = 17;
+        else if (!home.empty())
+            strategic.sai.homes[bot->getPlayerIndex()] = strategic.objects.findArea(home)->getIndex();
+        EXPECT_NEAR(score(as(*b), target, 0.0, weapon) / plain, c.share, 1e-5f);
+    }
 }
 
 // Empty vehicles and unmanned objects score nothing; so does a target of

@@ -1,14 +1,17 @@
 // Vehicle scoring for a bot: the refusals (recent use, claims, ledges,
 // control, side, health), the weapon sum and its armour bonus, transport,
-// the claim bonus, and the objective test with a test double of what the
-// bot's squad tells.
+// the claim bonus, the objective test with a test double of what the bot's
+// squad tells, and the library's own answers from the running squads.
 
 #include "AI/AIBotActionPlan/VehicleScoring.h"
 #include "AI/AIStrategicEntity/AIStrategicObjectManager.h"
+#include "AI/AIStrategicEntity/BotSquad.h"
 #include "AI/Main/InformationTypes.h"
+#include "AI/Main/LibraryScoringContext.h"
 #include "NavExportWorld.h"
 #include "PlanFixtures.h"
 #include "ScriptedComponents.h"
+#include "SquadFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,58 @@ TEST_F(ObjectiveScoringTest, TransportBySeatDependsOnWhoHasTheVehicle)
     tankRecord().clearClaim();
     unit.sideTime = 98.0;
     EXPECT_FLOAT_EQ(transportValue(seatRecord, 1, *f.bot), 5.0f);
+}
+
+// The library's context, installed with the running squads, answers from
+// the bot's squad record and the squad manager.
+TEST_F(VehicleScoringTest, TheLibraryContextReadsTheRunningSquads)
+{
+    test::SquadFixture squads;
+    const auto join = [&](int id, int squadNumber, int place, const Vec3& at) {
+        squads.world.addPlayer(id, 1, true, at);
+        squads.world.joinGameSquad(squadNumber, id);
+        squads.manager.onMemberAssigned(id, place, squadNumber);
+    };
+    join(7, 1, 1, Vec3(660, 0, 700)); // the bot
+    join(9, 1, 2, Vec3(662, 0, 700));
+    join(11, 2, 1, Vec3(0, 0, 0));
+    AIStrategicObject area("goal", Vec2(650, 650), Vec2(700, 700), 0.0f, 1.0f, 1, 1);
+    squads.world.area = &area;
+    squads.manager.getSquad(1, 1)->setOrder(squads.world, SOKAttack, Vec3(700, 0, 700), 0, true);
+    squads.updateSquad(1, 1, 1.0);
+    ASSERT_EQ(squads.manager.getSquad(1, 1)->getObjective(), &area);
+
+    IVehicleScoringContext& context = *libraryScoringContext();
+    // Without its record the bot has no squad.
+    Vec3 position;
+    EXPECT_EQ(context.getSquadObjective(*f.bot), nullptr);
+    EXPECT_FALSE(context.getSquadMemberPosition(*f.bot, position));
+
+    f.bot->setSquadMember(squads.manager.findMember(7, 1));
+    EXPECT_EQ(context.getSquadObjective(*f.bot), &area);
+    ASSERT_TRUE(context.getSquadMemberPosition(*f.bot, position));
+    EXPECT_FLOAT_EQ(position.x, 660.0f);
+
+    IVehicleScoringContext::Member member;
+    ASSERT_TRUE(context.findMember(9, 1, *f.bot, member));
+    EXPECT_EQ(member.playerId, 9);
+    EXPECT_TRUE(member.inBotsSquad);
+    EXPECT_EQ(member.objective, &area);
+    ASSERT_TRUE(context.findMember(11, 1, *f.bot, member));
+    EXPECT_FALSE(member.inBotsSquad);
+    EXPECT_EQ(member.objective, nullptr);
+    EXPECT_FALSE(context.findMember(11, 2, *f.bot, member)) << "the other side's squads";
+    EXPECT_FALSE(context.findMember(12, 1, *f.bot, member));
+    f.bot->setSquadMember(nullptr);
+    ASSERT_TRUE(context.findMember(9, 1, *f.bot, member));
+    EXPECT_FALSE(member.inBotsSquad) << "a bot without squad shares none";
+
+    // Nothing sensed threatens the bot; the game's knowledge query is
+    // whether the candidate's unit is empty.
+    EXPECT_FALSE(context.hasSensedDanger(*f.bot));
+    EXPECT_FALSE(context.unitKnowledgeQuery(*f.at(seatHandle)));
+    seatUnit.empty = true;
+    EXPECT_TRUE(context.unitKnowledgeQuery(*f.at(seatHandle)));
 }
 
 } // namespace

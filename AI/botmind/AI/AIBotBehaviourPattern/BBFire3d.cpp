@@ -2,6 +2,7 @@
 
 #include "AI/AIBotActionPlan/OccupancyTests.h"
 #include "AI/AIBotActionPlan/PlanContext.h"
+#include "AI/AIBotBehaviourPattern/FireQueries.h"
 #include "AI/AIBotBehaviourPattern/PatternQueries.h"
 #include "AI/AIBotBehaviourPattern/VehicleFirePatterns.h"
 #include "AI/AIStrategicEntity/AIStrategicObject.h"
@@ -70,13 +71,6 @@ float f3Finite(float value, float fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-// The strategic object the side's strategic AI gives the bot to work for.
-// The strategic AI assigns none to single bots yet, so every target counts
-// as lying on the bot's way (the objective factors stay 1).
-const AIStrategicObject* f3AssignedObjective(const Bot&)
-{
-    return nullptr;
-}
 
 // Asks the information environment on the bot's behalf.
 class F3BotAsker final : public IInformationAsker {
@@ -181,7 +175,7 @@ bool BBFire3d::makeContext(Bot& bot, ScoreContext& context)
             }
         }
     }
-    context.objective = f3AssignedObjective(bot);
+    context.objective = fire::assignedObjective(bot).area;
     context.objectiveFactor =
         context.objective && !context.objective->isPointInside(context.position) ? kObjectiveFactor : 1.0f;
     context.counter = 0;

@@ -1,6 +1,7 @@
 #include "AI/Main/LibrarySquadWorld.h"
 
 #include "AI/AIBotActionPlan/SquadOrderAdapter.h"
+#include "AI/AIBotActionPlan/VehicleScoring.h"
 #include "AI/AIBotBehaviourPattern/MoveToOrder.h"
 #include "AI/AIBotBehaviourPattern/RouteOrder.h"
 #include "AI/AIPathFinding/NavMesh/IPathFinding.h"
@@ -28,6 +29,7 @@
 #include "AI/Main/BotMessaging.h"
 #include "AI/Main/BotWorld.h"
 #include "AI/Main/InformationTypes.h"
+#include "AI/Main/LibraryScoringContext.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectInformation.h"
 #include "AI/Main/SensingAgent.h"
@@ -553,6 +555,7 @@ void createLibrarySquads()
                                                        holder.world->maxSquadSize());
     setSquadWorld(holder.world.get());
     strategic::setAreaSquads(holder.manager.get());
+    vehicle_scoring::setContext(libraryScoringContext());
 }
 
 void destroyLibrarySquads()
@@ -562,6 +565,8 @@ void destroyLibrarySquads()
         return;
     if (strategic::areaSquads() == holder.manager.get())
         strategic::setAreaSquads(nullptr);
+    if (vehicle_scoring::context() == libraryScoringContext())
+        vehicle_scoring::setContext(nullptr);
     holder.manager.reset();
     if (squadWorld() == holder.world.get())
         setSquadWorld(nullptr);

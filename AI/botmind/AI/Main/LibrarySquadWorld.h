@@ -3,8 +3,9 @@
 // path finding, the strategic areas and the bots, answered from the bot
 // manager, the bot world, the game's named interfaces and the path-finding
 // manager; and the squad manager's life: made by the AI's start-up when
-// bots are allowed, installed for the couriers and the strategic areas,
-// and gone at AI shutdown before the bots it lends records to.
+// bots are allowed, installed for the couriers, the strategic areas and
+// vehicle scoring, and gone at AI shutdown before the bots it lends
+// records to.
 
 #include "AI/AIStrategicEntity/SquadWorld.h"
 
