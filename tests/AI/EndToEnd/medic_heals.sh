@@ -7,7 +7,7 @@
 # assault kit. The client looks at the ground, throws a hand grenade of his
 # own (key 4) and steps back from it; it hurts him. The bot comes up and
 # heals him: the client's "health" line for his soldier rises above the
-# lowest it fell to within 30 s of the hurt, the medic within 3.5 m of him.
+# lowest it fell to within 30 s of the hurt, the medic within 5 m of him.
 # Then he walks on some 35 m, hurts himself again the same way and calls
 # for a medic by radio: the medic, between 10 and 50 m away, answers the
 # call by radio and comes to heal him again within 30 s.
@@ -98,15 +98,16 @@ apart_when_healed() {
 }
 health_lines() { grep -E "^health $own_soldier " "$client" | awk '{printf "%s ", $3}'; }
 medic_copy() { grep -E "^copy [0-9]+ at " "$client" | awk -v s="$(grep -E "^player $bot entered " "$client" | tail -n 1 | awk '{print $4}')" '$2 == s' | tail -n 1; }
-# The client is healed with the medic beside him, within its tool's 3 m reach.
+# The client is healed with the medic beside him: its tool reaches 3 m,
+# and the client's copies of the two soldiers may lag a step behind.
 expect_healed() {
   local skip=$1 left=$(($2 + 30 - SECONDS)) apart
   [ "$left" -gt 0 ] || left=1
   wait_until "$left" healed_after "$skip" ||
     fail "the client's health rises within 30 s of the hurt (his health lines: $(health_lines); the medic's last copy line: $(medic_copy))"
   apart=$(apart_when_healed "$skip")
-  [ -n "$apart" ] && awk -v d="$apart" 'BEGIN { exit !(d < 3.5) }' ||
-    fail "the medic stood within 3.5 m of the client when his health rose (${apart:-no copies} m)"
+  [ -n "$apart" ] && awk -v d="$apart" 'BEGIN { exit !(d < 5) }' ||
+    fail "the medic stood within 5 m of the client when his health rose (${apart:-no copies} m)"
   pass "the medic healed the client $((SECONDS - $2)) s after the hurt, $apart m from him (health lines: $(health_lines))"
 }
 expect_healed "$before" "$hurt_at"
