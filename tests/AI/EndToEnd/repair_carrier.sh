@@ -17,11 +17,14 @@
 # messages and its bots keep 20 s.
 # Not registered with ctest: on the standalone server the engineer answers
 # the call (its roger reaches the client) and walks towards the carrier,
-# but stops short of it (2.6 m from its origin, 2.4 m in the ground plane,
-# in one run; 4.5 m in another), beyond the 2.49 m (the two objects' bounds;
-# the repair tool adds no reach) within which its plan takes the repair
-# tool in hand, so the hit points never rise. In process the engineer,
-# coming from the same side, ends 2.3 m from it and repairs it.
+# but stops short of it: in one run 2.44 m from its origin in the ground
+# plane, where its path ends (1.1 times the carrier's collision radius),
+# 2.59 m away counting the 0.85 m its own origin stands higher, beyond the
+# 2.49 m (the two objects' bounds; the repair tool adds no reach) within
+# which its plan takes the repair tool in hand, so it never does and the
+# hit points never rise; in another run it stopped 4.5 m away. In process
+# the engineer, coming from the same side, ends 2.3 m from it and repairs
+# it.
 #   bash tests/AI/EndToEnd/repair_carrier.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
