@@ -22,7 +22,8 @@
 # 2.59 m away counting the 0.85 m its own origin stands higher, beyond the
 # 2.49 m (the two objects' bounds; the repair tool adds no reach) within
 # which its plan takes the repair tool in hand, so it never does and the
-# hit points never rise; in another run it stopped 4.5 m away. In process
+# hit points never rise; once the call's 20 s have run out it leaves the
+# carrier (4 to 4.5 m off when the wait ends). In process
 # the engineer, coming from the same side, ends 2.3 m from it and repairs
 # it.
 #   bash tests/AI/EndToEnd/repair_carrier.sh BIN_DIR [SOURCE_ROOT]
