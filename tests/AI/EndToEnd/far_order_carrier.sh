@@ -14,6 +14,9 @@
 # Not registered with ctest: in the runs so far the bot walks to the walker
 # and gets into it ("player N entered" with the walker's id, its plan the
 # Change pattern's from the start), then drives it towards the objective.
+# Not checked: the unarmed walker, whose rider sits exposed, may be valued
+# by the weapons the bot carries itself, more than the carrier's one gun
+# and its speed as transport.
 #   bash tests/AI/EndToEnd/far_order_carrier.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
