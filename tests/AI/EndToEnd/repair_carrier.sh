@@ -69,6 +69,11 @@ e2e_start_server
 e2e_start_client --level --team 1 --kit 1 --spawn --seconds 240
 e2e_own_soldier
 pass "the client spawned as soldier $own_soldier"
+# His way to the carrier starts at the base's spawn point (-40 5) facing
+# along z; the rear group's points (x -48) would lead him past it.
+here=$(grep -m 1 -E "^object $own_soldier created template [0-9]+ team 1 at " "$client" | awk '{print $(NF-2), $NF}')
+awk -v at="$here" 'BEGIN { split(at, p, " "); exit !(at != "" && (p[1] + 40) ^ 2 + (p[2] - 5) ^ 2 < 4) }' ||
+  fail "the client spawned at team 1's spawn point by -40 5 (he stands at ${here:-no place})"
 bot=$(wait_for "$client" '^player [0-9]+ created "Engineer" team 1 remote$' 10) ||
   fail "the bot Engineer of team 1 ('player N created \"Engineer\" team 1 remote')"
 bot=$(echo "$bot" | awk '{print $2}')
