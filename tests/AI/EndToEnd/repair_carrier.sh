@@ -15,15 +15,15 @@
 # An engineer standing at its squad's order position mends only a vehicle
 # whose crew asks: hence the call, which the copy adds to the mod's voice
 # messages and its bots keep 20 s.
-# Not registered with ctest: on the standalone server the engineer answers
-# the call (its roger reaches the client) and walks towards the carrier,
-# but stops short of it: in one run 2.44 m from its origin in the ground
-# plane, where its path ends (1.1 times the carrier's collision radius),
-# 2.59 m away counting the 0.85 m its own origin stands higher, beyond the
-# 2.49 m (the two objects' bounds; the repair tool adds no reach) within
-# which its plan takes the repair tool in hand, so it never does and the
-# hit points never rise; once the call's 20 s have run out it leaves the
-# carrier (4 to 4.5 m off when the wait ends). In process
+# Not registered with ctest: it passes in about half the runs. The
+# engineer answers the call (its roger reaches the client) and walks up to
+# the carrier with its repair plan; where its path ends (1.1 times the
+# carrier's collision radius in the ground plane) it either stands within
+# the 2.49 m (the two objects' bounds; the repair tool adds no reach) within
+# which the plan takes the repair tool in hand, and mends the carrier (some
+# 2.25 m off), or stops 2.6 to 2.7 m away counting the 0.85 m its own
+# origin stands higher, waits there with the plan running until the call's
+# 20 s have run out and walks off: the hit points never rise. In process
 # the engineer, coming from the same side, ends 2.3 m from it and repairs
 # it.
 #   bash tests/AI/EndToEnd/repair_carrier.sh BIN_DIR [SOURCE_ROOT]
