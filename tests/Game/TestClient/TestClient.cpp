@@ -578,11 +578,12 @@ void TestClient::reportObjectHitPoints()
 {
     if (!m_copies)
         return;
-    // The created objects' copies and, with the level loaded, its own
-    // objects' (a vehicle placed by the level is hit as any other).
+    // The created objects' and vehicles' copies and, with the level loaded,
+    // its own objects' (a vehicle placed by the level is hit as any other).
     std::vector<std::pair<std::uint16_t, world::IObject*>> copies;
-    for (std::uint16_t id : m_objectCopies)
-        copies.emplace_back(id, m_copies->network().findObject(id));
+    for (const auto* created : {&m_objectCopies, &m_vehicleCopies})
+        for (std::uint16_t id : *created)
+            copies.emplace_back(id, m_copies->network().findObject(id));
     if (m_options.loadLevel)
         for (world::IObject* root : m_copies->levelObjects())
             if (game::NetworkableBase* state = game::networkableOf(root))

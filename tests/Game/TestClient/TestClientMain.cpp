@@ -28,7 +28,9 @@
 // answers print as "block 7 N \"TEXT\"", control bytes as \xNN), "name
 // TEXT" asks for a new player name (\xNN in TEXT stands for that byte), "pb
 // TEXT" an out-of-band datagram FF FF FF FF TEXT from the client's port; "say
-// CHANNEL TEXT" a chat line, "suicide", "kit N" the kit of the next spawn,
+// CHANNEL TEXT" a chat line, "radio ID CHANNEL" the game's radio message ID
+// (0 to 255, the order of the mod's voice messages) on CHANNEL (1: the
+// team), "suicide", "kit N" the kit of the next spawn,
 // "team N" and "group ID" new choices; "join SQUAD", "leave SQUAD",
 // "invite SQUAD PLAYER", "commander" (applies for the team's command),
 // "accept" (takes the command the server offers, post 2/35) and
@@ -88,11 +90,12 @@
 // vehicle within reach); a throttle held by --move-forward walks the
 // soldier up to the vehicle and stays held in it. With --level the client
 // keeps a copy of each vehicle the server creates ("vehicle copy ID", then
-// "copy" lines for it and its parts, and an "engine ID gear G input I turn
-// R" line whenever its engine's received gear, throttle direction (-1, 0,
-// 1) or turn changed), and of each supply crate and destroyable object
-// ("object copy ID", then "copy" lines, and a "hitpoints ID N" line
-// whenever the hit points its network state gave the copy changed); and it
+// "copy" lines for it and its parts, an "engine ID gear G input I turn R"
+// line whenever its engine's received gear, throttle direction (-1, 0, 1)
+// or turn changed, and a "hitpoints ID N" line as below), and of each
+// supply crate and destroyable object ("object copy ID", then "copy"
+// lines, and a "hitpoints ID N" line whenever the hit points its network
+// state gave the copy changed); and it
 // reads the player's own part of the update of what he controls: a "zoom
 // LEVEL" line whenever the zoom level of the weapon in its first position
 // changed (-1: no weapon there).
@@ -293,6 +296,8 @@ void runTestClientCommand(testclient::TestClient& client, const std::string& tex
         client.sendText(subject, 0, line);
     } else if (word == "suicide")
         client.sendSuicide();
+    else if (word == "radio" && (in >> subject >> choice) && subject >= 0 && subject <= 0xff && choice >= 0)
+        client.sendRadio(subject, choice);
     else if (word == "kit" && (in >> subject))
         client.sendKit(subject);
     else if (word == "team" && (in >> subject)) {
