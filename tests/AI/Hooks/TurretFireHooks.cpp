@@ -1,9 +1,9 @@
 // The turret's sweep, aim and fire plan: while its bot's senses list no
-// enemy in sight the plan sweeps (ScanForEnemies); the sweep ends when one comes into sight,
-// and the next plan aims at that enemy and presses fire once the shot
-// would meet it. The plan ends with each press (or when the enemy is out
-// of sight), so the default behaviour builds the next one: another shot,
-// or the sweep again.
+// enemy in sight the plan sweeps (ScanForEnemies); the sweep ends when one
+// comes into sight, and the next plan aims at that enemy (AimAt) and
+// presses fire (Trigger) once the shot would meet it. The plan ends with
+// each press (or when the enemy is out of sight), so the default behaviour
+// builds the next one: another shot, or the sweep again.
 
 #include "TurretFireHooks.h"
 #include "HookBots.h"
