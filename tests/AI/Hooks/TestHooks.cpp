@@ -21,6 +21,7 @@
 #include "MinePathHooks.h"
 #include "InfantryFireHooks.h"
 #include "MovePlansHooks.h"
+#include "TurretFireHooks.h"
 
 #include <limits>
 
@@ -922,7 +923,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // Infantry fire.
                                            &ai::test::botFireWeaponChoice, &ai::test::botFireObjective,
                                            // Many bots moving at once.
-                                           &ai::test::giveMovePlans, &ai::test::movePlansRunning};
+                                           &ai::test::giveMovePlans, &ai::test::movePlansRunning,
+                                           // A turret that fights on its own.
+                                           &ai::test::giveTurretFirePlan, &ai::test::turretFireView};
 
 } // namespace
 

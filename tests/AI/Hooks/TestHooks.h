@@ -126,6 +126,17 @@ struct LevelBotView {
 
 // A bot's behaviour decisions (DecisionHooks.h): what its slots hold and
 // what it chose.
+// What a turret's sweep, aim and fire plan (TurretFireHooks.h) does now:
+// state 0 another plan or none, 1 sweeping, 2 aiming and firing; the enemy
+// it aims at (-1 while not); the aim-and-fire plans built since it was
+// given; an enemy the bot's senses list in sight (-1 none).
+struct TurretFireView {
+    int state = 0;
+    int target = -1;
+    int firePlans = 0;
+    int inSight = -1;
+};
+
 struct BotDecisionView {
     static constexpr int kSlots = 16;
     // The behaviour index chosen (-1 for none) and the game time stamped
@@ -553,6 +564,12 @@ struct BotmindTestHooks {
     // without a bot.
     int (*giveMovePlans)(const int* playerIds, const float* orders, int count);
     int (*movePlansRunning)(int playerId);
+    // ---- A turret that fights on its own (TurretFireHooks.h): the kind of
+    // the player's bot gets a plan that sweeps while the bot sees no enemy
+    // and aims and fires at the one it sees (the kind; -1 without a bot or
+    // a kind); what that plan does now (false without a bot).
+    int (*giveTurretFirePlan)(int playerId);
+    bool (*turretFireView)(int playerId, TurretFireView* out);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

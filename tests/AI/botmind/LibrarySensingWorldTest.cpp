@@ -13,6 +13,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "AI/Main/LibrarySensingWorld.h"
 #include "AI/Main/ObjectHandleTable.h"
+#include "AI/Main/ObjectInformation.h"
 #include "AI/Main/SensingAgent.h"
 #include "BotFixtures.h"
 #include "ScriptedAIObject.h"
@@ -141,6 +142,72 @@ TEST(LibrarySensingWorldTest, ReadsRecordsAndFindsTheSidesObjectsInTheCone)
     EXPECT_FALSE(world.isRayClear(viewer.eye, target.position, {aheadHandle, ownHandle}, 0.8f, direct));
     EXPECT_GE(world.random(), 0.0f);
     EXPECT_LT(world.random(), 1.0f);
+    ai.shutdown();
+}
+
+// The side's record of an enemy keeps where it was made until a bot of the
+// side sees him; from then on it follows him while any bot of the side
+// keeps him in sight, and keeps the place he was last seen at once the
+// last one lets him go. A sighting told by another bot does not count.
+TEST(LibrarySensingWorldTest, TheSidesRecordOfAnEnemyFollowsHimWhileABotOfTheSideSeesHim)
+{
+    test::ScriptedWorld engine;
+    AI ai;
+    ASSERT_TRUE(ai.init(false, false));
+    auto* factory = static_cast<IInformationFactory*>(engine.named("IInformationFactory"));
+    ASSERT_NE(factory, nullptr);
+    engine.timer.gameTime = 50.0;
+    const std::uint32_t soldier = informationTypeBit(ITSoldier);
+    test::ScriptedAIObject own, enemy;
+    own.team = 1;
+    enemy.team = 2;
+    enemy.place(0.0f, 0.0f, 20.0f);
+    const int ownHandle = factory->createDirectObjectInformation(-1, &own, soldier, 15.0f, 50.0, 0.5f);
+    const int handle = factory->createPerceivedObjectInformation(-1, &enemy, soldier, 50.0, 10.0f, 15.0f, 0.5f, 1);
+    ObjectInformation* record = objectInformationOf(handle);
+    ASSERT_NE(record, nullptr);
+
+    struct Player {
+        test::TestPlayer player;
+    } first, second;
+    Bot a(&first.player, 0, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), nullptr, 1, nullptr, nullptr,
+          false);
+    Bot b(&second.player, 1, nullptr, 1.0f, 1, nullptr, std::make_unique<UrgencyState>(), nullptr, 1, nullptr,
+          nullptr, false);
+    for (Bot* bot : {&a, &b}) {
+        bot->setTeam(1);
+        bot->setVehicleHandle(ownHandle);
+        ASSERT_NE(bot->getSensingAgent(), nullptr);
+    }
+    const auto z = [&] { return record->getPosition().z; };
+
+    // Not seen yet: where the record was made.
+    enemy.place(0.0f, 0.0f, 30.0f);
+    EXPECT_FALSE(record->isLive());
+    EXPECT_FLOAT_EQ(z(), 20.0f);
+    // A told sighting changes nothing.
+    a.getSensingAgent()->insertTarget(handle, enemy.getPosition(), 0, false, true);
+    EXPECT_FALSE(record->isLive());
+    EXPECT_FLOAT_EQ(z(), 20.0f);
+    a.getSensingAgent()->forgetTarget(handle);
+
+    // Both bots see him: the record follows him.
+    a.getSensingAgent()->insertTarget(handle, enemy.getPosition(), 0, true, true);
+    b.getSensingAgent()->insertTarget(handle, enemy.getPosition(), 0, true, true);
+    EXPECT_TRUE(record->isLive());
+    EXPECT_FLOAT_EQ(z(), 30.0f);
+    enemy.place(0.0f, 0.0f, 40.0f);
+    EXPECT_FLOAT_EQ(z(), 40.0f);
+    // One lets him go, the other still sees him.
+    a.getSensingAgent()->forgetTarget(handle);
+    enemy.place(0.0f, 0.0f, 45.0f);
+    EXPECT_TRUE(record->isLive());
+    EXPECT_FLOAT_EQ(z(), 45.0f);
+    // The last lets him go: the place he was last seen at stays.
+    b.getSensingAgent()->forgetTarget(handle);
+    enemy.place(0.0f, 0.0f, 60.0f);
+    EXPECT_FALSE(record->isLive());
+    EXPECT_FLOAT_EQ(z(), 45.0f);
     ai.shutdown();
 }
 

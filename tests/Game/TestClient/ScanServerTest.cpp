@@ -4,20 +4,28 @@
 // sweeps the gun's view with a ScanForEnemies statement and writes the
 // gun's look inputs from it, and the game turns the gun's mount under them,
 // between its yaw limits. A watching test client program over UDP sees its
-// copy of the mount turn.
+// copy of the mount turn. Given a plan that sweeps, aims and fires, the bot
+// takes an enemy soldier who walks into its view and shoots him; the
+// watcher shows his health drop.
 
 #include "tests/AI/Support/BotDriver.h"
 
+#include "Game/Common/PlayerInput.h"
 #include "Game/GameLogic/GameLogic.h"
+#include "Game/GameLogic/Player.h"
 #include "Game/GameServer/PlayerManager.h"
 #include "Game/Objects/Base/RotationalBundle.h"
+#include "Scene/Object/IArmorComponent.h"
+#include "Scene/Object/ObjectHierarchy.h"
 #include "Scene/Object/WorldServices.h"
 #include "ServerJoinFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,6 +58,18 @@ std::vector<float> bundleYawsOf(const std::string& text, int networkId)
     return yaws;
 }
 
+// The health fractions a client's output holds for one soldier, in order.
+std::vector<int> healthOf(const std::string& text, int networkId)
+{
+    const std::string prefix = "health " + std::to_string(networkId) + " ";
+    std::vector<int> heard;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            heard.push_back(std::atoi(line.c_str() + prefix.size()));
+    return heard;
+}
+
 class ScanServerTest : public ai::test::BotDriverTest {
 protected:
     ScanServerTest() : BotDriverTest("qv_scan") {}
@@ -61,6 +81,17 @@ protected:
         std::ofstream(std::filesystem::path("mods/qv7300/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"),
                       std::ios::app)
             << "\nObject.create sample_mg_nest\nObject.absolutePosition 0/0.5/-10\n";
+    }
+
+    // The nest the level placed (null before it loads).
+    static game::PlayerControlObject* placedNest()
+    {
+        for (const auto& entry : world::g_objectManager->getRegisteredObjects())
+            if (entry.second && !entry.second->getParent() && entry.second->getTemplate() &&
+                entry.second->getTemplate()->getName() == "sample_mg_nest")
+                if (game::PlayerControlObject* nest = game::asPlayerControlObject(entry.second))
+                    return nest;
+        return nullptr;
     }
 
     // The test client program joins over UDP with the level loaded, so it
@@ -200,6 +231,143 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsTheMountBetweenItsYawLi
     ASSERT_FALSE(yaws.empty()) << "the watching client showed no turning part of the nest " << nestId;
     EXPECT_GT(copyHigh, kYawLimit - 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
     EXPECT_LT(copyLow, -kYawLimit + 15.0f) << "the copy turned from " << copyLow << " to " << copyHigh;
+}
+
+// The gun's bot gets a plan that sweeps while it sees no enemy and, once it
+// sees one, aims at him (the Emplacement kind's MouseTurretAimAt) and
+// presses fire when the shot would meet him. A player of the other team
+// stands 25 m behind the nest and 20 m to its left, out of its view, and
+// walks forward past its side into the field before it: the sweep takes
+// him, the bot aims at him and fires, his soldier's hit points fall on the
+// server and the watching client over UDP shows his health line drop.
+// (His own in-process client loads no level and keeps no soldier copies,
+// so it shows no health lines: the watcher's are read.)
+TEST_F(ScanServerTest, AMountedGunsBotSweepsTakesAnEnemyWalkingIntoViewAndFiresAtHim)
+{
+    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+    placeNest();
+    ASSERT_TRUE(startCoopLayout());
+    const ai::test::BotmindTestHooks* h = hooks();
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(h->setMaxAutoControllers(1));
+    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
+
+    // He spawns on team 2 (the server starts the controllers once someone
+    // has); the nest is on team 1, the watcher's.
+    testclient::TestClient& client = join("Target", false, 2);
+    world::IPlayer* target = spawnedPlayer(client);
+    ASSERT_NE(target, nullptr);
+    game::PlayerControlObject* nest = placedNest();
+    ASSERT_NE(nest, nullptr);
+    nest->setTeam(1);
+    ASSERT_NE(target->getTeam(), 1);
+    ASSERT_TRUE(run([&] { return h->autoControllerPlayer() != -1; }, 5.0));
+    auto* players = dynamic_cast<game::PlayerManager*>(world::g_playerManager);
+    ASSERT_NE(players, nullptr);
+    world::IPlayer* gunner = players->getAutoControllerPlayer(h->autoControllerPlayer());
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_EQ(game::asPlayerControlObject(world::findPlayerControlAncestor(gunner->getVehicle(), nullptr)), nest);
+    const int id = gunner->getIndex();
+
+    // He stands behind the nest's left, facing the way the nest faces (+z),
+    // with his own view (not the free camera) so his throttle walks him.
+    world::IObject* soldier = target->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+    const math::Vec3 nestAt = nest->getAbsolutePosition();
+    const math::Vec3 start(nestAt.x - 20.0f, soldier->getAbsolutePosition().y, nestAt.z - 25.0f);
+    math::Mat4 facing;
+    facing.setTranslation(start);
+    soldier->setAbsoluteTransformation(facing);
+    if (ai::IAIObject* record = aiObjectOf(soldier))
+        record->updatePosition(0.0f);
+    client.sendFreeCameraToggle();
+    auto* own = dynamic_cast<game::Player*>(target);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(run([&] { return !own->isFreeCameraActive(); }, 5.0));
+    world::IArmorComponent* armor = world::findArmorComponent(soldier);
+    ASSERT_NE(armor, nullptr);
+    const float full = armor->getHitPoints();
+    ASSERT_GT(full, 0.0f);
+    world::IWorldGame* game = world::getWorldGame();
+    ASSERT_TRUE(game && soldier->getNetworkable());
+    const int soldierId = game->getNetworkId(soldier->getNetworkable());
+    ai::IAIObject* soldierRecord = aiObjectOf(soldier);
+    ASSERT_NE(soldierRecord, nullptr);
+    const int handle = soldierRecord->getKnowledge(1, true);
+    ASSERT_NE(handle, -1);
+
+    // Behind it, he is out of its view: the plan sweeps and the bot sees
+    // nobody and aims at nobody (between two plans the bot may hold none
+    // for a step).
+    ASSERT_GE(h->giveTurretFirePlan(id), 0);
+    ai::test::TurretFireView view;
+    ASSERT_TRUE(run([&] { return h->turretFireView(id, &view) && view.state == 1; }, 10.0))
+        << "the plan's state " << view.state;
+    int seenEarly = -1;
+    bool aimedEarly = false;
+    run([&] {
+        h->turretFireView(id, &view);
+        if (view.inSight != -1)
+            seenEarly = view.inSight;
+        aimedEarly = aimedEarly || view.state == 2;
+        return false;
+    }, 3.0);
+    EXPECT_EQ(seenEarly, -1) << "the gun saw someone while he stood behind it";
+    EXPECT_FALSE(aimedEarly) << "the gun aimed while he stood behind it";
+
+    // He walks forward until he is 15 m before the nest's front, then stands.
+    game::PlayerInput& input = clientInput[&client];
+    input.setValid(game::PIThrottle, true);
+    input.setValue(game::PIThrottle, 1.0f);
+    bool aimedAtHim = false;
+    int firePlans = 0;
+    double hurtOnServer = -1.0, shown = -1.0, watched = -1.0;
+    float farthest = start.z;
+    const double begin = core::getGameTime();
+    std::ostringstream trace;
+    double traced = -1.0;
+    run([&] {
+        const double now = core::getGameTime();
+        world::IObject* in = target->isAlive() ? target->getVehicle() : nullptr;
+        if (in == soldier) {
+            farthest = std::max(farthest, soldier->getAbsolutePosition().z);
+            if (farthest > nestAt.z + 15.0f)
+                input = game::PlayerInput{};
+        }
+        if (h->turretFireView(id, &view)) {
+            aimedAtHim = aimedAtHim || (view.state == 2 && view.target == handle);
+            firePlans = view.firePlans;
+        }
+        if (hurtOnServer < 0.0 && (in != soldier || armor->getHitPoints() < full))
+            hurtOnServer = now - begin;
+        if (now - traced >= 1.0) {
+            traced = now;
+            int flags = 0;
+            float remembered[3] = {};
+            const int record = h->sensingRecord(id, handle, &flags, remembered);
+            const math::Vec3 at = soldier->getAbsolutePosition();
+            trace << "t " << now - begin << " he is at " << at.x << " " << at.y << " " << at.z << ", plan "
+                  << view.state << " target " << view.target << " in sight " << view.inSight << ", record "
+                  << record << " flags " << flags << " at " << remembered[0] << " " << remembered[1] << " "
+                  << remembered[2] << "\n";
+        }
+        if (hurtOnServer >= 0.0 && shown < 0.0 && now - watched >= 1.0) {
+            watched = now;
+            const std::vector<int> heard = healthOf(game::test::readFile(m_watcherOut), soldierId);
+            if (!heard.empty() && *std::min_element(heard.begin(), heard.end()) < heard.front())
+                shown = now - begin;
+        }
+        return shown >= 0.0;
+    }, 90.0);
+    input = game::PlayerInput{};
+    std::printf("mounted gun: he was hit at %.1f s, the watcher showed it at %.1f s, %d aim-and-fire plans\n",
+                hurtOnServer, shown, firePlans);
+    EXPECT_GT(farthest, nestAt.z) << "he never walked past the nest\n" << trace.str();
+    EXPECT_TRUE(aimedAtHim) << "the gun's bot never aimed at him\n" << trace.str();
+    EXPECT_GE(firePlans, 1) << trace.str();
+    ASSERT_GE(hurtOnServer, 0.0) << "his soldier's hit points never fell\n" << trace.str();
+    EXPECT_GE(shown, 0.0) << "the watcher never showed his health line drop\n" << trace.str();
 }
 
 } // namespace scanserver

@@ -253,6 +253,19 @@ bool LibrarySensingWorld::noteNoticed(int handle, int, double now, float weight)
     return record && record->perceive(now, weight);
 }
 
+void LibrarySensingWorld::setAttacked(int handle, int, bool attacked)
+{
+    // The handle names the side's own record; a direct record is live
+    // anyway and ignores both calls.
+    ObjectInformation* record = recordOf(handle);
+    if (!record)
+        return;
+    if (attacked)
+        record->beginLive();
+    else
+        record->endLive();
+}
+
 float LibrarySensingWorld::random()
 {
     AIRandomGenerator* generator = aiRandom();

@@ -10,9 +10,13 @@
 // viewer looks through the player's camera, or, for a player without one
 // (every player on a server), from the soldier's eyes or the seat's view.
 //
+// A bot's agent that sees a target marks the side's record of it attacked
+// while the target stays in its sight: the record reads the object live
+// for as long as any agent of the side holds that mark, and keeps where it
+// was last seen once the last one lets go.
+//
 // Not known here yet: the game's own visibility threshold (the line test
-// has none), which bots share a vehicle (no sighting is shared), and the
-// attack marks of the information records.
+// has none).
 
 #include "AI/Main/SensingWorld.h"
 #include <vector>
@@ -36,7 +40,8 @@ public:
                     bool& direct) override;
     math::Vec3 samplePoint(int handle, int side, int ray) override;
     bool noteNoticed(int handle, int side, double now, float weight) override;
-    void setAttacked(int, int, bool) override {}
+    // attacked: the record goes live (counted per mark); false ends one mark.
+    void setAttacked(int handle, int side, bool attacked) override;
     float random() override;
     float getPlayerSensingRange() override;
     // The agents of the bots of the vehicle's controlling player and of its
