@@ -43,18 +43,6 @@ float signedAngle(float ax, float az, float bx, float bz)
     return 0.0f;
 }
 
-math::Vec3 flatUnit(const math::Vec3& v)
-{
-    const float l2 = v.x * v.x + v.z * v.z;
-    // Already a unit: the root is 1 and dividing by it changes nothing.
-    if (l2 == 1.0f)
-        return math::Vec3(v.x, 0.0f, v.z);
-    const float l = std::sqrt(l2);
-    if (!(l > 1e-6f) || !std::isfinite(l))
-        return math::Vec3();
-    return math::Vec3(v.x / l, 0.0f, v.z / l);
-}
-
 } // namespace ground
 
 namespace {

@@ -64,7 +64,7 @@ struct ObjectLine {
     float ahead = 0.0f;
     float behind = 0.0f;
 
-    void visit(const GroundBody& x, const math::Vec3& r)
+    [[gnu::always_inline]] void visit(const GroundBody& x, const math::Vec3& r)
     {
         // Most bodies lie beyond the limits along the line: that test
         // comes first, before the body's flags are read.
@@ -101,7 +101,7 @@ struct BlockerSearch {
     {
     }
 
-    void visit(const GroundBody& x, const math::Vec3& r)
+    [[gnu::always_inline]] void visit(const GroundBody& x, const math::Vec3& r)
     {
         // Out of reach first: the test most bodies fail.
         const float S = x.radius + R0;
@@ -217,11 +217,16 @@ struct TrafficScan {
     {
     }
 
-    void visit(const GroundBody& x)
+    [[gnu::always_inline]] void visit(const GroundBody& x)
     {
-        // Traffic has Mobile information: most bodies fail that first.
-        if (!x.hasMobile || !x.hasPhysical || x.handle == ownHandle)
-            return;
+        // Traffic has Mobile information: most bodies fail that first, in
+        // the caller's loop.
+        if (x.hasMobile && x.hasPhysical && x.handle != ownHandle)
+            examine(x);
+    }
+
+    void examine(const GroundBody& x)
+    {
         if (x.isSoldier() && x.health <= 0.0f)
             return;
         if (seat != -1 && x.handle == seat)
