@@ -283,7 +283,8 @@ TEST(SteeringProbesTest, OnePassFindsWhatTheThreeProbesFind)
     int blocker = -1;
     const SteeringProbes::BlockerQuery query{math::Vec3(0, 0, 1), math::Vec3(0.6f, 0, 0.8f),
                                              math::Vec3(30, 0, 40), 50.0f, 1.0f, 0, false};
-    const SteeringProbes::FrameProbeResult r = SteeringProbes::probeFrame(w.scene(), query, 5.0f, 9.0f, 9.0f, blocker, info);
+    const SteeringProbes::FrameProbeResult r =
+        SteeringProbes::probeFrame(w.scene(), query, 5.0f, 9.0f, 9.0f, blocker, info);
     EXPECT_LT(r.front, 9.0f);
     EXPECT_TRUE(r.blockerFound);
     EXPECT_EQ(info.found, 10);

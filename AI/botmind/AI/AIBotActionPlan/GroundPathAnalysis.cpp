@@ -52,7 +52,7 @@ private:
     void probe();
     void probeSides();
     bool roomToTurn(float factor);
-    void keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found);
+    void keepBlocker(int searched, const GroundBody* found);
     void chooseSide();
     void step(int state);
     void tankState0();
@@ -174,7 +174,8 @@ bool Analysis::roomToTurn(float factor)
     return m_J + m_O > factor * m_R;
 }
 
-void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found)
+// found: the reported blocker's body (null none).
+void Analysis::keepBlocker(int searched, const GroundBody* found)
 {
     auto clear = [this] {
         m_mem.blocker = -1;
@@ -183,7 +184,7 @@ void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched
     };
     if (m_mem.blocker != -1 && searched == -1)
         clear();
-    const GroundBody* body = found ? m_scene.find(info.found) : nullptr;
+    const GroundBody* body = found;
     if (body) {
         if (body->handle != m_mem.blocker) {
             m_mem.blocker = body->handle;
@@ -518,7 +519,7 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
     m_M = probes.back;
     const float pathLimit = probes.speedLimit;
     const bool hardTurn = probes.hardTurn;
-    keepBlocker(info, searched, probes.blockerFound);
+    keepBlocker(searched, probes.blocker);
     m_ahead = info.ahead;
     m_stationary = info.stationary;
     m_passable = info.passable;

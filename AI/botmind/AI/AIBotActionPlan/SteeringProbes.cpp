@@ -142,9 +142,9 @@ struct BlockerSearch {
 };
 
 // findBlocker after its search: the blocker (or the remembered one) and
-// how to get round it.
-bool settleBlocker(const GroundScene& scene, const BlockerQuery& q, int found, int& currentBlocker, BlockerInfo& info,
-                   bool withAngles)
+// how to get round it. The blocker's body when one is reported, else null.
+const GroundBody* settleBlocker(const GroundScene& scene, const BlockerQuery& q, int found, int& currentBlocker,
+                                BlockerInfo& info, bool withAngles)
 {
     const GroundBody& own = scene.own;
     const float R0 = own.radius;
@@ -157,15 +157,16 @@ bool settleBlocker(const GroundScene& scene, const BlockerQuery& q, int found, i
     const GroundBody* remembered = scene.find(currentBlocker);
     info.oldBlockerSeen = remembered != nullptr;
     info.found = found;
-    const GroundBody* blocker = scene.find(found);
+    // Mostly the search finds the remembered blocker again.
+    const GroundBody* blocker = found == currentBlocker ? remembered : scene.find(found);
     if (!blocker && !(blocker = remembered))
-        return false;
+        return nullptr;
     const GroundBody& B = *blocker;
     const float Rb = kEnlarge * B.radius + R0;
     const math::Vec3& Q = B.position;
     const float dist = std::sqrt(flatLengthSquared(Q.x - P.x, Q.z - P.z));
     if (!(dist >= 0.00001f))
-        return false;
+        return nullptr;
     const math::Vec3 u((Q.x - P.x) / dist, 0.0f, (Q.z - P.z) / dist);
     info.ahead = u.x * fwd.x + u.z * fwd.z;
     info.passable = dist < B.radius + R0;
@@ -197,12 +198,12 @@ bool settleBlocker(const GroundScene& scene, const BlockerQuery& q, int found, i
         info.found = -1;
         info.clear = true;
         info.stationary = true;
-        return false;
+        return nullptr;
     }
     if (withAngles)
         lateralOffset(fwd, w, info);
     info.found = B.handle;
-    return true;
+    return &B;
 }
 
 // pathSpeedLimit's step for one body: the traffic on the line ahead (or
@@ -322,7 +323,7 @@ bool findBlocker(const GroundScene& scene, const BlockerQuery& query, int& curre
     if (!(query.motionSign < 0.0f))
         for (std::size_t i = 0; i < scene.nearbyCount; ++i)
             search.visit(scene.nearby[i], scene.nearby[i].position - at);
-    return settleBlocker(scene, query, search.found, currentBlocker, info, withAngles);
+    return settleBlocker(scene, query, search.found, currentBlocker, info, withAngles) != nullptr;
 }
 
 bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
@@ -375,7 +376,8 @@ FrameProbeResult probeFrame(const GroundScene& scene, const BlockerQuery& query,
     result.back = line.behind;
     if (watching)
         result.speedLimit = traffic.finish(scene, result.hardTurn);
-    result.blockerFound = settleBlocker(scene, query, search.found, currentBlocker, info, false);
+    result.blocker = settleBlocker(scene, query, search.found, currentBlocker, info, false);
+    result.blockerFound = result.blocker != nullptr;
     return result;
 }
 

@@ -80,8 +80,10 @@ struct FrameProbeResult {
     // nearbyObjectPass's front and back.
     float front = 0.0f;
     float back = 0.0f;
-    // findBlocker's answer.
+    // findBlocker's answer, and the reported blocker's body (the first of
+    // the nearby objects with its handle) when it answers true.
     bool blockerFound = false;
+    const GroundBody* blocker = nullptr;
     // pathSpeedLimit's answers.
     float speedLimit = kNoSpeedLimit;
     bool hardTurn = false;
