@@ -226,7 +226,7 @@ struct TrafficScan {
             examine(x);
     }
 
-    void examine(const GroundBody& x)
+    [[gnu::always_inline]] void examine(const GroundBody& x)
     {
         if (x.isSoldier() && x.health <= 0.0f)
             return;
