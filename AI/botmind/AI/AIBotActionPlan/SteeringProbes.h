@@ -43,12 +43,6 @@ constexpr float kNoSpeedLimit = 9999.0f;
 void nearbyObjectPass(const GroundScene& scene, const math::Vec3& origin, const math::Vec3& direction, float& front,
                       float& back, int excluded);
 
-// Picks the blocker among the nearby objects; currentBlocker is the bot's
-// remembered one (set to -1 when it is dropped as passed). True when a
-// blocker is reported in info.found.
-// Without withAngles the bearing, evade angle and lateral offset (an arcsine
-// each) are left for blockerAngles, called with the same forward and
-// wanted directions when a step steers by them.
 // What the blocker search is asked: the bot's forward and wanted
 // directions (horizontal units), the target's offset from the bot and its
 // distance, the motion sign, the avoidance side and whether the car's
@@ -62,6 +56,13 @@ struct BlockerQuery {
     int avoidSide = 0;
     bool carMode = false;
 };
+
+// Picks the blocker among the nearby objects; currentBlocker is the bot's
+// remembered one (set to -1 when it is dropped as passed). True when a
+// blocker is reported in info.found.
+// Without withAngles the bearing, evade angle and lateral offset (an arcsine
+// each) are left for blockerAngles, called with the same forward and
+// wanted directions when a step steers by them.
 bool findBlocker(const GroundScene& scene, const BlockerQuery& query, int& currentBlocker, BlockerInfo& info,
                  bool withAngles = true);
 bool findBlocker(const GroundScene& scene, const math::Vec3& forward, const math::Vec3& wanted,
