@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace ai {
 namespace {
@@ -210,6 +211,86 @@ TEST(SteeringProbesTest, HonksAtAFriendInTheWayOnlyWithADriver)
     SteeringProbes::pathSpeedLimit(w.scene(), 5.0f, hard);
     ASSERT_EQ(w.actions.honks.size(), 1u);
     EXPECT_EQ(w.actions.honks[0], 10);
+}
+
+TEST(SteeringProbesTest, OnePassFindsWhatTheThreeProbesFind)
+{
+    struct Case {
+        const char* name;
+        float speed;      // along +z; the signed speed the traffic probe is given
+        float motionSign; // -1: no new blocker is searched
+        int remembered;   // the memory's blocker
+    };
+    for (const Case& c : {Case{"rolling", 5.0f, 1.0f, -1}, Case{"slow", 1.0f, 1.0f, -1},
+                          Case{"backing", 5.0f, -1.0f, 10}, Case{"remembered", 5.0f, 1.0f, 13}}) {
+        // A crate on the line ahead, a crate behind, a vehicle closing fast,
+        // a friend on foot in the way, a crate off to the side.
+        auto lay = [&c](GroundWorld& w) {
+            w.move(math::Vec3(0, 0, c.speed));
+            w.own.hasControllingPlayer = true;
+            w.add(10, 0.5f, 7.0f, 2.0f, 2.0f);
+            w.add(11, 0.0f, -5.0f, 1.0f, 1.5f);
+            w.addVehicle(12, 0.0f, 12.0f, math::Vec3(0, 0, -9));
+            w.addSoldier(14, 0.0f, 2.5f).team = 1;
+            w.add(13, 6.0f, 3.0f, 1.0f, 1.0f);
+            w.memory.blocker = c.remembered;
+            w.memory.notedObstacle = 77;
+        };
+        const math::Vec3 forward(0, 0, 1), wanted(0.6f, 0, 0.8f);
+        GroundWorld apart;
+        lay(apart);
+        float front = 9.0f, back = 9.0f;
+        SteeringProbes::nearbyObjectPass(apart.scene(), apart.own.position, forward, front, back, -1);
+        SteeringProbes::BlockerInfo alone;
+        int aloneBlocker = c.remembered;
+        const bool aloneFound = SteeringProbes::findBlocker(apart.scene(), forward, wanted, wanted * 50.0f, 50.0f,
+                                                            c.motionSign, 0, false, aloneBlocker, alone, false);
+        bool aloneHard = false;
+        const float aloneLimit = SteeringProbes::pathSpeedLimit(apart.scene(), c.speed, aloneHard);
+
+        GroundWorld together;
+        lay(together);
+        SteeringProbes::BlockerInfo info;
+        int blocker = c.remembered;
+        const SteeringProbes::BlockerQuery query{forward, wanted, wanted * 50.0f, 50.0f, c.motionSign, 0, false};
+        const SteeringProbes::FrameProbeResult r =
+            SteeringProbes::probeFrame(together.scene(), query, c.speed, 9.0f, 9.0f, blocker, info);
+
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(r.front, front);
+        EXPECT_EQ(r.back, back);
+        EXPECT_EQ(r.blockerFound, aloneFound);
+        EXPECT_EQ(blocker, aloneBlocker);
+        EXPECT_EQ(info.found, alone.found);
+        EXPECT_EQ(info.oldBlockerSeen, alone.oldBlockerSeen);
+        EXPECT_EQ(info.ahead, alone.ahead);
+        EXPECT_EQ(info.stationary, alone.stationary);
+        EXPECT_EQ(info.passable, alone.passable);
+        EXPECT_EQ(info.clear, alone.clear);
+        EXPECT_EQ(r.speedLimit, aloneLimit);
+        EXPECT_EQ(r.hardTurn, aloneHard);
+        EXPECT_EQ(together.memory.notedObstacle, apart.memory.notedObstacle);
+        EXPECT_EQ(together.actions.honks, apart.actions.honks);
+    }
+    // The scene is one where each probe has something to find.
+    GroundWorld w;
+    w.move(math::Vec3(0, 0, 5));
+    w.own.hasControllingPlayer = true;
+    w.add(10, 0.0f, 7.0f, 2.0f, 2.0f);
+    w.addVehicle(12, 0.5f, 12.0f, math::Vec3(0, 0, -9));
+    w.addSoldier(14, 0.0f, 2.5f).team = 1;
+    SteeringProbes::BlockerInfo info;
+    int blocker = -1;
+    const SteeringProbes::BlockerQuery query{math::Vec3(0, 0, 1), math::Vec3(0.6f, 0, 0.8f),
+                                             math::Vec3(30, 0, 40), 50.0f, 1.0f, 0, false};
+    const SteeringProbes::FrameProbeResult r =
+        SteeringProbes::probeFrame(w.scene(), query, 5.0f, 9.0f, 9.0f, blocker, info);
+    EXPECT_LT(r.front, 9.0f);
+    EXPECT_TRUE(r.blockerFound);
+    EXPECT_EQ(info.found, 10);
+    EXPECT_TRUE(r.hardTurn);
+    EXPECT_EQ(r.speedLimit, -20.0f);
+    EXPECT_EQ(w.actions.honks, std::vector<int>{14});
 }
 
 // ---- Steer routines.

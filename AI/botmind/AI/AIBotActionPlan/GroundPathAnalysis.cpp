@@ -52,7 +52,7 @@ private:
     void probe();
     void probeSides();
     bool roomToTurn(float factor);
-    void keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found);
+    void keepBlocker(int searched, const GroundBody* found);
     void chooseSide();
     void step(int state);
     void tankState0();
@@ -147,9 +147,6 @@ void Analysis::probe()
     }
     m_N = std::sqrt(front);
     m_M = std::sqrt(back);
-    // The same pass after the front and the back set: one pass after both
-    // gives the same distances.
-    SteeringProbes::nearbyObjectPass(m_scene, m_p, m_f, m_N, m_M, -1);
 }
 
 // The side rays only matter to the room to turn, which few steps ask for:
@@ -177,7 +174,8 @@ bool Analysis::roomToTurn(float factor)
     return m_J + m_O > factor * m_R;
 }
 
-void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched, bool found)
+// found: the reported blocker's body (null none).
+void Analysis::keepBlocker(int searched, const GroundBody* found)
 {
     auto clear = [this] {
         m_mem.blocker = -1;
@@ -186,7 +184,7 @@ void Analysis::keepBlocker(const SteeringProbes::BlockerInfo& info, int searched
     };
     if (m_mem.blocker != -1 && searched == -1)
         clear();
-    const GroundBody* body = found ? m_scene.find(info.found) : nullptr;
+    const GroundBody* body = found;
     if (body) {
         if (body->handle != m_mem.blocker) {
             m_mem.blocker = body->handle;
@@ -504,18 +502,24 @@ void Analysis::run(const math::Vec3& wanted, float distance, const math::Vec3& t
     m_v = own.speed * m_out.motionSign;
     m_nearFactor = car() ? 10.0f : 5.0f;
 
-    bool hardTurn = false;
-    const float pathLimit = SteeringProbes::pathSpeedLimit(m_scene, m_v, hardTurn);
     m_out.direction = mech() ? 0.0f : 1.0f;
     m_out.angle = m_a;
 
     probe();
 
+    // The nearby objects along the forward line (after the front and the
+    // back ray sets: one pass after both gives the same distances), the
+    // blocker search and the traffic ahead, in one pass over the objects.
     SteeringProbes::BlockerInfo& info = m_info;
     int searched = m_mem.blocker;
-    const bool found = SteeringProbes::findBlocker(m_scene, m_f, m_w, m_w * m_T, m_T, m_out.motionSign,
-                                                   m_mem.avoidSide, car(), searched, info, false);
-    keepBlocker(info, searched, found);
+    const SteeringProbes::BlockerQuery query{m_f, m_w, m_w * m_T, m_T, m_out.motionSign, m_mem.avoidSide, car()};
+    const SteeringProbes::FrameProbeResult probes =
+        SteeringProbes::probeFrame(m_scene, query, m_v, m_N, m_M, searched, info);
+    m_N = probes.front;
+    m_M = probes.back;
+    const float pathLimit = probes.speedLimit;
+    const bool hardTurn = probes.hardTurn;
+    keepBlocker(searched, probes.blocker);
     m_ahead = info.ahead;
     m_stationary = info.stationary;
     m_passable = info.passable;

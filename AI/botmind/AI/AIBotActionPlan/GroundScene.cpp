@@ -43,14 +43,6 @@ float signedAngle(float ax, float az, float bx, float bz)
     return 0.0f;
 }
 
-math::Vec3 flatUnit(const math::Vec3& v)
-{
-    const float l = std::sqrt(v.x * v.x + v.z * v.z);
-    if (!(l > 1e-6f) || !std::isfinite(l))
-        return math::Vec3();
-    return math::Vec3(v.x / l, 0.0f, v.z / l);
-}
-
 } // namespace ground
 
 namespace {

@@ -12,6 +12,7 @@
 #include "AI/Main/InformationTypes.h"
 #include "Core/Math/Vector.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -158,7 +159,19 @@ inline float sign(float x)
 // The signed angle from a to b, two horizontal unit vectors given by (x, z).
 float signedAngle(float ax, float az, float bx, float bz);
 // The horizontal unit vector of v; (0, 0, 0) when it has no horizontal part.
-math::Vec3 flatUnit(const math::Vec3& v);
+// Inline: called out of line, the vector it hands back is stored in halves
+// and read whole, which stalls the caller on every frame.
+inline math::Vec3 flatUnit(const math::Vec3& v)
+{
+    const float l2 = v.x * v.x + v.z * v.z;
+    // Already a unit: the root is 1 and dividing by it changes nothing.
+    if (l2 == 1.0f)
+        return math::Vec3(v.x, 0.0f, v.z);
+    const float l = std::sqrt(l2);
+    if (!(l > 1e-6f) || !std::isfinite(l))
+        return math::Vec3();
+    return math::Vec3(v.x / l, 0.0f, v.z / l);
+}
 
 } // namespace ground
 } // namespace ai
