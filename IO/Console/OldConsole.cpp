@@ -404,9 +404,12 @@ int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, s
         // Characters up to a blank, a tab or a quote; a quote opens a quoted
         // part, and its closing quote ends the argument at once.
         std::size_t end = i;
-        while (end < n && !isConsoleBlank(text[end]) && text[end] != '"')
+        while (end < n && !isConsoleWordStop(text[end]))
             ++end;
-        word.assign(text.data() + i, end - i);
+        // (clear and append: the text never overlaps the slot, so the
+        // overlap checks of assign are not needed)
+        word.clear();
+        word.append(text.data() + i, end - i);
         i = end;
         if (i < n && text[i] == '"') {
             const std::size_t close = text.find('"', i + 1);
@@ -962,7 +965,8 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     }
 
     // 17. A variable: shown or assigned.
-    if (startsWithNoCase(first, "v_")) {
+    const bool storedName = first.size() >= 2 && first[1] == '_';
+    if (storedName && startsWithNoCase(first, "v_")) {
         const std::string* v = findVariable(first);
         if (!v)
             return fail("Unknown variable " + std::string(first) + "!");
@@ -982,7 +986,7 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     }
 
     // 18. A constant: shown.
-    if (startsWithNoCase(first, "c_")) {
+    if (storedName && startsWithNoCase(first, "c_")) {
         if (argc > 0)
             return fail("Wrong syntax!");
         const std::string* c = findConstant(first);
