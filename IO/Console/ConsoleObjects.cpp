@@ -121,31 +121,17 @@ public:
             f += folded(second);
             return const_cast<Index*>(this)->find(hashFolded(f.data(), f.size()), f.data(), f.size());
         }
-        // Both parts side by side, folded and hashed eight bytes at a time;
-        // the zero bytes after the key fold to zero and hash as hashFolded's
-        // shorter last load does.
+        // Both parts side by side, folded eight bytes at a time (the zero
+        // bytes after the key fold to zero).
         char probe[kProbeCapacity + 8];
         std::memcpy(probe, first.data(), first.size());
         std::memcpy(probe + first.size(), second.data(), second.size());
         std::memset(probe + size, 0, 8);
-        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
+        for (std::size_t i = 0; i < size; i += 8) {
             const std::uint64_t w = foldWord(load64(probe + i, 8));
             std::memcpy(probe + i, &w, 8);
-            h ^= w;
-            h *= 0xFF51AFD7ED558CCDull;
-            h ^= h >> 32;
         }
-        if (i < size) {
-            const std::uint64_t w = foldWord(load64(probe + i, 8));
-            std::memcpy(probe + i, &w, 8);
-            h ^= w;
-            h *= 0xC4CEB9FE1A85EC53ull;
-            h ^= h >> 29;
-        }
-        const auto hash = static_cast<std::uint32_t>(h ^ (h >> 32));
-        return const_cast<Index*>(this)->find(hash, probe, size);
+        return const_cast<Index*>(this)->find(hashFolded(probe, size), probe, size);
     }
 
 private:
