@@ -101,37 +101,15 @@ bool readSeparator(std::istream& in)
     return true;
 }
 
-namespace {
-
-// Digits with an optional point and no exponent, at most 15 significant
-// digits: the value is an exact integer divided by an exact power of ten, so
-// one division gives the correctly rounded double, as from_chars would.
-bool fastDecimal(std::string_view text, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = -1;
-    for (char c : text) {
-        if (c == '.') {
-            fraction = 0;
-            continue;
-        }
-        if (!isDigit(c) || ++digits > 15)
-            return false;
-        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-        if (fraction >= 0)
-            ++fraction;
-    }
-    value = fraction > 0 ? static_cast<double>(mantissa) / kPowers[fraction] : static_cast<double>(mantissa);
-    return true;
-}
-
-} // namespace
-
 bool readFloat(std::string_view text, std::size_t& i, float& value)
 {
+    // Digits with an optional point and no exponent, at most 15 of them: the
+    // value is an exact integer divided by an exact power of ten, so one
+    // division gives the correctly rounded double, as from_chars would. The
+    // integer is gathered while the number is scanned.
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kExactDigits = 15;
     while (i < text.size() && isSpace(text[i]))
         ++i;
     bool negative = false;
@@ -140,19 +118,26 @@ bool readFloat(std::string_view text, std::size_t& i, float& value)
         ++i;
     }
     const std::size_t start = i;
-    bool digits = false;
-    while (i < text.size() && isDigit(text[i])) {
-        ++i;
-        digits = true;
-    }
+    std::uint64_t mantissa = 0;
+    int count = 0;
+    int fraction = 0;
+    auto take = [&](char c) {
+        if (++count <= kExactDigits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    };
+    while (i < text.size() && isDigit(text[i]))
+        take(text[i++]);
     if (i < text.size() && text[i] == '.') {
         ++i;
         while (i < text.size() && isDigit(text[i])) {
-            ++i;
-            digits = true;
+            take(text[i++]);
+            ++fraction;
         }
     }
+    const bool digits = count > 0;
+    bool exponent = false;
     if (digits && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             ++i;
@@ -162,7 +147,9 @@ bool readFloat(std::string_view text, std::size_t& i, float& value)
     if (!digits)
         return false;
     double v = 0.0;
-    if (!fastDecimal(text.substr(start, i - start), v)) {
+    if (!exponent && count <= kExactDigits) {
+        v = fraction > 0 ? static_cast<double>(mantissa) / kPowers[fraction] : static_cast<double>(mantissa);
+    } else {
         const auto [ptr, ec] = std::from_chars(text.data() + start, text.data() + i, v);
         if (ec != std::errc() || ptr == text.data() + start)
             return false;

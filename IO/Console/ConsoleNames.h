@@ -6,7 +6,8 @@
 
 namespace io {
 
-// Character classes: bit 1 white space, bit 2 blank or tab, bit 4 digit.
+// Character classes: bit 1 white space, bit 2 blank or tab, bit 4 digit,
+// bit 8 the end of an unquoted word (blank, tab or quote).
 struct ConsoleCharClasses {
     unsigned char bits[256] = {};
     constexpr ConsoleCharClasses()
@@ -15,6 +16,8 @@ struct ConsoleCharClasses {
             bits[static_cast<unsigned char>(c)] |= 1;
         bits[static_cast<unsigned char>(' ')] |= 2;
         bits[static_cast<unsigned char>('\t')] |= 2;
+        for (char c : {' ', '\t', '"'})
+            bits[static_cast<unsigned char>(c)] |= 8;
         for (char c = '0'; c <= '9'; ++c)
             bits[static_cast<unsigned char>(c)] |= 4;
     }
@@ -23,6 +26,7 @@ inline constexpr ConsoleCharClasses kConsoleCharClasses;
 
 inline bool isConsoleSpace(char c) { return kConsoleCharClasses.bits[static_cast<unsigned char>(c)] & 1; }
 inline bool isConsoleBlank(char c) { return kConsoleCharClasses.bits[static_cast<unsigned char>(c)] & 2; }
+inline bool isConsoleWordStop(char c) { return kConsoleCharClasses.bits[static_cast<unsigned char>(c)] & 8; }
 inline bool isConsoleDigit(char c) { return kConsoleCharClasses.bits[static_cast<unsigned char>(c)] & 4; }
 
 inline unsigned char foldConsoleChar(char c)

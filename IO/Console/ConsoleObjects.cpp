@@ -121,9 +121,16 @@ public:
             f += folded(second);
             return const_cast<Index*>(this)->find(hashFolded(f.data(), f.size()), f.data(), f.size());
         }
-        char probe[kProbeCapacity];
-        foldInto(probe, first);
-        foldInto(probe + first.size(), second);
+        // Both parts side by side, folded eight bytes at a time (the zero
+        // bytes after the key fold to zero).
+        char probe[kProbeCapacity + 8];
+        std::memcpy(probe, first.data(), first.size());
+        std::memcpy(probe + first.size(), second.data(), second.size());
+        std::memset(probe + size, 0, 8);
+        for (std::size_t i = 0; i < size; i += 8) {
+            const std::uint64_t w = foldWord(load64(probe + i, 8));
+            std::memcpy(probe + i, &w, 8);
+        }
         return const_cast<Index*>(this)->find(hashFolded(probe, size), probe, size);
     }
 

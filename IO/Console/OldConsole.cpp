@@ -171,8 +171,11 @@ bool ConsoleScope::skipsLines() const
 // The words of one line, kept per nesting level so that their storage is
 // reused from line to line.
 struct OldConsole::LineBuffers {
+    // An argument as written is kept apart only when it names a variable or
+    // constant; rawOf points at the written text either way.
     std::string raw[kMaxArguments];
     std::string resolved[kMaxArguments];
+    const std::string* rawOf[kMaxArguments] = {};
     std::string filterText;
     std::string redirectFile;
 };
@@ -370,6 +373,19 @@ bool OldConsole::resolveValue(const std::string& token, std::string& value, std:
     return true;
 }
 
+namespace {
+
+// A variable ("v_") or constant ("c_") name, letters in either case.
+inline bool namesStoredValue(const std::string& token)
+{
+    if (token.size() < 2 || token[1] != '_')
+        return false;
+    const char c = static_cast<char>(token[0] | 0x20);
+    return c == 'v' || c == 'c';
+}
+
+} // namespace
+
 int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, std::string& error,
                                   int unresolvedCount)
 {
@@ -381,14 +397,19 @@ int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, s
             ++i;
         if (i >= n)
             break;
-        std::string& raw = buffers.raw[count];
+        // The written text goes straight into the resolved slot; only a
+        // variable or constant name moves to the raw slot to be replaced.
+        std::string& word = buffers.resolved[count];
         bool quoted = false;
         // Characters up to a blank, a tab or a quote; a quote opens a quoted
         // part, and its closing quote ends the argument at once.
         std::size_t end = i;
-        while (end < n && !isConsoleBlank(text[end]) && text[end] != '"')
+        while (end < n && !isConsoleWordStop(text[end]))
             ++end;
-        raw.assign(text.data() + i, end - i);
+        // (clear and append: the text never overlaps the slot, so the
+        // overlap checks of assign are not needed)
+        word.clear();
+        word.append(text.data() + i, end - i);
         i = end;
         if (i < n && text[i] == '"') {
             const std::size_t close = text.find('"', i + 1);
@@ -396,13 +417,13 @@ int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, s
                 error = "no closing '\"'!";
                 return -1;
             }
-            raw.append(text.data() + i + 1, close - i - 1);
+            word.append(text.data() + i + 1, close - i - 1);
             i = close + 1;
             quoted = true;
         }
-        if (!quoted && raw.empty())
+        if (!quoted && word.empty())
             break;
-        std::string& resolved = buffers.resolved[count];
+        buffers.rawOf[count] = &word;
         if (count < unresolvedCount) {
             if (quoted) {
                 error = "'\"' not allowed in arg ";
@@ -410,11 +431,14 @@ int OldConsole::tokenizeArguments(std::string_view text, LineBuffers& buffers, s
                 error += '!';
                 return -1;
             }
-            resolved = raw;
-        } else if (!resolveValue(raw, resolved, error)) {
-            return -1;
+        } else if (namesStoredValue(word)) {
+            std::string& raw = buffers.raw[count];
+            raw.swap(word);
+            buffers.rawOf[count] = &raw;
+            if (!resolveValue(raw, word, error))
+                return -1;
         }
-        m_runText += static_cast<long long>(resolved.size());
+        m_runText += static_cast<long long>(word.size());
         ++count;
     }
     return count;
@@ -843,21 +867,21 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     const int argc = tokenizeArguments(rest, buffers, error, unresolved);
     if (argc < 0)
         return fail(std::move(error));
-    const std::string* raw = buffers.raw;
+    const std::string* const* raw = buffers.rawOf;
     const std::string* args = buffers.resolved;
     static const std::string kEmpty;
 
     // 13. var
     if (kw == Keyword::Var) {
         if (argc == 1 || (argc == 3 && args[1] == "=")) {
-            if (!startsWithNoCase(raw[0], "v_"))
+            if (!startsWithNoCase(*raw[0], "v_"))
                 return fail("The variable name must begin with \"v_\"!");
-            const auto old = m_currentScope->m_variables.find(std::string_view(raw[0]));
-            if (!mayStore(raw[0], argc == 3 ? args[2] : kEmpty,
+            const auto old = m_currentScope->m_variables.find(std::string_view(*raw[0]));
+            if (!mayStore(*raw[0], argc == 3 ? args[2] : kEmpty,
                           old == m_currentScope->m_variables.end() ? nullptr : &old->second, error))
                 return fail(std::move(error));
-            if (!setVariable(raw[0], argc == 3 ? args[2] : kEmpty))
-                return fail("Variable redefinition \"" + raw[0] + "\"!");
+            if (!setVariable(*raw[0], argc == 3 ? args[2] : kEmpty))
+                return fail("Variable redefinition \"" + *raw[0] + "\"!");
             return CRNothing;
         }
         return fail("\"var\" syntax: (variableName [= initValue])!");
@@ -867,13 +891,13 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     if (kw == Keyword::Const) {
         if (argc != 3 || args[1] != "=")
             return fail("\"const\" syntax: (constName = value)!");
-        if (!startsWithNoCase(raw[0], "c_"))
+        if (!startsWithNoCase(*raw[0], "c_"))
             return fail("The constant name must begin with \"c_\"!");
-        const bool defined = m_currentScope->m_constants.count(std::string_view(raw[0])) > 0;
-        if (!defined && !mayStore(raw[0], args[2], nullptr, error))
+        const bool defined = m_currentScope->m_constants.count(std::string_view(*raw[0])) > 0;
+        if (!defined && !mayStore(*raw[0], args[2], nullptr, error))
             return fail(std::move(error));
-        if (!defineConstant(raw[0], args[2]))
-            return fail("Constant redefinition \"" + raw[0] + "\"!");
+        if (!defineConstant(*raw[0], args[2]))
+            return fail("Constant redefinition \"" + *raw[0] + "\"!");
         return CRNothing;
     }
 
@@ -941,7 +965,8 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     }
 
     // 17. A variable: shown or assigned.
-    if (startsWithNoCase(first, "v_")) {
+    const bool storedName = first.size() >= 2 && first[1] == '_';
+    if (storedName && startsWithNoCase(first, "v_")) {
         const std::string* v = findVariable(first);
         if (!v)
             return fail("Unknown variable " + std::string(first) + "!");
@@ -961,7 +986,7 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     }
 
     // 18. A constant: shown.
-    if (startsWithNoCase(first, "c_")) {
+    if (storedName && startsWithNoCase(first, "c_")) {
         if (argc > 0)
             return fail("Wrong syntax!");
         const std::string* c = findConstant(first);
@@ -984,16 +1009,16 @@ int OldConsole::handleCommand(std::string_view line, std::string& result, int ca
     int count = argc;
     const std::string* capture = nullptr;
     for (int i = 0; i < argc; ++i) {
-        if (raw[i].size() == 2 && raw[i][0] == '-' && raw[i][1] == '>') {
+        if (raw[i]->size() == 2 && (*raw[i])[0] == '-' && (*raw[i])[1] == '>') {
             count = i;
             const int after = argc - i - 1;
             if (after < 1)
                 return fail("A variable is required after \"->\"!");
             if (after > 1)
                 return fail("There can only be one variable after \"->\"!");
-            if (!startsWithNoCase(raw[i + 1], "v_"))
+            if (!startsWithNoCase(*raw[i + 1], "v_"))
                 return fail("The variable after \"->\" must have a name that begins with \"v_\"!");
-            capture = &raw[i + 1];
+            capture = raw[i + 1];
             break;
         }
     }

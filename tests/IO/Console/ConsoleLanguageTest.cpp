@@ -261,6 +261,28 @@ TEST(ConsoleLanguage, ListsShowNamesValuesAndFrames)
     h.objects.unregisterMethods(lister);
 }
 
+TEST(ConsoleLanguage, ArgumentsAndCapturesKeepTheirWrittenNamesFromLineToLine)
+{
+    // The same argument slots hold a variable's value on one line and a
+    // plain or quoted word on the next; the capture names the variable as
+    // written, in any case.
+    ConsoleHarness h;
+    ConsoleMethodList joiner;
+    ConsoleCommandBuilder(joiner).object("Join", 2).method(
+        "three", +[](const std::string& a, const std::string& b, const std::string& c) {
+            return a + "|" + b + "|" + c;
+        });
+    h.objects.registerMethods(joiner);
+    writeFile(h.writeFolder() + "/join.con", "var v_a = 1\nconst C_b = 2\nvar v_out\n"
+                                             "Join.three V_a c_b plain -> v_out\n"
+                                             "Join.three v_out \"q r\" v_A -> V_A\n"
+                                             "Join.three plain v_a c_B -> v_out\n"
+                                             "v_result = v_out\n");
+    std::string result;
+    ASSERT_TRUE(h.console.run("join.con", nullptr, 0, result));
+    EXPECT_EQ(result, "plain|1|2|plain|q r|1|2");
+}
+
 TEST(ConsoleLanguage, ConstantsDefinedByModules)
 {
     ConsoleHarness h;

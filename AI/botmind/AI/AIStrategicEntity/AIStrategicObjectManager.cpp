@@ -45,6 +45,7 @@ AIStrategicObjectManager::~AIStrategicObjectManager()
     m_trackedObjects.clear();
     m_activeArea = nullptr;
     m_strategicAreaMap.clear();
+    m_areaByName.clear();
     m_nameByArea.clear();
     m_categoryTables.clear();
     m_objects.clear();
@@ -60,7 +61,7 @@ bool AIStrategicObjectManager::checkNewArea(const std::string& name, int sourceL
         m_activeArea = nullptr;
         return false;
     }
-    if (m_strategicAreaMap.count(name) != 0) {
+    if (m_areaByName.count(name) != 0) {
         core::DebugMessage(core::DLLog, kSource, sourceLine, "areaIter == m_strategicAreaMap.end()").stream()
             << "Strategic area with name " << name << " already exists.";
         m_activeArea = nullptr;
@@ -137,6 +138,7 @@ bool AIStrategicObjectManager::registerArea(std::unique_ptr<AIStrategicObject> a
     }
     strategic::notifyAreasChanged();
     m_strategicAreaMap[made->getName()] = made;
+    m_areaByName[made->getName()] = made;
     m_nameByArea[made] = made->getName();
     m_activeArea = made;
     return true;
@@ -155,8 +157,8 @@ std::string AIStrategicObjectManager::getActiveAreaName() const
 
 AIStrategicObject* AIStrategicObjectManager::findArea(const std::string& name) const
 {
-    const auto found = m_strategicAreaMap.find(name);
-    return found == m_strategicAreaMap.end() ? nullptr : found->second;
+    const auto found = m_areaByName.find(name);
+    return found == m_areaByName.end() ? nullptr : found->second;
 }
 
 bool AIStrategicObjectManager::removeActiveArea()
@@ -168,6 +170,7 @@ bool AIStrategicObjectManager::removeActiveArea()
         object->dropNeighbour(area);
     m_nameByArea.erase(area);
     m_strategicAreaMap.erase(area->getName());
+    m_areaByName.erase(area->getName());
     m_activeArea = nullptr;
     strategic::notifyAreasChanging();
     const int removed = area->getIndex();

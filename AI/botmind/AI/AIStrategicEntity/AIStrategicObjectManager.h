@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ai {
@@ -171,7 +172,9 @@ private:
     std::vector<std::vector<StrategicEntity*>> m_categoryTables;
     std::vector<std::string> m_categoryNames;
     std::map<std::string, int> m_categoryIndexByName;
+    // By name in order (walks), and the same entries hashed for lookups.
     std::map<std::string, AIStrategicObject*> m_strategicAreaMap;
+    std::unordered_map<std::string, AIStrategicObject*> m_areaByName;
     std::map<const AIStrategicObject*, std::string> m_nameByArea;
     AIStrategicObject* m_activeArea = nullptr;
     std::map<AreaPair, AreaLink> m_waypointMap;

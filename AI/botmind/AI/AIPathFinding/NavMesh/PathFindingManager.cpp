@@ -519,8 +519,13 @@ std::string PathFindingManager::getMapName(int map)
 
 int PathFindingManager::getMapIndex(const std::string& name)
 {
-    const auto found = m_mapIndex.find(name);
-    return found == m_mapIndex.end() ? -1 : found->second;
+    // At most kMaxMaps names, most of them of other lengths: a walk beats
+    // the ordered index's string comparisons.
+    for (std::size_t i = 0; i < m_maps.size(); ++i) {
+        if (m_maps[i]->getName() == name)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 std::string PathFindingManager::getMapList()
