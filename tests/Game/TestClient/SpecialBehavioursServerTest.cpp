@@ -5,7 +5,9 @@
 // it and clears it with its field tool, which the player's client sees as
 // the mine's object removed; a badly hurt bot with its camouflage item,
 // fired at by a player who keeps his aim on it, runs from him, and the
-// player's client sees it go.
+// player's client sees it go; an engineer bot standing in a control point
+// its side holds places a charge there and, once it has walked away and the
+// other side is taking the point, sets it off.
 
 #include "SpecialHooks.h"
 #include "tests/AI/Support/BotDriver.h"
@@ -18,7 +20,9 @@
 #include "Game/Common/Networkable.h"
 #include "Game/Common/PlayerInput.h"
 #include "Game/Common/PlayerInputHistory.h"
+#include "Game/GameLogic/GameLogic.h"
 #include "Game/GameLogic/GameLogicEnumerations.h"
+#include "Game/Objects/Game/IControlPoint.h"
 #include "Game/GameLogic/Player.h"
 #include "Game/Objects/Game/ISoldier.h"
 #include "Game/Objects/Game/Soldier.h"
@@ -516,6 +520,85 @@ TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
     clientInput[&shooter] = game::PlayerInput{};
     EXPECT_TRUE(shown) << "Ann's client shows the bot " << shownFromAnn() << " m from her (-1: no copy)";
     EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
+}
+
+// An engineer bot of team 2 with its kit's explosives (two charges) stands
+// in the field's point, which team 2 holds: its side's strategic AI names
+// the point as a charge objective, and the bot chooses C4, places a charge
+// there (the charge's object lies within a few metres of it) and goes on
+// holding the other. The bot is then moved 30 m away and Ann of team 1
+// stands in the point: its progress falls, the strategic AI of team 2 sees
+// it losing the point, no soldier of team 2 stands within 15 m of the
+// charge, and the bot chooses C4 again and sets the charge off with its
+// detonator (the charge's object goes; the sample charge is made to lie
+// until then, as it goes off 3.5 s after it is placed).
+// Disabled: it does not pass yet. In process the bot, standing in the
+// point with the point's team set to 2 and its progress 1, keeps C4's
+// urgency at 0 for 80 s (Idle wins; it reads its eight items); what keeps it
+// at 0 is not found: the hooks show no state of the side's strategic AI
+// (whether it has passed over the point's area since its team was set), nor
+// the bot's charge checks. The strategic AI looks over its areas once a
+// cycle, 35 s on the standalone server.
+TEST_F(SpecialBehavioursServerTest, DISABLED_AnEngineerBotChargesItsSidesPointAndSetsItOffFromAfar)
+{
+    ASSERT_TRUE(start());
+    const ai::test::BotmindTestHooks* h = hooks();
+    testclient::TestClient& taker = join("Ann", false, 1);
+    world::IPlayer* ann = spawnedPlayer(taker);
+    ASSERT_NE(ann, nullptr);
+    ASSERT_EQ(ann->getTeam(), 1);
+    ASSERT_NE(world::g_objectTemplateManager->findTemplate("sample_grenade_projectile"), nullptr);
+    console("ObjectTemplate.active sample_grenade_projectile\nObjectTemplate.timeToLive CRD_NONE/600/0/0\n"
+            "ObjectTemplate.active sample_point_centre\nObjectTemplate.timeToLoseControl 60");
+    game::GameLogic* logic = game::getGameLogic();
+    game::IControlPoint* point = logic ? logic->findControlPoint(3) : nullptr;
+    ASSERT_NE(point, nullptr);
+    point->setTeam(2);
+    point->setProgress(1.0f);
+    const math::Vec3 pointAt = point->getControlPointObject()->getAbsolutePosition();
+    // Ann away from the point while the charge is placed.
+    place(ann->getVehicle(), math::Vec3(-60.0f, ann->getVehicle()->getAbsolutePosition().y, -60.0f));
+
+    std::string why;
+    const int engineer = spawnKitBotOf(game::KTEngineer, 2, why);
+    if (engineer < 0 && why == "the game registers no effector in this build")
+        GTEST_SKIP() << why;
+    ASSERT_GE(engineer, 0) << why;
+    world::IObject* soldier = world::g_playerManager->getPlayer(engineer)->getDefaultVehicle();
+    // The bot sees 5 m: it is to work on the point, not to fight Ann.
+    console("aiSettings.setViewDistance 5");
+    const math::Vec3 standAt(pointAt.x + 2.0f, soldier->getAbsolutePosition().y, pointAt.z);
+    place(soldier, standAt);
+    const int ids[] = {engineer};
+    h->chooseSteppedBots(ids, 1);
+    std::vector<world::IObject*> charges;
+    const bool placed = stepUntil([&] {
+        charges = objectsOf("sample_grenade_projectile");
+        return !charges.empty();
+    }, 80.0);
+    ai::test::BotItemsView items;
+    h->botItemsView(engineer, &items);
+    ASSERT_TRUE(placed) << "no charge was placed; " << slotsOf(engineer) << "; point team " << point->getTeam()
+                        << ", progress " << point->getProgress() << "; items " << items.count << ", in hand "
+                        << items.current;
+    EXPECT_EQ(patternOf(engineer), "C4");
+    const std::uint32_t chargeId = charges.front()->getObjectId();
+    stepUntil([] { return false; }, 2.0);
+    EXPECT_LT(flatDistance(charges.front()->getAbsolutePosition(), standAt), 4.0f);
+    ASSERT_TRUE(isLive(chargeId)) << "the charge went before the point was threatened";
+
+    // The bot 30 m away, Ann in the point.
+    place(soldier, math::Vec3(pointAt.x + 30.0f, soldier->getAbsolutePosition().y, pointAt.z));
+    place(ann->getVehicle(), math::Vec3(pointAt.x - 2.0f, ann->getVehicle()->getAbsolutePosition().y, pointAt.z));
+    float lowest = 1.0f;
+    const bool detonated = stepUntil([&] {
+        lowest = std::min(lowest, point->getProgress());
+        return !isLive(chargeId);
+    }, 120.0);
+    h->chooseSteppedBots(nullptr, 0);
+    EXPECT_TRUE(detonated) << "the charge still lies; the point's progress fell to " << lowest << ", its team "
+                           << point->getTeam() << "; " << slotsOf(engineer);
+    EXPECT_LT(lowest, 0.75f);
 }
 
 } // namespace specialserver

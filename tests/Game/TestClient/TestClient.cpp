@@ -278,6 +278,7 @@ void TestClient::loadLevelCopies()
         m_copies->dropLevelObjects();
         m_reportedCopies.clear();
         m_reportedPointTeams.clear();
+        m_reportedPointProgress.clear();
         if (m_spawns) {
             SpawnScope scope(*this);
             m_spawns->clear();
@@ -345,6 +346,20 @@ void TestClient::reportLevelCopies()
                     m_reportedPointTeams[n->id] = team;
                     line("point " + std::to_string(n->id) + " id " + std::to_string(point->getControlPointId()) +
                          " team " + std::to_string(team));
+                }
+                // Its capture progress (its condition: 1 held, falling while
+                // the other team takes it) whenever it moved by a hundredth.
+                const float progress = point->getProgress();
+                if (std::isfinite(progress)) {
+                    const int hundredths = static_cast<int>(std::lround(progress * 100.0f));
+                    const auto shown = m_reportedPointProgress.find(n->id);
+                    if (shown == m_reportedPointProgress.end() || shown->second != hundredths) {
+                        m_reportedPointProgress[n->id] = hundredths;
+                        char value[32];
+                        std::snprintf(value, sizeof value, "%.2f", static_cast<double>(hundredths) / 100.0);
+                        line("progress " + std::to_string(n->id) + " id " +
+                             std::to_string(point->getControlPointId()) + " " + value);
+                    }
                 }
             }
             const math::Vec3 at = part.second->getAbsolutePosition();
@@ -485,6 +500,8 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
             copy->setAbsoluteTransformation(m);
             (soldier ? m_soldierCopies : vehicle ? m_vehicleCopies : other ? m_objectCopies : m_windowCopies)
                 .push_back(id);
+            if (soldier)
+                m_soldierCopyTeams[id] = team;
             line((soldier ? "soldier copy " : vehicle ? "vehicle copy " : other ? "object copy " : "windows copy ") +
                  std::to_string(networkId));
             return true;
@@ -494,6 +511,49 @@ bool TestClient::createObject(int templateId, int networkId, const math::Vec3& p
         line("object " + std::to_string(networkId) + " has no copy (" +
              (t ? "class " + std::to_string(kind) : std::string("no template")) + ")");
     return true;
+}
+
+bool TestClient::nearestEnemySoldier(EnemySight& out) const
+{
+    if (!m_copies || m_enteredObject <= 0 || m_enteredObject > 0xffff)
+        return false;
+    const auto ownId = static_cast<std::uint16_t>(m_enteredObject);
+    const auto ownTeam = m_soldierCopyTeams.find(ownId);
+    world::IObject* own = m_copies->network().findObject(ownId);
+    if (!own || ownTeam == m_soldierCopyTeams.end())
+        return false;
+    const math::Mat4 view = own->getAbsoluteTransformation();
+    const math::Vec3 facing = view.getRow(2);
+    out.ownAt = view.getTranslation();
+    out.ownHeading = static_cast<float>(std::atan2(facing.x, facing.z) * 180.0 / 3.14159265358979);
+    out.ownPitchKnown = false;
+    if (auto* ghost = dynamic_cast<game::SoldierNetworkable*>(game::networkableOf(own)))
+        if (ghost->history.count > 0 && ghost->newestRecord() && std::isfinite(ghost->newestRecord()->pitch)) {
+            out.ownPitch = ghost->newestRecord()->pitch;
+            out.ownPitchKnown = true;
+        }
+    float best = -1.0f;
+    for (std::uint16_t id : m_soldierCopies) {
+        const auto team = m_soldierCopyTeams.find(id);
+        if (id == ownId || team == m_soldierCopyTeams.end() || team->second == ownTeam->second)
+            continue;
+        const auto health = m_reportedHealth.find(id);
+        if (health != m_reportedHealth.end() && health->second <= 0)
+            continue;
+        world::IObject* copy = m_copies->network().findObject(id);
+        if (!copy)
+            continue;
+        const math::Vec3 at = copy->getAbsolutePosition();
+        const float dx = at.x - out.ownAt.x;
+        const float dz = at.z - out.ownAt.z;
+        const float distance = dx * dx + dz * dz;
+        if (!std::isfinite(distance) || (best >= 0.0f && distance >= best))
+            continue;
+        best = distance;
+        out.target = id;
+        out.targetAt = at;
+    }
+    return best >= 0.0f;
 }
 
 void TestClient::reportSoldierHealth(std::uint16_t id, int fraction)

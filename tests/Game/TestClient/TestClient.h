@@ -283,6 +283,24 @@ public:
     void resetLargestMessage();
     int countLines(const std::string& prefix) const;
 
+    // What the client's own soldier aims at: the nearest soldier copy (on
+    // the ground plane) of a team other than his own soldier's, that has hit
+    // points left by its ghost (or none received yet). With --level only.
+    struct EnemySight {
+        std::uint16_t target = 0;
+        math::Vec3 targetAt;
+        math::Vec3 ownAt;
+        // The heading the own soldier's copy faces, in degrees about the
+        // vertical (0 along +z, growing towards +x): a look turn input
+        // turns it.
+        float ownHeading = 0.0f;
+        // The own soldier's look pitch as his ghost last gave it (his
+        // weapon's kick moves it); ownPitchKnown once a ghost gave one.
+        float ownPitch = 0.0f;
+        bool ownPitchKnown = false;
+    };
+    bool nearestEnemySoldier(EnemySight& out) const;
+
 private:
     friend class ClientGroup;
     void line(const std::string& text);
@@ -342,6 +360,8 @@ private:
     void reportSoldierFireArm(std::uint16_t id, int a, int b);
     std::map<std::uint16_t, std::pair<int, int>> m_reportedFireArms;
     std::vector<std::uint16_t> m_soldierCopies;
+    // The team each soldier copy was created with.
+    std::map<std::uint16_t, int> m_soldierCopyTeams;
     // The vehicles the server created (a spawner's), copied whole: their
     // roots move from their ghosts, and their engines' states show in
     // "engine" lines.
@@ -379,6 +399,8 @@ private:
     // The hit-point fraction last reported for each soldier copy.
     std::map<std::uint16_t, int> m_reportedHealth;
     std::map<std::uint16_t, int> m_reportedPointTeams;
+    // Each control point's capture progress last shown, in hundredths.
+    std::map<std::uint16_t, int> m_reportedPointProgress;
     // Loading levels: the client's copies of the server's spawn groups,
     // made from its group events and read from the ghost stream; a "group"
     // line whenever one's team changed.

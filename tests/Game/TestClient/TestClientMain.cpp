@@ -9,7 +9,7 @@
 //                  [--type T] [--input] [--commands] [--level]
 //                  [--team N] [--spawn-group ID] [--spawn] [--anti-cheat]
 //                  [--move-forward S] [--look-up D] [--fire S] [--weapon N]
-//                  [--enter] [--password P] [--kit N]
+//                  [--enter] [--password P] [--kit N] [--aim-enemy D]
 //
 // HOST is a dotted IPv4 address; --password gives the server password the
 // connection request carries; --anti-cheat asks to join as a client that
@@ -84,6 +84,14 @@
 // records every frame. --weapon presses the weapon key N (1 to 9) for the
 // first second from that frame, before any firing starts, with a line
 // "weapon N at MS".
+// --aim-enemy (with --level) switches the view likewise once the player
+// has a soldier, and then each input record turns his look towards the
+// nearest soldier copy of another team that has hit points left (on the
+// ground plane, from the heading his own soldier's copy shows) and presses
+// the fire input on every other record while that heading lies within D
+// degrees (above 0, at most 180) of the target; an "aiming at ID at MS"
+// line whenever the target changes ("aiming at none at MS" when there is
+// none left). A look typed with "hold yaw" overrides the turn.
 // --enter switches the view likewise once the player has a soldier, and a
 // second later presses the use input for one frame ("using at MS"), again
 // every 1.5 s until the server puts the player into another object (a
@@ -145,7 +153,7 @@ int testClientUsage()
                          "[--seconds S] [--manual] [--bind ADDRESS] [--version N] [--type T] "
                          "[--input] [--commands] [--level] [--team N] [--spawn-group ID] [--spawn] [--anti-cheat] "
                          "[--move-forward S] [--look-up D] [--fire S] [--weapon N] [--enter] [--password P] "
-                         "[--kit N]\n");
+                         "[--kit N] [--aim-enemy D]\n");
     return 3;
 }
 
@@ -402,6 +410,8 @@ int main(int argc, char** argv)
     double fireSeconds = 0.0;
     int weaponKey = 0;
     bool entersVehicle = false;
+    // Degrees within which --aim-enemy fires; 0: no aiming.
+    double aimDegrees = 0.0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -463,8 +473,22 @@ int main(int argc, char** argv)
             if (weaponKey < 1 || weaponKey > 9)
                 return testClientUsage();
             sendsInput = true;
+        } else if (arg == "--aim-enemy" && hasValue) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            aimDegrees = std::strtod(text, &end);
+            if (end == text || *end != '\0' || !std::isfinite(aimDegrees) || aimDegrees <= 0.0 ||
+                aimDegrees > 180.0) {
+                std::fprintf(stderr, "--aim-enemy takes degrees above 0 and at most 180, not \"%s\"\n", text);
+                return testClientUsage();
+            }
+            sendsInput = true;
         } else
             return testClientUsage();
+    }
+    if (aimDegrees > 0.0 && !options.loadLevel) {
+        std::fprintf(stderr, "--aim-enemy needs --level (it aims at the soldiers' copies)\n");
+        return testClientUsage();
     }
 
     std::unique_ptr<game::ApplicationShell> world;
@@ -521,6 +545,37 @@ int main(int argc, char** argv)
             int firstObject = -1;
             std::int64_t soldierSince = -1;
             std::int64_t lastUse = -1;
+            // Aiming: the target's network id (0: none yet) and the records
+            // sent since aiming began.
+            int aimedAt = -1;
+            std::uint32_t aimRecords = 0;
+            // The look's heading, counted from the soldier's own heading
+            // when aiming starts (his look then lies along his body) by the
+            // turns sent since: the soldier's copy shows his body, which
+            // follows his look only once it has turned far enough, and the
+            // server turns the look by each record's input in order.
+            // The tilt follows the ghost's by this share of what is left a
+            // record; the eyes of a standing sample soldier lie 1.65 m above
+            // his copy's origin, the chest aimed at 1 m; the trigger is
+            // pressed at most every third record (each shot kicks the look).
+            constexpr double kAimTiltGain = 0.3;
+            constexpr double kAimEyeHeight = 1.65;
+            constexpr double kAimChestHeight = 0.5;
+            constexpr std::uint32_t kAimFireEvery = 5;
+            // Every kAimSyncRecords records the look's heading is taken
+            // again from the body: one record with a step's throttle (forward
+            // and back by turns) brings the body round onto the look, and
+            // after kAimSyncQuiet records without a turn or a shot the
+            // copy's heading is the look's (the kick turns the look
+            // sideways too, by a little at random, which the counting
+            // misses).
+            constexpr std::uint32_t kAimSyncRecords = 60;
+            constexpr std::uint32_t kAimSyncQuiet = 10;
+            std::uint32_t aimCycle = 0;
+            bool aimStepForward = true;
+            bool aimStarted = false;
+            int aimSoldier = -1;
+            double aimHeading = 0.0;
             // The reader thread may still wait on standard input when the
             // program ends: its queue is never freed.
             TestClientCommands* commands = readsCommands ? new TestClientCommands : nullptr;
@@ -549,7 +604,8 @@ int main(int argc, char** argv)
                     }
                     // Moving, looking or entering first switches the view
                     // from the free camera to the object entered.
-                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0 || entersVehicle) &&
+                    if ((forwardSeconds > 0.0 || lookUpDegrees != 0.0 || fireSeconds > 0.0 || entersVehicle ||
+                         aimDegrees > 0.0) &&
                         !viewSwitched && entered >= 0) {
                         client.sendFreeCameraToggle();
                         viewSwitched = true;
@@ -609,6 +665,68 @@ int main(int argc, char** argv)
                             fireDone = true;
                             std::printf("stopped firing at %u\n", ms);
                             std::fflush(stdout);
+                        }
+                    }
+                    if (aimDegrees > 0.0 && entered >= 0) {
+                        testclient::TestClient::EnemySight sight;
+                        const bool found = client.nearestEnemySoldier(sight);
+                        const int target = found ? sight.target : 0;
+                        if (target != aimedAt) {
+                            aimedAt = target;
+                            if (found)
+                                std::printf("aiming at %d at %u\n", target, ms);
+                            else
+                                std::printf("aiming at none at %u\n", ms);
+                            std::fflush(stdout);
+                        }
+                        if (found) {
+                            const double wanted = std::atan2(sight.targetAt.x - sight.ownAt.x,
+                                                             sight.targetAt.z - sight.ownAt.z) * 180.0 / 3.14159265358979;
+                            // A new soldier (a respawn) looks along his body again.
+                            if (!aimStarted || entered != aimSoldier) {
+                                aimStarted = true;
+                                aimSoldier = entered;
+                                aimHeading = sight.ownHeading;
+                            }
+                            // The step that brings the body onto the look, the
+                            // quiet records after it, and the heading read.
+                            const std::uint32_t phase = aimCycle++ % kAimSyncRecords;
+                            const bool syncing = phase <= kAimSyncQuiet;
+                            if (phase == 0) {
+                                record.axes[game::PIThrottle] = aimStepForward ? 100 : -100;
+                                aimStepForward = !aimStepForward;
+                            } else if (phase == kAimSyncQuiet) {
+                                aimHeading = sight.ownHeading;
+                            }
+                            double error = std::remainder(wanted - aimHeading, 360.0);
+                            if (!std::isfinite(error))
+                                error = 0.0;
+                            const auto input = syncing ? std::int16_t{0}
+                                                       : static_cast<std::int16_t>(std::lround(
+                                                             std::clamp(error, -kLookDegreesPerFrame,
+                                                                        kLookDegreesPerFrame) /
+                                                             kLookDegreesPerFrame * 100.0));
+                            const double turn = input * kLookDegreesPerFrame / 100.0;
+                            aimHeading = std::remainder(aimHeading + turn, 360.0);
+                            error -= turn;
+                            record.axes[game::PIMouseLookX] = input;
+                            // The look's tilt (down positive) onto the target's
+                            // chest from the soldier's eyes, from the tilt his
+                            // ghost gives (the weapon's kick lifts it).
+                            const double flat = std::hypot(sight.targetAt.x - sight.ownAt.x,
+                                                           sight.targetAt.z - sight.ownAt.z);
+                            const double wantedTilt =
+                                std::atan2((sight.ownAt.y + kAimEyeHeight) - (sight.targetAt.y + kAimChestHeight), flat) *
+                                180.0 / 3.14159265358979;
+                            double tiltError = sight.ownPitchKnown ? wantedTilt - sight.ownPitch : 0.0;
+                            if (!std::isfinite(tiltError))
+                                tiltError = 0.0;
+                            record.axes[game::PIMouseLookY] = static_cast<std::int16_t>(std::lround(
+                                std::clamp(tiltError * kAimTiltGain, -kLookDegreesPerFrame, kLookDegreesPerFrame) /
+                                kLookDegreesPerFrame * 100.0));
+                            if (!syncing && std::fabs(error) <= aimDegrees && std::fabs(tiltError) <= aimDegrees &&
+                                aimRecords++ % kAimFireEvery == 0)
+                                record.buttons |= 1u << (game::PIFire - 8);
                         }
                     }
                     applyHeldInputs(held, record, ms);

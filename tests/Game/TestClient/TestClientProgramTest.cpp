@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -54,6 +55,38 @@ TEST(TestClientProgramTest, JoinsAndPrintsALinePerEventAndBlock)
     }
     core::g_eventManager->release();
     core::g_eventManager = saved;
+}
+
+// The aiming option's degrees come from the command line: a value that is
+// not a number, or lies outside (0, 180], or aiming without the level's
+// copies, ends the program with exit code 3 and a line saying why, before it
+// sends anything.
+TEST(TestClientProgramTest, RefusesBadAimingDegrees)
+{
+    test::ServerEnvironment env;
+    const struct {
+        const char* arguments;
+        const char* says;
+    } cases[] = {
+        {"--level --aim-enemy 0", "--aim-enemy takes degrees above 0 and at most 180, not \"0\""},
+        {"--level --aim-enemy -3", "not \"-3\""},
+        {"--level --aim-enemy 180.5", "not \"180.5\""},
+        {"--level --aim-enemy 2x", "not \"2x\""},
+        {"--level --aim-enemy nan", "not \"nan\""},
+        {"--level --aim-enemy ''", "not \"\""},
+        {"--aim-enemy 2", "--aim-enemy needs --level"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = env.root() + "/aim.txt";
+        const std::string command = std::string(QV_BIN_DIR) + "/qv_test_client 127.0.0.1:9 --mod mods/qv7300 " +
+                                    c.arguments + " > " + out + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << c.arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 3) << c.arguments;
+        const std::string text = env.read("../../aim.txt");
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.arguments << ":\n" << text;
+        EXPECT_EQ(text.find("connected"), std::string::npos) << c.arguments << ":\n" << text;
+    }
 }
 
 } // namespace
