@@ -1,7 +1,8 @@
 // The AI scripts' share of a level load: the whole server in process (the
 // real libbotmind.so loaded as the server loads it) on a copy of the sample
-// mod loads the sample level's co-op layout again and again, and a console
-// in front of the program's own times each script the load runs. Measured
+// mod whose level AI settings hold 32 bots loads the sample level's co-op
+// layout again and again, and a console in front of the program's own
+// times each script the load runs. Measured
 // (manual time) is the game server's load of the level; in the same run the
 // counters give the time of the AI scripts (.ai: the mod's defaults,
 // behaviours and radio messages, the layout's areas, AI settings and
@@ -29,7 +30,10 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -183,6 +187,31 @@ private:
 
 // The server in process on the co-op layout, the timing console in place
 // of the program's own while it lives.
+// The sample level's AI settings hold four patrol bots; a co-op layout
+// played for real holds many more. The copy's settings make room for 32
+// and add 28 more of the same patrol bots, so the load runs 32 AI.addBot
+// lines. False when the file is not as expected.
+bool holdThirtyTwoBots(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string script = text.str();
+    const std::string limit = "aiSettings.setMaxNBots 4\n";
+    const std::size_t at = script.find(limit);
+    if (!in || at == std::string::npos)
+        return false;
+    script.replace(at, limit.size(), "aiSettings.setMaxNBots 32\n");
+    const char* const patrols[2] = {"40/0/10 20/0/25 40/0/30", "-20/0/-40 -20/0/-10 -35/0/-25"};
+    for (int bot = 5; bot <= 32; ++bot) {
+        script += "AI.addBot Patrol" + std::to_string(bot) + " 2 Careful NoEquipment -> v_bot\n";
+        script += std::string("AI.botSetWaypoints_Patrol v_bot 4 3 ") + patrols[(bot - 1) / 2 % 2] + "\n";
+    }
+    std::ofstream out(file, std::ios::trunc);
+    out << script;
+    return static_cast<bool>(out);
+}
+
 struct CoopServer {
     std::unique_ptr<game::test::WorkingFolder> folder;
     game::ApplicationShell shell;
@@ -197,6 +226,10 @@ struct CoopServer {
         folder = std::make_unique<game::test::WorkingFolder>("qv_ai_script_load_bench");
         std::filesystem::create_directories("mods");
         game::test::copySampleMod("mods/qv7300");
+        if (!holdThirtyTwoBots("mods/qv7300/Levels/sample_flats/AI/AI.ai")) {
+            why = "the copy's level AI settings could not be given 32 bots";
+            return;
+        }
         game::setTextConsoleFactory(&game::test::noScreen);
         core::g_system = new core::System();
         game::Application::lastFrameTime = 0.0;
