@@ -38,6 +38,22 @@ sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
 grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
 e2e_start_server
 
+# Walks forward for SECONDS (waiting up to LIMIT for the release), turns his
+# view down, throws what he holds and walks backwards for 1.5 s; WALK and
+# THROW name the walk and the throw in a failure.
+walk_and_throw() {
+  local seconds=$1 limit=$2 walk=$3 throw=$4
+  before=$(wc -l < "$client")
+  type_line hold forward "$seconds"
+  wait_for_after "$client" "$before" '^released forward at ' "$limit" > /dev/null || fail "the client $walk ('released forward at MS')"
+  type_line hold pitch 1 100
+  sleep 1.5
+  before=$(wc -l < "$client")
+  type_line hold fire 1
+  wait_for_after "$client" "$before" '^released fire at ' 10 > /dev/null || fail "the client $throw ('released fire at MS')"
+  type_line hold forward 1.5 -100
+}
+
 e2e_start_client --level --team 1 --kit 1 --spawn --seconds 240
 e2e_own_soldier
 pass "the client spawned as soldier $own_soldier"
@@ -57,15 +73,7 @@ type_line view
 sleep 0.5
 type_line press weapon4
 sleep 1.5
-before=$(wc -l < "$client")
-type_line hold forward 4
-wait_for_after "$client" "$before" '^released forward at ' 10 > /dev/null || fail "the client walks off ('released forward at MS')"
-type_line hold pitch 1 100
-sleep 1.5
-before=$(wc -l < "$client")
-type_line hold fire 1
-wait_for_after "$client" "$before" '^released fire at ' 10 > /dev/null || fail "the client throws ('released fire at MS')"
-type_line hold forward 1.5 -100
+walk_and_throw 4 10 "walks off" "throws"
 
 # The grenade hurts him and leaves him alive: a health line below full.
 hurt_line() {
@@ -120,15 +128,7 @@ medic_message=$(grep -E '^gameLogic.messages.addMessage ' "$mod/Sound/VoiceMessa
 [ -n "$medic_message" ] || fail "the radio message 'medic' among the copy's voice messages"
 type_line hold pitch 1 -100
 sleep 1.5
-before=$(wc -l < "$client")
-type_line hold forward 10
-wait_for_after "$client" "$before" '^released forward at ' 20 > /dev/null || fail "the client walks on ('released forward at MS')"
-type_line hold pitch 1 100
-sleep 1.5
-before=$(wc -l < "$client")
-type_line hold fire 1
-wait_for_after "$client" "$before" '^released fire at ' 10 > /dev/null || fail "the client throws again ('released fire at MS')"
-type_line hold forward 1.5 -100
+walk_and_throw 10 20 "walks on" "throws again"
 wait_until 15 hurt_line > /dev/null || fail "the second grenade hurts him ('health $own_soldier' below 255 after the throw)"
 hurt_at=$SECONDS
 lowest=$(hurt_line | awk '{print $3}')

@@ -110,6 +110,20 @@ protected:
                run([&] { return joinTestCountLines(game::test::readFile(m_watcherOut), "level loaded") >= 1; }, 60.0);
     }
 
+    // The nest placed on the co-op layout, one automatic controller allowed,
+    // AIMain made, and the watching client in; the hooks are ready after.
+    void startNestAndWatcher()
+    {
+        ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
+        placeNest();
+        ASSERT_TRUE(startCoopLayout());
+        const ai::test::BotmindTestHooks* h = hooks();
+        ASSERT_NE(h, nullptr);
+        ASSERT_TRUE(h->setMaxAutoControllers(1));
+        EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
+        ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
+    }
+
     std::filesystem::path m_watcherOut;
     std::unique_ptr<JoinTestProcess> m_watcher;
 };
@@ -126,14 +140,8 @@ protected:
 // gun's team), so nothing draws the bot from its sweep.
 TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsTheMountBetweenItsYawLimits)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    placeNest();
-    ASSERT_TRUE(startCoopLayout());
+    ASSERT_NO_FATAL_FAILURE(startNestAndWatcher());
     const ai::test::BotmindTestHooks* h = hooks();
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(h->setMaxAutoControllers(1));
-    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
-    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
 
     // Someone has to spawn before the server starts the controllers. The
     // nest is on his side from the start, so its bot never takes him for a
@@ -244,14 +252,8 @@ TEST_F(ScanServerTest, AMountedGunsBotThatOnlyScansSweepsTheMountBetweenItsYawLi
 // so it shows no health lines: the watcher's are read.)
 TEST_F(ScanServerTest, AMountedGunsBotSweepsTakesAnEnemyWalkingIntoViewAndFiresAtHim)
 {
-    ASSERT_TRUE(run([] { return game::getAIObject() && game::getAIObject()->isInitialized(); }));
-    placeNest();
-    ASSERT_TRUE(startCoopLayout());
+    ASSERT_NO_FATAL_FAILURE(startNestAndWatcher());
     const ai::test::BotmindTestHooks* h = hooks();
-    ASSERT_NE(h, nullptr);
-    ASSERT_TRUE(h->setMaxAutoControllers(1));
-    EXPECT_STREQ(h->initAIMain(), "AIMain initiated.");
-    ASSERT_TRUE(startWatcher()) << game::test::readFile(m_watcherOut);
 
     // He spawns on team 2 (the server starts the controllers once someone
     // has); the nest is on team 1, the watcher's.
