@@ -556,8 +556,9 @@ int main(int argc, char** argv)
             // server turns the look by each record's input in order.
             // The tilt follows the ghost's by this share of what is left a
             // record; the eyes of a standing sample soldier lie 1.65 m above
-            // his copy's origin, the chest aimed at 1 m; the trigger is
-            // pressed at most every third record (each shot kicks the look).
+            // his copy's origin, the aim goes 0.5 m above the target's; the
+            // trigger is pressed at most every fifth record (each shot kicks
+            // the look).
             constexpr double kAimTiltGain = 0.3;
             constexpr double kAimEyeHeight = 1.65;
             constexpr double kAimChestHeight = 0.5;

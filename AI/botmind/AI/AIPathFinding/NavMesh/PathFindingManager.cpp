@@ -468,7 +468,7 @@ bool PathFindingManager::isAcceptableMapName(const std::string& name)
 
 bool PathFindingManager::createMap(const std::string& name)
 {
-    if (m_mapIndex.count(name) != 0) {
+    if (getMapIndex(name) != -1) {
         m_activeMap = nullptr;
         return false;
     }
@@ -484,14 +484,13 @@ bool PathFindingManager::createMap(const std::string& name)
     const int index = getMapCount();
     m_maps.push_back(std::make_unique<PathFindingMap>(name, index));
     m_activeMap = m_maps.back().get();
-    m_mapIndex.emplace(name, index);
     return true;
 }
 
 void PathFindingManager::setActiveMap(const std::string& name)
 {
-    const auto found = m_mapIndex.find(name);
-    m_activeMap = found == m_mapIndex.end() ? nullptr : m_maps[found->second].get();
+    const int index = getMapIndex(name);
+    m_activeMap = index == -1 ? nullptr : m_maps[static_cast<std::size_t>(index)].get();
 }
 
 std::string PathFindingManager::getActiveMapName()
@@ -501,8 +500,8 @@ std::string PathFindingManager::getActiveMapName()
 
 void PathFindingManager::setTraceMap(const std::string& name)
 {
-    const auto found = m_mapIndex.find(name);
-    m_traceMap = found == m_mapIndex.end() ? kNoTraceMap : found->second;
+    const int index = getMapIndex(name);
+    m_traceMap = index == -1 ? kNoTraceMap : index;
 }
 
 std::string PathFindingManager::getTraceMapName()
@@ -520,7 +519,7 @@ std::string PathFindingManager::getMapName(int map)
 int PathFindingManager::getMapIndex(const std::string& name)
 {
     // At most kMaxMaps names, most of them of other lengths: a walk beats
-    // the ordered index's string comparisons.
+    // an ordered index's string comparisons.
     for (std::size_t i = 0; i < m_maps.size(); ++i) {
         if (m_maps[i]->getName() == name)
             return static_cast<int>(i);

@@ -19,7 +19,6 @@
 #include "AI/AIPathFinding/NavMesh/PortalCostSearch.h"
 #include "AI/Main/PathMapClassifier.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,7 +277,6 @@ private:
     bool m_clusterSearch = false;
     PathSearchScheduler m_polygonScheduler;
     PathSearchScheduler m_clusterScheduler;
-    std::map<std::string, int> m_mapIndex;
     std::vector<std::unique_ptr<PathFindingMap>> m_maps;
     PathFindingMap* m_activeMap = nullptr;
     std::int32_t m_traceMap = kNoTraceMap;
