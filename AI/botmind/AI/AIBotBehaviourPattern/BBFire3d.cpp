@@ -65,12 +65,12 @@ inline const ObjectInformation* f3Object(int handle)
     return handle == -1 ? nullptr : objectInformationOf(handle);
 }
 
-// The first strongest loaded weapon against a combat type (0 to 7), found
-// once per pass.
-void f3FindStrongest(BBFire3d::ScoreContext& context, int type)
+// The first strongest loaded weapon against a type: its strength (0
+// without one) and slot (-1 without).
+void f3StrongestLoaded(const BBFire3d::ScoreContext& context, int type, float& strongest, int& weapon)
 {
-    float strongest = 0.0f;
-    int weapon = -1;
+    strongest = 0.0f;
+    weapon = -1;
     for (int u = 0; u < context.weaponCount; ++u) {
         if (!context.loaded[u])
             continue;
@@ -80,8 +80,12 @@ void f3FindStrongest(BBFire3d::ScoreContext& context, int type)
             weapon = u;
         }
     }
-    context.strongest[type] = strongest;
-    context.strongestWeapon[type] = weapon;
+}
+
+// The same for a combat type (0 to 7), found once per pass.
+void f3FindStrongest(BBFire3d::ScoreContext& context, int type)
+{
+    f3StrongestLoaded(context, type, context.strongest[type], context.strongestWeapon[type]);
     context.strongestRead |= 1u << type;
 }
 
@@ -337,15 +341,7 @@ float BBFire3d::scoreTarget(int handle, const ObjectInformation& target, double 
         strongest = context.strongest[targetType];
         weapon = context.strongestWeapon[targetType];
     } else {
-        for (int u = 0; u < context.weaponCount; ++u) {
-            if (!context.loaded[u])
-                continue;
-            const float strength = f3Finite(context.weapons[u]->getStrength(targetType), 0.0f);
-            if (strength > strongest) {
-                strongest = strength;
-                weapon = u;
-            }
-        }
+        f3StrongestLoaded(context, targetType, strongest, weapon);
     }
     if (!(strongest > 0.0f)) {
         weapon = -1;
