@@ -194,6 +194,45 @@ TEST_F(VehicleScoringTest, ASoldierIsNeverRefusedForHealth)
     EXPECT_EQ(weaponValue(*f.bot, *f.at(handle), 1), 0.0f);
 }
 
+// A light-armoured vehicle without weapons of its own (no Armament) is
+// worth the weapons the bot carries when the game's unit knowledge says so:
+// their strengths against every type, as for any mobile candidate, plus the
+// armour bonus. Without that answer, or with a bot that carries nothing, it
+// brings no firepower.
+TEST_F(VehicleScoringTest, AnUnarmedVehicleCountsTheBotsOwnWeaponsWhenTheGameSaysSo)
+{
+    ScriptedAIObject walker;
+    test::ScriptedUnit walkerUnit;
+    test::ScriptedPhysical walkerPhysical;
+    test::ScriptedMobile walkerMobile;
+    walker.unit = &walkerUnit;
+    walker.physical = &walkerPhysical;
+    walker.mobile = &walkerMobile;
+    walkerPhysical.strengthType = 1; // light armour
+    walker.place(520.0f, 0.0f, 500.0f);
+    ObjectInformation& walkerRecord = *f.at(f.record(walker, 0u, 1, {PITUnit, PITPhysical, PITMobile}));
+
+    test::ScriptedWeapon rifle;
+    test::ScriptedArmament kit;
+    for (float& s : rifle.strengths)
+        s = 0.5f;
+    rifle.strengths[0] = 0.75f; // against infantry
+    kit.weapons[0] = &rifle;
+    botSoldier.armament = &kit;
+    f.own(f.record(botSoldier, informationTypeBit(ITSoldier), 1, {PITUnit, PITPhysical, PITMobile, PITArmament}));
+
+    SquadContext game;
+    vehicle_scoring::setContext(&game);
+    EXPECT_EQ(weaponValue(*f.bot, walkerRecord, 1), 0.0f) << "the game's query answers no";
+    game.knowledge = true;
+    EXPECT_FLOAT_EQ(weaponValue(*f.bot, walkerRecord, 1), 7.0f * 0.5f + 0.75f + 4.0f);
+    walkerUnit.exposed = true;
+    EXPECT_FLOAT_EQ(weaponValue(*f.bot, walkerRecord, 1), 7.0f * 0.5f + 0.75f + 2.0f);
+    botSoldier.armament = nullptr;
+    f.own(f.record(botSoldier, informationTypeBit(ITSoldier), 1, {PITUnit, PITPhysical, PITMobile}));
+    EXPECT_EQ(weaponValue(*f.bot, walkerRecord, 1), 0.0f) << "the bot carries no weapons";
+}
+
 // The objective: a takeable control point area at (700, 0, 700), not owned.
 class ObjectiveScoringTest : public VehicleScoringTest {
 protected:
