@@ -7,16 +7,36 @@
 # 2's base (40 0): the points the side's strategic AI can send it to;
 # beside team 1's spawn stand the carrier (its spawner at -78 -92)
 # and a walker (a walker spawner the copy adds, at -97 -97), the walker the
-# farther from the objective; team 2's carrier is taken out. The layout
+# farther from either objective (165 m from the centre point and 168 m from
+# team 2's base; the carrier 149 m and 150 m); team 2's carrier is taken out. The layout
 # holds one bot of team 1 and the test client watches over UDP on
 # 127.0.0.1. The bot spawns on foot and gets into the carrier ("player N
 # entered ID" with the carrier's id) rather than the walker, within 60 s.
-# Not registered with ctest: in the runs so far the bot walks to the walker
-# and gets into it ("player N entered" with the walker's id, its plan the
-# Change pattern's from the start), then drives it towards the objective.
-# Not checked: the unarmed walker, whose rider sits exposed, may be valued
-# by the weapons the bot carries itself, more than the carrier's one gun
-# and its speed as transport.
+# Not registered with ctest: with the sample content the bot takes the
+# walker, and must. Vehicle scoring, as measured in play for this bot (the
+# assault kit, both vehicles unused and whole, 14 m and 21 m away, so the
+# distance factor is 1):
+#  - the carrier: 4.5. Its gun belongs to the gunner's position (a nested
+#    position keeps its own weapons), so the carrier's own armament is
+#    empty and its weapon value 0 (doubled, 0); as transport 20 m/s x 1.5
+#    x 0.5 x 0.3 = 4.5.
+#  - its three seats: 0. They have no armament and no Mobile part, so the
+#    bot's own weapons count only against what it senses (nothing), and a
+#    seat of an unused vehicle is no transport.
+#  - the walker: 9.4 (10.81 once the bot has claimed it). It has no
+#    armament, but its unit is empty, so the bot's own weapons count, and
+#    against every type, the walker being mobile: pistol 0.3 + rifle 4.1 +
+#    grenade 1.0 = 5.4, plus 4 for light armour without an exposed rider.
+#    It has no seats of its own, so as transport it counts as an unused
+#    vehicle's seat: 0.
+# Every sample kit carries that rifle, pistol and grenade, and at the edge
+# of the 75 m in which the bot looks for vehicles the distance factor 0.7
+# still leaves the walker 6.6, above the carrier's best (4.5, or 5.2
+# claimed). The squad's objective changes nothing: the bot chooses before
+# its squad has one, and an objective 150 m away leaves both vehicles "not
+# near" wherever they stand within 75 m of the bot (near means within 50 m
+# of the objective, or the bot within 70 m of it and closer than the
+# vehicle).
 #   bash tests/AI/EndToEnd/far_order_carrier.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
