@@ -64,8 +64,8 @@ settings="$mod/Settings/serversettings.con"
 sed -i 's/^sv.manDownTime 10$/sv.manDownTime 60/' "$settings"
 grep -q '^sv.manDownTime 60$' "$settings" || fail "letting a downed soldier wait 60 s in the copy"
 # The rifle bullet deals its full 34 within 20 m, less with distance, down
-# to 0.05 from 30 m: the client hurts the runner on its patrol, not the
-# medic on its own.
+# to 0.05 from 30 m: the client hurts the runner coming up to its patrol,
+# not the medic following it.
 projectiles="$mod/Objects/weapons/sample_projectiles.con"
 sed -i '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.create /{
   s/^ObjectTemplate.minDamage 20$/ObjectTemplate.minDamage 0.05/
@@ -127,12 +127,13 @@ watcher_pid=$!
 
 wait_for "$client" "^aiming at $runner_soldier at " 90 > /dev/null ||
   fail "the client aims at the runner ('aiming at $runner_soldier at MS'; his aim lines: $(grep -E '^aiming at ' "$client" | tr '\n' ';'))"
+health_lines() { grep -E "^health $runner_soldier " "$client" | awk '{printf "%s ", $3}'; }
 down_line() { grep -n -m 1 -E "^health $runner_soldier 0$" "$client"; }
 wait_until 150 down_line > /dev/null ||
   fail "the client's fire downs the runner (its last health line: $(grep -E "^health $runner_soldier " "$client" | tail -n 1))"
 down_at=$SECONDS
 down=$(down_line | cut -d: -f1)
-pass "the runner is down"
+pass "the client's fire downed the runner (health lines: $(health_lines))"
 wait_for_after "$client" "$down" '^sent free camera toggle$' 10 > /dev/null ||
   fail "the client leaves the fight ('sent free camera toggle' after the runner's fall)"
 pass "the client left the fight"
@@ -145,7 +146,6 @@ risen() {
     $1 == "health" && $2 == s && $3 > 0 { found = 1; exit }
     END { exit !found }'
 }
-health_lines() { grep -E "^health $runner_soldier " "$client" | awk '{printf "%s ", $3}'; }
 medic_soldier() { grep -E "^player $medic entered " "$client" | tail -n 1 | awk '{print $4}'; }
 left=$((down_at + 60 - SECONDS))
 [ "$left" -gt 0 ] || left=1
