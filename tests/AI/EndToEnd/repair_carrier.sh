@@ -15,17 +15,11 @@
 # An engineer standing at its squad's order position mends only a vehicle
 # whose crew asks: hence the call, which the copy adds to the mod's voice
 # messages and its bots keep 20 s.
-# Not registered with ctest: it passes in about half the runs. The
-# engineer answers the call (its roger reaches the client) and walks up to
-# the carrier with its repair plan; where its path ends (1.1 times the
-# carrier's collision radius in the ground plane) it either stands within
-# the 2.49 m (the two objects' bounds; the repair tool adds no reach) within
-# which the plan takes the repair tool in hand, and mends the carrier (some
-# 2.25 m off), or stops 2.6 to 2.7 m away counting the 0.85 m its own
-# origin stands higher, waits there with the plan running until the call's
-# 20 s have run out and walks off: the hit points never rise. In process
-# the engineer, coming from the same side, ends 2.3 m from it and repairs
-# it.
+# The engineer's walk to the carrier ends some 2.4 to 2.7 m from it in the
+# ground plane (1.1 times the carrier's collision radius), beyond the reach
+# the plan gives a repair tool (the two objects' bounds, 2.49 m between
+# their positions, his standing 0.85 m higher); he sets to work where his
+# walk ends all the same.
 #   bash tests/AI/EndToEnd/repair_carrier.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
