@@ -3,8 +3,9 @@
 # each program in its own process: the real server on a copy of the sample
 # mod whose co-op layout holds one bot of team 1, an engineer (every kit
 # the strategic AI hands team 1 is the engineer's in the copy, and its
-# engineer kit restores the repairing ability), the carrier beside team 1's
-# base and none beside team 2's; and the test client over UDP on 127.0.0.1
+# engineer kit restores the repairing ability; the spawn point by team 1's
+# base serves human players only), the carrier beside team 1's base and
+# none beside team 2's; and the test client over UDP on 127.0.0.1
 # on team 1 with the assault kit. The client walks backwards from his spawn
 # point up to the carrier, throws a hand grenade of his own (key 4) at his
 # feet and walks away from it, out of its reach; it damages the carrier.
@@ -15,17 +16,11 @@
 # An engineer standing at its squad's order position mends only a vehicle
 # whose crew asks: hence the call, which the copy adds to the mod's voice
 # messages and its bots keep 20 s.
-# Not registered with ctest: it passes in about half the runs. The
-# engineer answers the call (its roger reaches the client) and walks up to
-# the carrier with its repair plan; where its path ends (1.1 times the
-# carrier's collision radius in the ground plane) it either stands within
-# the 2.49 m (the two objects' bounds; the repair tool adds no reach) within
-# which the plan takes the repair tool in hand, and mends the carrier (some
-# 2.25 m off), or stops 2.6 to 2.7 m away counting the 0.85 m its own
-# origin stands higher, waits there with the plan running until the call's
-# 20 s have run out and walks off: the hit points never rise. In process
-# the engineer, coming from the same side, ends 2.3 m from it and repairs
-# it.
+# The engineer's walk to the carrier ends some 2.4 to 2.7 m from it in the
+# ground plane (1.1 times the carrier's collision radius), beyond the reach
+# the plan gives a repair tool (the two objects' bounds, 2.49 m between
+# their positions, his standing 0.85 m higher); he sets to work where his
+# walk ends all the same.
 #   bash tests/AI/EndToEnd/repair_carrier.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
@@ -44,6 +39,14 @@ kits="$mod/Objects/kits/sample_kits.con"
 sed -i '/^ObjectTemplate.create Kit nw_engineer_kit$/a ObjectTemplate.abilityRestoreRate 0.01' "$kits"
 grep -A 1 '^ObjectTemplate.create Kit nw_engineer_kit$' "$kits" | grep -q '^ObjectTemplate.abilityRestoreRate 0.01$' ||
   fail "giving team 1's engineer kit an ability in the copy"
+# The client's way to the carrier starts at the spawn point by team 1's
+# base; a bot spawned there would send him to the rear group's points
+# (x -48), past the carrier: in the copy that point serves human players
+# only, and the bot spawns at the rear.
+conquest="$mod/Objects/common/conquest.con"
+sed -i '/^ObjectTemplate.create SpawnPoint sample_spawn_team1$/a ObjectTemplate.setOnlyForHuman 1' "$conquest"
+grep -A 1 '^ObjectTemplate.create SpawnPoint sample_spawn_team1$' "$conquest" | grep -q '^ObjectTemplate.setOnlyForHuman 1$' ||
+  fail "keeping the spawn point by team 1's base for human players in the copy"
 # The sample mod's voice messages hold no call for repairs, which the
 # bots understand (AI/AIRadioMessages.ai): the copy's last one is it.
 voices="$mod/Sound/VoiceMessages.con"

@@ -7,6 +7,10 @@
 // aircraft band) and riding a transport (arrival), and the plans as the
 // plan dump prints them.
 
+#include "AI/AIBotActionPlan/BAPIf.h"
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIBotActionPlan/BAPSerial.h"
+#include "AI/AIBotActionPlan/BAPWhile.h"
 #include "AI/AIBotBehaviourPattern/AssistPatterns.h"
 #include "AI/AIBotBehaviourPattern/BBAmmoAssist.h"
 #include "AI/AIBotBehaviourPattern/BBAvoid.h"
@@ -49,6 +53,36 @@ using test::PatternFixture;
 using test::ScriptedWeapon;
 
 constexpr int kIndex = 3;
+
+// Every statement of the class in the plan, in print order, through
+// combiners, wrappers, branches and loops.
+template <class T>
+void collect(BAPStatement* statement, std::vector<T*>& out)
+{
+    if (!statement)
+        return;
+    if (auto* found = dynamic_cast<T*>(statement))
+        out.push_back(found);
+    if (auto* wrapper = dynamic_cast<BAPInfoWrapper*>(statement))
+        collect(wrapper->getWrapped(), out);
+    if (auto* combiner = dynamic_cast<BAPCombiner*>(statement))
+        for (BAPStatement* child : combiner->getChildren())
+            collect(child, out);
+    if (auto* branch = dynamic_cast<BAPIf*>(statement)) {
+        collect(branch->getThen(), out);
+        collect(branch->getElse(), out);
+    }
+    if (auto* loop = dynamic_cast<BAPWhile*>(statement))
+        collect(loop->getBody(), out);
+}
+
+template <class T>
+std::vector<T*> all(BAPStatement* statement)
+{
+    std::vector<T*> out;
+    collect(statement, out);
+    return out;
+}
 
 class SupportBehaviours : public ::testing::Test, public test::SupportFixture {
 protected:
@@ -225,6 +259,50 @@ TEST_F(SupportBehaviours, RepairTakesDamagedVehiclesNeverSoldiersAndBoatsOnlyWit
     EXPECT_FLOAT_EQ(repair.evaluateCandidates(*bot, {jeep.handle}, 1.0f), PredefinedCurves::sampleFirst(v) * 2.0f);
     jeep.physical.hitPoints = 70.0f;
     EXPECT_EQ(repair.evaluateCandidates(*bot, {jeep.handle}, 1.0f), 0.0f);
+}
+
+// An engineer 0.85 m above a vehicle's position, 2.45 m from it in the
+// ground plane, stands where his walk to it ends (within 1.1 times its
+// radius of 2.3 m) yet beyond the reach of his repair item, which tells
+// none: the two bounds (2.3 + 0.2) between the positions. There he counts
+// as near and closes in for half a second from that step on, however long
+// ago the plan was made; 3.5 m off he is not near yet.
+TEST_F(SupportBehaviours, AnEngineerWhoseWalkEndsBesideTheVehicleGoesToWork)
+{
+    PlacedObject& me = medicBot({1, 3, 4});
+    me.physical.radius = 0.2f;
+    PlacedObject& jeep = unit(bit(ITGround), Vec3(10.0f, 0.0f, 0.0f));
+    jeep.physical.radius = 2.3f;
+    jeep.physical.hitPoints = 30.0f;
+    auto repair = make(makeRepairVehicleBuilder(), "BBPRepairVehicle");
+    struct Case {
+        float apart;
+        bool near;
+    } cases[] = {{2.45f, true}, {3.5f, false}};
+    for (const Case& c : cases) {
+        me.object.place(0.0f, 0.0f, 0.0f);
+        dropPlan();
+        static_cast<AssistBehaviour&>(*repair).evaluateCandidates(*bot, {jeep.handle}, 1.0f);
+        BAPStatement* built = plan(*repair);
+        ASSERT_NE(built, nullptr);
+        const std::vector<BAPIf*> branches = all<BAPIf>(built);
+        ASSERT_FALSE(branches.empty());
+        BAPIf* near = branches.front();
+        world.timer.gameTime += 5.0;
+        me.object.place(10.0f - c.apart, 0.85f, 0.0f);
+        bool ok = true, finished = false;
+        near->execute(*bot, ok, finished);
+        std::string chosen;
+        near->printDebug(false, chosen);
+        EXPECT_EQ(chosen == "If, currently executing Then block...", c.near) << c.apart << ": " << chosen;
+        if (c.near) {
+            // Still closing in: the work has not started.
+            auto* steps = dynamic_cast<BAPSerial*>(near->getThen());
+            ASSERT_NE(steps, nullptr);
+            EXPECT_EQ(steps->getCursor(), 0u);
+            EXPECT_FALSE(finished);
+        }
+    }
 }
 
 TEST_F(SupportBehaviours, RepairAnswersAHumanRequestAndFinishesTheVehicleItRepairs)
@@ -868,7 +946,8 @@ TEST_F(SupportBehaviours, PlansAsTheDumpPrintsThem)
               "InfoWrapper(Fire)\n{\n\tSerial combiner\n\t{\n\t\t/*Active serial statement*/\n"
               "\t\tResetControls(Move  Look  Trigger)\n\t\twhile(true)\n\t\t{\n\t\t\tParallell combiner\n"
               "\t\t\t{\n\t\t\t\tResetControls(Move  Look  Trigger)\n\t\t\t\tOverrideSensingAgent\n"
-              "\t\t\t\tMoveToObjectFinding(0, 2)\n\t\t\t\tLookAt\n\t\t\t\tif((ObjectDistance(0 <= [not calculated] <= 2)))\n"
+              "\t\t\t\tMoveToObjectFinding(0, 2)\n\t\t\t\tLookAt\n"
+              "\t\t\t\tif((ObjectDistance(0 <= [not calculated] <= 2) || ObjectDistance(0 <= [not calculated] <= 1.6)))\n"
               "\t\t\t\t{\n\t\t\t\t\tSerial combiner\n\t\t\t\t\t{\n\t\t\t\t\t\t/*Active serial statement*/\n"
               "\t\t\t\t\t\twhile(NOT(Time))\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\tMoveToObjectFinding(0, 0)\n"
               "\t\t\t\t\t\t}\n\t\t\t\t\t\tParallell combiner\n\t\t\t\t\t\t{\n\t\t\t\t\t\t\tTrigger(PIWeaponSelect3)\n"

@@ -79,6 +79,12 @@ BAPAMoveToObjectFinding::BAPAMoveToObjectFinding(Bot& bot, int targetHandle, flo
 {
 }
 
+float BAPAMoveToObjectFinding::pathArrivalRadius(const ObjectInformation& target)
+{
+    const float radius = physicalRadius(target, std::numeric_limits<float>::max());
+    return radius == std::numeric_limits<float>::max() ? radius : 1.1f * radius;
+}
+
 BAPAMoveToObjectFinding::~BAPAMoveToObjectFinding()
 {
     delete m_lookCondition;
@@ -160,8 +166,7 @@ void BAPAMoveToObjectFinding::plan(const math::Vec3& botPosition, const math::Ve
             destination.y = ground;
     }
     const ObjectInformation* target = plan::object(m_targetHandle);
-    const float radius = target ? physicalRadius(*target, std::numeric_limits<float>::max()) : 0.0f;
-    const float arrival = radius == std::numeric_limits<float>::max() ? radius : 1.1f * radius;
+    const float arrival = target ? pathArrivalRadius(*target) : 0.0f;
     PathFollower* paths = follower();
     if (!paths) {
         m_follow = false;

@@ -12,6 +12,8 @@
 
 namespace ai {
 
+class ObjectInformation;
+
 class BAPAMoveToObjectFinding final : public BAPAMoveToObjectBase {
 public:
     // Adopts both conditions (either may be null). A minDistance larger
@@ -32,6 +34,10 @@ public:
     bool isInRange() override;
     bool isPathStopped() const override;
     void printDebugLine(std::ostream& stream) const override;
+
+    // The radius within which the path to the target ends: 1.1 times the
+    // target's Physical radius, the largest float without one.
+    static float pathArrivalRadius(const ObjectInformation& target);
 
     float getMinDistance() const { return m_minDistance; }
     int getLabel() const { return m_label; }

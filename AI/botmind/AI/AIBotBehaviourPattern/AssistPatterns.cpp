@@ -34,7 +34,9 @@
 #include "AI/Main/UnitInformation.h"
 #include "AI/Main/WeaponInformation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ai {
 
@@ -182,6 +184,24 @@ void AssistPattern::answerRequester(Bot& bot, int requester, BAPStatement* root)
 
 // ---- Repair.
 
+namespace {
+// The walk to a vehicle ends at the vehicle's place on the navigation data,
+// which follows the vehicle only once it has moved some way: the distance
+// at which the walk counts as ended allows for that much.
+constexpr float kWalkEndAllowance = 0.5f;
+} // namespace
+
+float BBPRepairVehicle::walkEndDistance(const ObjectInformation* own, const ObjectInformation& vehicle)
+{
+    // A soldier's path ends within the larger of 1 m, its own radius and the
+    // arrival radius of the walk to the vehicle.
+    const float ownRadius = own && std::isfinite(own->getCollisionRadius()) ? std::fabs(own->getCollisionRadius()) : 0.0f;
+    const float arrival = BAPAMoveToObjectFinding::pathArrivalRadius(vehicle);
+    if (!std::isfinite(arrival) || arrival == std::numeric_limits<float>::max())
+        return 0.0f;
+    return std::max({1.0f, ownRadius, arrival}) + kWalkEndAllowance;
+}
+
 void BBPRepairVehicle::growArrays(std::size_t count)
 {
     AssistPattern::growArrays(count);
@@ -230,16 +250,31 @@ BAPStatement* BBPRepairVehicle::buildApproach(Bot& bot, int target, int item, fl
         support_plans::parallel(tag, true, {new BAPAOverrideSensingAgent(), support_plans::lookAt(bot, target, tag), fireWhileInFront}), true, tag);
     BAPStatement* work = support_plans::parallel(tag, true, {support_plans::press(activate, tag, false), loop});
 
-    BAPConditionAnd* near = new BAPConditionAnd();
-    near->addCondition(new BAPConditionObjectDistance(target, useDistance, false, false, false));
     if (pointApproach) {
+        BAPConditionAnd* near = new BAPConditionAnd();
+        near->addCondition(new BAPConditionObjectDistance(target, useDistance, false, false, false));
         approach->addStatement(new BAPIf(near, work, nullptr, tag, false, false));
     } else {
-        // Close the last metres for half a second, then work.
+        // Near: within the item's reach, or where the walk to the vehicle
+        // ends. A repair item tells no reach, so its reach is the two
+        // objects' bounds between their positions; the walk ends once the
+        // bot is within 1.1 times the vehicle's radius of it in the ground
+        // plane, which may lie beyond that reach (the radius is taken about
+        // the vehicle's position, the bounds about their centres, and a
+        // soldier's position stands higher): there the bot would wait for
+        // ever.
+        BAPConditionOr* near = new BAPConditionOr();
+        near->addCondition(new BAPConditionObjectDistance(target, useDistance, false, false, false));
+        const ObjectInformation* vehicle = plan::object(target);
+        const float walkEnd = vehicle ? walkEndDistance(own, *vehicle) : 0.0f;
+        if (walkEnd > 0.0f)
+            near->addCondition(new BAPConditionObjectDistance(target, walkEnd, false, true, false));
+        // Close the last metres for half a second from the first step
+        // near, then work.
         const float speed = patterns::maxSpeed(own);
         const std::uint64_t drive = patterns::driveControls(own);
         BAPStatement* closeIn = BAPWhile::BAPWhileEx(
-            new BAPConditionNot(new BAPConditionTime(0.5, true, false)),
+            new BAPConditionNot(new BAPConditionTime(0.5, false, false)),
             new BAPAMoveToObjectFinding(bot, target, 0.0f, speed, speed, nullptr, patterns::lowWord(drive),
                                         patterns::highWord(drive), tag, nullptr, 0.0f, -1),
             false, tag);

@@ -10,7 +10,8 @@
 //   BBPAmmoAssist ("AmmoAssist"): ammunition requests (kind 10), activity 4.
 //   BBPRepairVehicle ("RepairVehicle"): repair requests (kind 4), activity
 //     2; works with the item's fire input while the vehicle lies in front
-//     and marks the vehicle as the bot's interaction target A.
+//     and marks the vehicle as the bot's interaction target A; it counts
+//     as near where its walk to the vehicle ends as well as within reach.
 //
 // A running plan stays while it targets the same patient; a patient who
 // asked again is told that help is coming (radio kind 6).
@@ -23,6 +24,8 @@
 #include <vector>
 
 namespace ai {
+
+class ObjectInformation;
 
 class AssistPattern : public BehaviourPatternWithValue {
 public:
@@ -81,6 +84,9 @@ public:
         BBPRepairVehicle::growArrays(static_cast<std::size_t>(getSlotCount()));
     }
     std::string getName() const override { return "RepairVehicle"; }
+    // The ground-plane distance from the vehicle within which the bot's walk
+    // to it (a path to the object) has ended; 0 when it cannot be told.
+    static float walkEndDistance(const ObjectInformation* own, const ObjectInformation& vehicle);
 
 protected:
     void growArrays(std::size_t count) override;
