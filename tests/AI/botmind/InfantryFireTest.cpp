@@ -3,6 +3,9 @@
 // bot manager's plan dump prints them.
 
 #include "AI/AIBotActionPlan/BAPATrigger.h"
+#include "AI/AIBotActionPlan/BAPConditionLogic.h"
+#include "AI/AIBotActionPlan/BAPConditionTime.h"
+#include "AI/AIBotActionPlan/BAPPlanControl.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/ObjectHandleTable.h"
@@ -803,6 +806,43 @@ TEST(InfantryFirePattern, AChargeAgainstHeavyArmourIsPlacedTwice)
             placed += trigger->getButton() == kFireInput && trigger->getReleaseAfterPress();
         EXPECT_EQ(placed, type == 2 ? 2 : 1) << type;
     }
+}
+
+// The charge plan's short waits count from when the plan reaches them, not
+// from when it was built: after a long walk up to the target the short
+// close-in still moves, and the pause before detonating still holds.
+TEST(InfantryFirePattern, AChargePlansWaitsCountFromWhenTheyAreReached)
+{
+    FireFixture t;
+    t.weapon(5, 1.0f);
+    t.arm(FireFixture::bit(ITSoldier));
+    t.enemy({20, 0, 0}, 1, FireFixture::bit(ITGround));
+    auto b = t.fire();
+    ASSERT_EQ(b->evaluateUrgency(*t.bot, true, 1.0f), 50.0f);
+    BAPStatement* p = t.plan(*b);
+    const std::vector<BAPAIdle*> idles = FireFixture::all<BAPAIdle>(p);
+    ASSERT_EQ(idles.size(), 1u);
+    t.world.timer.gameTime += 30.0;
+    bool ok = true, finished = false;
+    idles.front()->execute(*t.bot, ok, finished);
+    EXPECT_FALSE(finished) << "the pause before detonating ended before it began";
+    t.world.timer.gameTime += 0.7;
+    idles.front()->execute(*t.bot, ok, finished);
+    EXPECT_TRUE(finished);
+    int timedCloseIns = 0;
+    for (BAPWhile* loop : FireFixture::all<BAPWhile>(p)) {
+        auto* notCondition = dynamic_cast<BAPConditionNot*>(loop->getCondition());
+        if (!notCondition)
+            continue;
+        auto* time = notCondition->getConditions().empty()
+                         ? nullptr
+                         : dynamic_cast<BAPConditionTime*>(notCondition->getConditions().front());
+        if (!time)
+            continue;
+        ++timedCloseIns;
+        EXPECT_FALSE(time->evaluate(*t.bot)) << "the close-in ended before it began";
+    }
+    EXPECT_EQ(timedCloseIns, 1);
 }
 
 TEST(InfantryFirePattern, DrivingAndAimingAtOnceNeverDrivesAtSoldiers)

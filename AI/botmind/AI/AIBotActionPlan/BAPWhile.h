@@ -25,6 +25,7 @@ public:
     bool executesItself() const override { return true; }
     void printDebugLine(std::ostream& stream) const override;
     BAPStatement* getBody() const { return m_body; }
+    BAPCondition* getCondition() const { return m_condition; }
 
 private:
     BAPWhile(BAPCondition* condition, BAPStatement* body, bool testAfterIterationOnly, int tag);

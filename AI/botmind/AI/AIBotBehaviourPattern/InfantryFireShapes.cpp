@@ -178,7 +178,7 @@ void chargeShape(FireBuild& b, BAPParallel* all)
     for (int k = 0; k < n; ++k) {
         if (b.tMobile) {
             add(charge, moveToObject(b, reach, nullptr, 0.0f));
-            add(charge, new BAPWhile(new BAPConditionNot(new BAPConditionTime(0.2, true, false)),
+            add(charge, new BAPWhile(new BAPConditionNot(new BAPConditionTime(0.2, false, false)),
                                      moveToObject(b, 0.0f, nullptr, 0.0f), b.tag));
         } else {
             add(charge, moveFinding(b, b.approach, 0.0f, 0.0f));
@@ -200,7 +200,7 @@ void chargeShape(FireBuild& b, BAPParallel* all)
                             new BAPATrigger(second, new BAPConditionTrue(), new BAPConditionFalse(), inputBit(second),
                                             b.tag, 0.0, false),
                             b.tag));
-    add(steps, new BAPAIdle(new BAPConditionTime(0.7, true, false), 0, 0, b.tag));
+    add(steps, new BAPAIdle(new BAPConditionTime(0.7, false, false), 0, 0, b.tag));
     add(steps, new BAPATrigger(fireInput, new BAPConditionDetonatorActive(b.vW), new BAPConditionFalse(),
                                inputBit(fireInput), b.tag, 0.0, false));
     add(detonate, steps);
