@@ -121,6 +121,26 @@ protected:
         return text;
     }
 
+    // What the bot's charge behaviour reads and its side's strategic AI
+    // answers, for a failure's text.
+    std::string chargeOf(int playerId)
+    {
+        ai::test::ChargeView c;
+        if (!hooks()->chargeView(playerId, &c))
+            return "no bot";
+        const auto n = [](auto v) { return std::to_string(v); };
+        return "charge item " + n(c.itemType5) + ", weapon " + n(c.chargeIndex) + " (" + n(c.chargeAmmo) +
+               " rounds, status " + n(c.statusB) + "), in hand " + n(c.currentIndex) + ", strategic AI " + n(c.sai) +
+               ", timed action " + n(c.timedActive) + " code " + n(c.timedCode) + " at " + n(c.timedValues[0]) + "/" +
+               n(c.timedValues[2]) + " on " + n(c.timedValues[3]) + ", objective near " + n(c.nearObjective) +
+               ", to blow up " + n(c.detonateObjective) + "; area " + n(c.area) + " (control point area " +
+               n(c.controlPointArea) + ", status " + n(c.status) + ", point " + n(c.controlPoint) + " radius " +
+               n(c.radius) + " at " + n(c.distance) + " m, value " + n(c.value) + ", losing " + n(c.losing) +
+               "), friend near " + n(c.friendNear) + "; plan " + n(c.planTag) + (c.planRunning ? " running" : "") +
+               " at " + n(c.planCursor) + "; pose " + n(c.pose) + " wanted " + n(c.wantedStance) +
+               (c.stanceToggling ? " toggling" : "");
+    }
+
     // Places the object at the spot, on the ground of the flat level,
     // facing as it did.
     static void place(world::IObject* object, const math::Vec3& at)
@@ -580,7 +600,7 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AnEngineerBotChargesItsSidesPointAn
     h->botItemsView(engineer, &items);
     ASSERT_TRUE(placed) << "no charge was placed; " << slotsOf(engineer) << "; point team " << point->getTeam()
                         << ", progress " << point->getProgress() << "; items " << items.count << ", in hand "
-                        << items.current;
+                        << items.current << "; " << chargeOf(engineer);
     EXPECT_EQ(patternOf(engineer), "C4");
     const std::uint32_t chargeId = charges.front()->getObjectId();
     stepUntil([] { return false; }, 2.0);
@@ -597,7 +617,7 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AnEngineerBotChargesItsSidesPointAn
     }, 120.0);
     h->chooseSteppedBots(nullptr, 0);
     EXPECT_TRUE(detonated) << "the charge still lies; the point's progress fell to " << lowest << ", its team "
-                           << point->getTeam() << "; " << slotsOf(engineer);
+                           << point->getTeam() << "; " << slotsOf(engineer) << "; " << chargeOf(engineer);
     EXPECT_LT(lowest, 0.75f);
 }
 
