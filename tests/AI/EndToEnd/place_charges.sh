@@ -18,15 +18,16 @@
 # 15 m of where the bot placed the charge, and the bot sets it off: the
 # charge's object removed, the point's progress below 0.75 before, the bot
 # more than 15 m from where it stood to place it.
-# Not registered with ctest: it passes in about three runs of five. The bot
+# Not registered with ctest: it passed in three runs of six. The bot
 # places its charge whenever it stands in the point, and sets it off from
 # beyond 15 m once the point falls below 0.75. In the runs that fail, the
-# bot walks back into the point while the client stands there (it turned
-# about 25 m up its patrol and stopped 4.5 m from the point's centre, inside
-# its 8 m): the point is held by both sides, its progress stays at 0.98 or
-# 1.00, and the charge lies to the end. What turns the bot back (its side's
-# strategic AI defending the point, or its patrol's 4 m arrival at the
-# point's centre) is not found yet.
+# bot walks back into the point while the client stands there: it turns
+# some 20 to 25 m up its patrol (near -30/64), well before its second
+# waypoint, and stops 4.5 to 6 m from the point's centre, inside its 8 m;
+# the point is held by both sides, its progress stays at 0.98 or 1.00, and
+# the charge lies to the end. What turns the bot back (its side's strategic
+# AI defending the point, or its patrol's 4 m arrival at the point's
+# centre) is not found yet.
 #   bash tests/AI/EndToEnd/place_charges.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
