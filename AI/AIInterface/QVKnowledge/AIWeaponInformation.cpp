@@ -168,9 +168,11 @@ void AIWeaponInformation::fillTemplate(world::IObject* weaponObject)
     if (auto* zoom = static_cast<game::IZoomComp*>(weaponObject->getExtension(game::kIdZoomComp, game::kIdZoomComp)))
         if (zoom->acceptsZoomInput())
             v.zoomInput = zoom->getZoomInput();
+    // The fire component's second input beside the fire input above: its
+    // alternate input (a charge weapon's switch to its detonator and back).
     v.fireComponentInput = io::PINone;
     if (auto* fire = static_cast<game::IFireComp*>(weaponObject->getExtension(game::kIdFireComp, game::kIdFireComp)))
-        v.fireComponentInput = fire->getPrimaryInput();
+        v.fireComponentInput = fire->getAltInput();
     // 8.
     m_template->fillFromWeapon(v);
 }

@@ -214,9 +214,13 @@ void Soldier::selectWeapon(IObject* object, int list)
         if (player)
             return;
     }
-    m_state.falling = false;
-    if (m_activeItemIndex != -1)
-        m_state.wantedPose = SPStanding;
+    // A fall ends here: with an item out the soldier is to stand, as when
+    // any fall ends. A soldier who was not falling keeps his pose.
+    if (m_state.falling) {
+        m_state.falling = false;
+        if (m_activeItemIndex != -1)
+            m_state.wantedPose = SPStanding;
+    }
     const std::vector<IObject*>& weapons = m_weaponsVec[list];
     if (std::find(weapons.begin(), weapons.end(), object) == weapons.end())
         return;

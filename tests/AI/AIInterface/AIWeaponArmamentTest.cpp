@@ -30,10 +30,29 @@ namespace aiweapontest {
 using ai::test::AIObjectWorld;
 using ai::test::StandInFireArm;
 
-// A weapon world object: a firearm and an item in a holder's slot.
+// A fire component with a fire input and an alternate one (the charge
+// weapon's: placing with fire, the detonator with the alternate input).
+class TwoInputFireComp final : public game::IFireComp {
+public:
+    int addRef() override { return 1; }
+    int getRefCount() override { return 1; }
+    int release() override { return 1; }
+    void* queryInterface(int) override { return nullptr; }
+    int getPrimaryInput() override { return io::PIFire; }
+    int getAltInput() override { return io::PIAltFire; }
+};
+
+// A weapon world object: a firearm and an item in a holder's slot, and a
+// fire component when one is given.
 class WeaponObject final : public worldtest::CountingObject, public world::IItem {
 public:
     using CountingObject::CountingObject;
+    void* getExtension(int id, int interfaceId) override
+    {
+        if (fire && id == game::kIdFireComp && interfaceId == game::kIdFireComp)
+            return static_cast<game::IFireComp*>(fire);
+        return CountingObject::getExtension(id, interfaceId);
+    }
     void* queryInterface(int id) override
     {
         if (id == game::kIdFireArm)
@@ -48,6 +67,7 @@ public:
 
     StandInFireArm fireArm;
     int slot = 3;
+    game::IFireComp* fire = nullptr;
 };
 
 class ArmedControl final : public world::IPlayerControlObject {
@@ -191,6 +211,23 @@ TEST_F(AIWeaponTest, TheFirstWeaponFillsItsTemplateOnceAndLaterWeaponsChangeNoth
     EXPECT_EQ(w->getActivateInput(), io::PIWeaponSelect4);
     w->setAlternateSelect(false);
     EXPECT_EQ(w->getActivateInput(), io::PIWeaponSelect2);
+}
+
+// The fire component's input that the knowledge keeps beside the fire input
+// is its alternate one: the input that switches a charge weapon between
+// placing and its detonator (pressing the fire input there would place
+// another charge instead).
+TEST_F(AIWeaponTest, TheFireComponentInputIsTheComponentsAlternateInput)
+{
+    ai::WeaponTemplate* t = weaponTemplate("charge_ai");
+    TwoInputFireComp fire;
+    WeaponObject* charge = make<WeaponObject>("charge");
+    charge->fireArm.fireInput = io::PIFire;
+    charge->fire = &fire;
+    ASSERT_TRUE(attachInformation(charge, "charge_ai"));
+    EXPECT_EQ(t->weaponFire.value, io::PIFire);
+    EXPECT_EQ(t->fireComponentInput, io::PIAltFire);
+    EXPECT_EQ(infoOf(charge)->getFireComponentInput(), io::PIAltFire);
 }
 
 TEST_F(AIWeaponTest, NoInformationWithoutATemplateOrWhileTheAIIsNotInitialised)

@@ -18,19 +18,16 @@
 # 15 m of where the bot placed the charge, and the bot sets it off: the
 # charge's object removed, the point's progress below 0.75 before, the bot
 # more than 15 m from where it stood to place it.
-# Not registered with ctest: it does not pass yet. In the runs so far the
-# bot places its charge whenever it stands in the point (the charge's
-# "object N created" line within 3 m of it), but no run saw the charge set
-# off. In the last run the point stayed team 2's while its progress fell
-# from 1.00 to 0 over about 60 s (the copy's timeToLoseControl 60), more
-# than the strategic AI's 35 s cycle below 0.9, with the bot more than 15 m
-# from where it placed the charge for the latter half; the charge lay on
-# until the point turned. The server's weapon-change lines show the bot
-# taking the explosives and never switching back to another weapon, which
-# the placing plan does after its PlaceC4 statement: the plan may stop after
-# the throw, leaving no timed action to remember the charge (not confirmed:
-# the standalone console refuses the AI's plan dump, and the in-process case
-# does not get as far as placing).
+# Not registered with ctest: it passed in three runs of six. The bot
+# places its charge whenever it stands in the point, and sets it off from
+# beyond 15 m once the point falls below 0.75. In the runs that fail, the
+# bot walks back into the point while the client stands there: it turns
+# some 20 to 25 m up its patrol (near -30/64), well before its second
+# waypoint, and stops 4.5 to 6 m from the point's centre, inside its 8 m;
+# the point is held by both sides, its progress stays at 0.98 or 1.00, and
+# the charge lies to the end. What turns the bot back (its side's strategic
+# AI defending the point, or its patrol's 4 m arrival at the point's
+# centre) is not found yet.
 #   bash tests/AI/EndToEnd/place_charges.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that

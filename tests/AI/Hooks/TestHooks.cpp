@@ -925,7 +925,9 @@ const ai::test::BotmindTestHooks kHooks = {&interfaceEntry, &randomSeed,   &hand
                                            // Many bots moving at once.
                                            &ai::test::giveMovePlans, &ai::test::movePlansRunning,
                                            // A turret that fights on its own.
-                                           &ai::test::giveTurretFirePlan, &ai::test::turretFireView};
+                                           &ai::test::giveTurretFirePlan, &ai::test::turretFireView,
+                                           // Explosive charges.
+                                           &ai::test::chargeView};
 
 } // namespace
 

@@ -105,6 +105,8 @@ struct BotItemsView;
 struct TrackedObjectsView;
 // What a bot's flight reads (SpecialHooks.h).
 struct FleeView;
+// What a bot's charge behaviour reads (SpecialHooks.h).
+struct ChargeView;
 // A member of an AI squad (CommanderSquadHooks.h).
 struct SquadMemberTrace;
 // A bot of the level's AI script as its world sees it (levelBotView).
@@ -570,6 +572,10 @@ struct BotmindTestHooks {
     // a kind); what that plan does now (false without a bot).
     int (*giveTurretFirePlan)(int playerId);
     bool (*turretFireView)(int playerId, TurretFireView* out);
+    // ---- Explosive charges (SpecialHooks.h): what the charge behaviour's
+    // urgency reads of the player's bot and what its side's strategic AI
+    // answers; false without a bot or its own object.
+    bool (*chargeView)(int playerId, ChargeView* out);
 };
 
 using BotmindTestHooksFunction = const BotmindTestHooks* (*)();

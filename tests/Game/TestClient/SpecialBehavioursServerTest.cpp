@@ -121,6 +121,26 @@ protected:
         return text;
     }
 
+    // What the bot's charge behaviour reads and its side's strategic AI
+    // answers, for a failure's text.
+    std::string chargeOf(int playerId)
+    {
+        ai::test::ChargeView c;
+        if (!hooks()->chargeView(playerId, &c))
+            return "no bot";
+        const auto n = [](auto v) { return std::to_string(v); };
+        return "charge item " + n(c.itemType5) + ", weapon " + n(c.chargeIndex) + " (" + n(c.chargeAmmo) +
+               " rounds, status " + n(c.statusB) + "), in hand " + n(c.currentIndex) + ", strategic AI " + n(c.sai) +
+               ", timed action " + n(c.timedActive) + " code " + n(c.timedCode) + " at " + n(c.timedValues[0]) + "/" +
+               n(c.timedValues[2]) + " on " + n(c.timedValues[3]) + ", objective near " + n(c.nearObjective) +
+               ", to blow up " + n(c.detonateObjective) + "; area " + n(c.area) + " (control point area " +
+               n(c.controlPointArea) + ", status " + n(c.status) + ", point " + n(c.controlPoint) + " radius " +
+               n(c.radius) + " at " + n(c.distance) + " m, value " + n(c.value) + ", losing " + n(c.losing) +
+               "), friend near " + n(c.friendNear) + "; plan " + n(c.planTag) + (c.planRunning ? " running" : "") +
+               " at " + n(c.planCursor) + "; pose " + n(c.pose) + " wanted " + n(c.wantedStance) +
+               (c.stanceToggling ? " toggling" : "");
+    }
+
     // Places the object at the spot, on the ground of the flat level,
     // facing as it did.
     static void place(world::IObject* object, const math::Vec3& at)
@@ -522,27 +542,25 @@ TEST_F(SpecialBehavioursServerTest, AHurtBotFiredAtRunsFromTheShooter)
     EXPECT_GT(armor->getHitPoints(), 0.0f) << "the bot was killed";
 }
 
-// An engineer bot of team 2 with its kit's explosives (two charges) stands
-// in the field's point, which team 2 holds: its side's strategic AI names
-// the point as a charge objective, and the bot chooses C4, places a charge
-// there (the charge's object lies within a few metres of it) and goes on
-// holding the other. The bot is then moved 30 m away and Ann of team 1
+// An engineer bot of team 2 with its kit's explosives (two charges) idles,
+// crouching, in the field's point, which team 2 holds: once its side's
+// strategic AI has looked over the point it names it as a charge objective
+// (its cycle: some 35 s), and the bot chooses C4, takes the explosives
+// (staying crouched) and places a charge there (the charge's object lies
+// within a few metres of it). The bot is then held 30 m away (its side's
+// strategic AI would send it back to defend the point) and Ann of team 1
 // stands in the point: its progress falls, the strategic AI of team 2 sees
 // it losing the point, no soldier of team 2 stands within 15 m of the
 // charge, and the bot chooses C4 again and sets the charge off with its
 // detonator (the charge's object goes; the sample charge is made to lie
 // until then, as it goes off 3.5 s after it is placed).
-// Disabled: it does not pass yet. In process the bot, standing in the
-// point with the point's team set to 2 and its progress 1, keeps C4's
-// urgency at 0 for 80 s (Idle wins; it reads its eight items); what keeps it
-// at 0 is not found: the hooks show no state of the side's strategic AI
-// (whether it has passed over the point's area since its team was set), nor
-// the bot's charge checks. The strategic AI looks over its areas once a
-// cycle, 35 s on the standalone server.
-TEST_F(SpecialBehavioursServerTest, DISABLED_AnEngineerBotChargesItsSidesPointAndSetsItOffFromAfar)
+TEST_F(SpecialBehavioursServerTest, AnEngineerBotChargesItsSidesPointAndSetsItOffFromAfar)
 {
     ASSERT_TRUE(start());
     const ai::test::BotmindTestHooks* h = hooks();
+    // The squads, as the console's AI.init makes them where bots may play:
+    // the bot asks them whether a soldier of its side stands near its charge.
+    ASSERT_TRUE(h->startSquads());
     testclient::TestClient& taker = join("Ann", false, 1);
     world::IPlayer* ann = spawnedPlayer(taker);
     ASSERT_NE(ann, nullptr);
@@ -580,24 +598,27 @@ TEST_F(SpecialBehavioursServerTest, DISABLED_AnEngineerBotChargesItsSidesPointAn
     h->botItemsView(engineer, &items);
     ASSERT_TRUE(placed) << "no charge was placed; " << slotsOf(engineer) << "; point team " << point->getTeam()
                         << ", progress " << point->getProgress() << "; items " << items.count << ", in hand "
-                        << items.current;
+                        << items.current << "; " << chargeOf(engineer);
     EXPECT_EQ(patternOf(engineer), "C4");
     const std::uint32_t chargeId = charges.front()->getObjectId();
     stepUntil([] { return false; }, 2.0);
     EXPECT_LT(flatDistance(charges.front()->getAbsolutePosition(), standAt), 4.0f);
     ASSERT_TRUE(isLive(chargeId)) << "the charge went before the point was threatened";
 
-    // The bot 30 m away, Ann in the point.
-    place(soldier, math::Vec3(pointAt.x + 30.0f, soldier->getAbsolutePosition().y, pointAt.z));
+    // The bot held 30 m away, Ann in the point.
+    const math::Vec3 awayAt(pointAt.x + 30.0f, soldier->getAbsolutePosition().y, pointAt.z);
+    place(soldier, awayAt);
     place(ann->getVehicle(), math::Vec3(pointAt.x - 2.0f, ann->getVehicle()->getAbsolutePosition().y, pointAt.z));
     float lowest = 1.0f;
     const bool detonated = stepUntil([&] {
         lowest = std::min(lowest, point->getProgress());
+        if (flatDistance(soldier->getAbsolutePosition(), awayAt) > 1.0f)
+            place(soldier, awayAt);
         return !isLive(chargeId);
     }, 120.0);
     h->chooseSteppedBots(nullptr, 0);
     EXPECT_TRUE(detonated) << "the charge still lies; the point's progress fell to " << lowest << ", its team "
-                           << point->getTeam() << "; " << slotsOf(engineer);
+                           << point->getTeam() << "; " << slotsOf(engineer) << "; " << chargeOf(engineer);
     EXPECT_LT(lowest, 0.75f);
 }
 

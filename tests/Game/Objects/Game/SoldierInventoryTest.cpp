@@ -315,6 +315,38 @@ TEST_F(SoldierInventoryTest, APlayerMayNotSelectARefusedWeaponAndEventsReachTheS
     EXPECT_EQ(s->getOccupingPlayer(), nullptr);
 }
 
+// Taking another weapon keeps a crouching soldier crouching; only a
+// soldier who was falling with an item out stops falling and is to stand.
+TEST_F(SoldierInventoryTest, SelectingAWeaponStandsTheSoldierOnlyWhenItEndsAFall)
+{
+    kitFireArm("rifle", 5);
+    kitFireArm("launcher", 3);
+    kit("kit_a", {"rifle", "launcher"});
+    ASSERT_TRUE(s->enter(&player));
+    IObject* k = objects->createObject(templates->findTemplate("kit_a"), 0, nullptr);
+    made.push_back(k);
+    s->takeKit(k, &player);
+    IObject* launcherObject = s->getItem(3);
+    IObject* rifleObject = s->getItem(5);
+    ASSERT_NE(launcherObject, nullptr);
+    ASSERT_NE(rifleObject, nullptr);
+    ASSERT_EQ(s->getWeapon(0), launcherObject);
+
+    s->setWantedPose(game::SPCrouching);
+    s->applyPoseChange();
+    s->selectWeapon(rifleObject, 0);
+    EXPECT_EQ(s->getWeapon(0), rifleObject);
+    EXPECT_EQ(s->getWantedPose(), game::SPCrouching);
+    EXPECT_EQ(s->getPose(), game::SPCrouching);
+
+    s->state().falling = true;
+    s->selectWeapon(launcherObject, 0);
+    EXPECT_EQ(s->getWeapon(0), launcherObject);
+    EXPECT_FALSE(s->isFalling());
+    EXPECT_EQ(s->getWantedPose(), game::SPStanding);
+    s->exit(&player);
+}
+
 TEST_F(SoldierInventoryTest, ADroppedKitTakesEveryItemBackLandsBelowAndLivesItsTime)
 {
     kittest::RayGround ground;
