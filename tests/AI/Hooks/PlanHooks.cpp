@@ -38,7 +38,7 @@ public:
     explicit GivenPlanPattern(std::function<ai::BAPStatement*()> make) : BehaviourPattern(kSlots), m_make(std::move(make))
     {
     }
-    ai::BAPStatement* buildPlan(ai::Bot& bot) override
+    ai::BAPStatement* buildPlan(ai::Bot&) override
     {
         if (!m_make)
             return nullptr;

@@ -288,7 +288,7 @@ TEST_F(CoopPatrolServerTest, TheLevelsPatrolBotsSpawnOnTeamTwoAndWalkTheirPatrol
             const std::string id = " " + std::to_string(soldier);
             for (std::string text; std::getline(in, text) && about.size() < 3000;)
                 if (text.find("level") != std::string::npos || text.find(id + " ") != std::string::npos ||
-                    text.size() >= id.size() && text.compare(text.size() - id.size(), id.size(), id) == 0)
+                    (text.size() >= id.size() && text.compare(text.size() - id.size(), id.size(), id) == 0))
                     about += text + "\n";
         }
         EXPECT_EQ(joinTestCountLines(watched, "soldier copy " + std::to_string(soldier)), 1) << about;
