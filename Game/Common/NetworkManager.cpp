@@ -481,6 +481,8 @@ void NetworkManager::clear()
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
     m_ownerGroupGridRest = 0;
+    m_scopingSnapshot.clear();
+    m_scopingSnapshotStale = true;
     m_nextFreeId = kFirstFreeId;
 }
 
@@ -514,6 +516,7 @@ void NetworkManager::updateStates()
     m_changedIds.clear();
     m_ownerMembers.clear();
     m_ownerGroupGridStale = true;
+    m_scopingSnapshotStale = true;
     m_collecting = true;
     // 2.
     auto capture = [this](RegistrationEntry* entry) {
@@ -638,6 +641,15 @@ const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()
         }
     }
     return m_ownerGroupGrid;
+}
+
+const ScopingSnapshot& NetworkManager::getScopingSnapshot(IGhostingServices* services)
+{
+    if (m_scopingSnapshotStale) {
+        m_scopingSnapshotStale = false;
+        m_scopingSnapshot.build(m_ownerGroups, services);
+    }
+    return m_scopingSnapshot;
 }
 
 } // namespace game
