@@ -572,7 +572,7 @@ void NetworkManager::updateStates()
         world::IObject* root = world::getRoot(o);
         if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
             continue;
-        m_ownerMembers.push_back({root ? root->getObjectId() : 0u, {n->owner, entry}});
+        m_ownerMembers.push_back({root ? root->getObjectId() : 0u, {n->owner, entry, n}});
     }
     m_collecting = false;
     regroupOwners();
@@ -647,7 +647,7 @@ const ScopingSnapshot& NetworkManager::getScopingSnapshot(IGhostingServices* ser
 {
     if (m_scopingSnapshotStale) {
         m_scopingSnapshotStale = false;
-        m_scopingSnapshot.build(m_ownerGroups, services);
+        m_scopingSnapshot.build(m_lastOwnerMembers, services);
     }
     return m_scopingSnapshot;
 }

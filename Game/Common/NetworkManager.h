@@ -81,6 +81,8 @@ struct ChangedEntry {
 struct OwnerGroupMember {
     world::IObject* owner = nullptr;
     RegistrationEntry* entry = nullptr;
+    // The entry's first networkable (whose owner is owner), when known.
+    NetworkableBase* networkable = nullptr;
 };
 
 class NetworkManager final : public core::IEventHandler {

@@ -12,7 +12,7 @@
 #include "Core/Math/Vector.h"
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 namespace world {
@@ -34,6 +34,8 @@ struct ScopingMember {
     float speed = 0.0f;
     // The entry's first networkable's priority (0 without one).
     float basePriority = 0.0f;
+    // The id its ghost goes by: the first networkable's, else the entry's.
+    std::uint16_t ghostId = 0;
     // The player the ghosting services name as the member's owner; only
     // meaningful with hasOwnerPlayer (there were services to ask).
     int ownerPlayer = -1;
@@ -48,14 +50,17 @@ struct ScopingMember {
 
 class ScopingSnapshot {
 public:
-    using Groups = std::map<std::uint32_t, std::vector<OwnerGroupMember>>;
+    // The members of every owner group, sorted by their group's key (each
+    // group's members in their own order), as the state collection leaves
+    // them.
+    using SortedMembers = std::vector<std::pair<std::uint32_t, OwnerGroupMember>>;
     struct Group {
         std::uint32_t first = 0;
         std::uint32_t count = 0;
     };
 
-    // Reads every member of the groups now (services may be null).
-    void build(const Groups& groups, IGhostingServices* services);
+    // Reads every member now (services may be null).
+    void build(const SortedMembers& members, IGhostingServices* services);
     void clear();
 
     // In the groups' key order: the position of a group here is its

@@ -214,7 +214,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
                 const float d2 = item.hasRoot ? (item.rootPosition - viewPosition).lengthSquared() : 0.0f;
                 if (!sameVehicle && d2 > 400.0f) {
                     if (*m_ghostNotEnclosed == 1)
-                        m_ghostStream->setGhostDescriptor(item.entry, 0.01f, false);
+                        m_ghostStream->setGhostDescriptorById(item.entry, item.ghostId, 0.01f, false);
                     continue;
                 }
             }
@@ -231,7 +231,7 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
             }
             // d.
             const float p = (groupPriority + (item.projectile ? 0.3f : 0.0f)) * item.basePriority;
-            m_ghostStream->setGhostDescriptor(item.entry, p, false);
+            m_ghostStream->setGhostDescriptorById(item.entry, item.ghostId, p, false);
         }
     };
     // A group beyond the radius scopes nothing, so the pass visits only the
