@@ -104,10 +104,16 @@ void GhostManager::setGhostDescriptor(RegistrationEntry* entry, float priority, 
 {
     if (!entry)
         return;
+    NetworkableBase* first = entry->first();
+    setGhostDescriptorById(entry, first ? first->id : entry->id, priority, keepHigher);
+}
+
+void GhostManager::setGhostDescriptorById(RegistrationEntry* entry, std::uint16_t id, float priority, bool keepHigher)
+{
+    if (!entry)
+        return;
     // 1.
     priority = std::min(priority, kMaxPriority);
-    NetworkableBase* first = entry->first();
-    const std::uint16_t id = first ? first->id : entry->id;
     // An entry always has an id; without one there is nothing a removal
     // could name later.
     if (id == 0)
@@ -129,6 +135,7 @@ void GhostManager::setGhostDescriptor(RegistrationEntry* entry, float priority, 
         return;
     }
     // 3.
+    NetworkableBase* first = entry->first();
     if (!m_indicesFilled) {
         for (int i = 0; i < kMaxGhosts; ++i)
             m_freeIndices.push_back(static_cast<std::uint16_t>(i));

@@ -92,6 +92,9 @@ public:
     bool getAcceptsGhosts() const { return m_acceptsGhosts; }
 
     void setGhostDescriptor(RegistrationEntry* entry, float priority, bool keepHigher);
+    // The same for a caller that knows the id the entry's ghost goes by
+    // (its first networkable's id, else the entry's).
+    void setGhostDescriptorById(RegistrationEntry* entry, std::uint16_t id, float priority, bool keepHigher);
     void markForFullUpdate(RegistrationEntry* entry);
     // The entry is about to go: its ghost, if any, leaves with priority
     // 10000 and forgets the entry (the removal needs only the id).

@@ -481,6 +481,8 @@ void NetworkManager::clear()
     m_ownerGroupGrid.build(m_ownerGroups);
     m_ownerGroupGridStale = true;
     m_ownerGroupGridRest = 0;
+    m_scopingSnapshot.clear();
+    m_scopingSnapshotStale = true;
     m_nextFreeId = kFirstFreeId;
 }
 
@@ -514,6 +516,7 @@ void NetworkManager::updateStates()
     m_changedIds.clear();
     m_ownerMembers.clear();
     m_ownerGroupGridStale = true;
+    m_scopingSnapshotStale = true;
     m_collecting = true;
     // 2.
     auto capture = [this](RegistrationEntry* entry) {
@@ -569,7 +572,7 @@ void NetworkManager::updateStates()
         world::IObject* root = world::getRoot(o);
         if (isPlayerControlObject(o) && o->getParent() && networkableOf(root) != n)
             continue;
-        m_ownerMembers.push_back({root ? root->getObjectId() : 0u, {n->owner, entry}});
+        m_ownerMembers.push_back({root ? root->getObjectId() : 0u, {n->owner, entry, n}});
     }
     m_collecting = false;
     regroupOwners();
@@ -638,6 +641,15 @@ const OwnerGroupGrid& NetworkManager::getOwnerGroupGrid()
         }
     }
     return m_ownerGroupGrid;
+}
+
+const ScopingSnapshot& NetworkManager::getScopingSnapshot(IGhostingServices* services)
+{
+    if (m_scopingSnapshotStale) {
+        m_scopingSnapshotStale = false;
+        m_scopingSnapshot.build(m_lastOwnerMembers, services);
+    }
+    return m_scopingSnapshot;
 }
 
 } // namespace game

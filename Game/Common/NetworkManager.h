@@ -8,6 +8,7 @@
 #include "Core/Math/Vector.h"
 #include "Game/Common/GhostIdTable.h"
 #include "Game/Common/OwnerGroupGrid.h"
+#include "Game/Common/ScopingSnapshot.h"
 
 #include <cstdint>
 #include <map>
@@ -80,6 +81,8 @@ struct ChangedEntry {
 struct OwnerGroupMember {
     world::IObject* owner = nullptr;
     RegistrationEntry* entry = nullptr;
+    // The entry's first networkable (whose owner is owner), when known.
+    NetworkableBase* networkable = nullptr;
 };
 
 class NetworkManager final : public core::IEventHandler {
@@ -150,6 +153,10 @@ public:
     // Where the owner groups of the last collection lie, placed at the first
     // question after each collection (the send step that follows it).
     const OwnerGroupGrid& getOwnerGroupGrid();
+    // What the scoping passes read of the owner groups of the last
+    // collection, taken at the first question after it (services may be
+    // null).
+    const ScopingSnapshot& getScopingSnapshot(IGhostingServices* services);
     std::size_t getObjectCount() const { return m_objectMap.size(); }
 
 private:
@@ -204,6 +211,8 @@ private:
     bool m_ownerGroupGridStale = true;
     static constexpr int kOwnerGroupGridRestSteps = 30;
     int m_ownerGroupGridRest = 0;
+    ScopingSnapshot m_scopingSnapshot;
+    bool m_scopingSnapshotStale = true;
     int m_interpolationTime = 100;
     int m_extrapolationTime = 1200;
     int m_noRoomCount = 0;

@@ -64,7 +64,7 @@ void OwnerGroupGrid::build(const Groups& groups)
     float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
     for (const auto& [key, members] : groups) {
         const auto ordinal = static_cast<std::uint32_t>(m_ordered.size());
-        m_ordered.push_back({key, &members});
+        m_ordered.push_back({key, &members, ordinal});
         world::IObject* root = rootOf(members);
         const math::Vec3 p = root ? root->getAbsolutePosition() : math::Vec3();
         if (!root || physics::isProjectile(root) || !std::isfinite(p.x) || !std::isfinite(p.z)) {

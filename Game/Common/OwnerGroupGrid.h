@@ -23,6 +23,8 @@ public:
     struct Candidate {
         std::uint32_t key = 0;
         const std::vector<OwnerGroupMember>* members = nullptr;
+        // The group's position in key order.
+        std::uint32_t ordinal = 0;
     };
 
     // Places every group at its root's current position.

@@ -113,6 +113,37 @@ void ServerConnection::updateScoping(float radius)
     // 5. What was not scoped again leaves as its removal goes out.
 }
 
+namespace {
+
+// Steps 3 to 8 of a priority for a root at position with the given speed
+// term, seen from the view: false (and 0) beyond the radius.
+bool viewPriority(const math::Vec3& position, float speed, float viewCone, const math::Mat4& view, float radius,
+                  float radiusSquared, float& priority)
+{
+    priority = 0.0f;
+    // 3.
+    const math::Vec3 offset = position - view.getTranslation();
+    const float d2 = offset.lengthSquared();
+    if (d2 > radiusSquared || !(radius > 0.0f))
+        return false;
+    // 4. and 5. An object at the view position counts as in view.
+    float d = std::sqrt(d2);
+    float inView = 1.0f;
+    if (d < kEpsilon) {
+        d = 0.001f;
+    } else {
+        const math::Vec3 direction = offset / d;
+        inView = math::Vec3::dot(direction, view.getRow(2)) >= viewCone ? 1.0f : 0.0f;
+    }
+    // 6. and 7.
+    const float closeness = 1.0f - d / radius;
+    // 8.
+    priority = closeness + inView + speed;
+    return true;
+}
+
+} // namespace
+
 float ServerConnection::computePriority(const OwnerGroupMember& item, float viewCone, IPlayer* player,
                                         const math::Mat4& view, float radius, float radiusSquared, bool raw)
 {
@@ -130,26 +161,11 @@ float ServerConnection::computePriority(const OwnerGroupMember& item, float view
         radius = *m_largerProjectileRadius;
         radiusSquared = radius * radius;
     }
-    // 3.
-    const math::Vec3 position = object->getAbsolutePosition();
-    const math::Vec3 offset = position - view.getTranslation();
-    const float d2 = offset.lengthSquared();
-    if (d2 > radiusSquared || !(radius > 0.0f))
+    // 3. to 8.
+    float p = 0.0f;
+    if (!viewPriority(object->getAbsolutePosition(), std::min(1.0f, velocityOf(object).lengthSquared() * 0.000625f),
+                      viewCone, view, radius, radiusSquared, p))
         return 0.0f;
-    // 4. and 5. An object at the view position counts as in view.
-    float d = std::sqrt(d2);
-    float inView = 1.0f;
-    if (d < kEpsilon) {
-        d = 0.001f;
-    } else {
-        const math::Vec3 direction = offset / d;
-        inView = math::Vec3::dot(direction, view.getRow(2)) >= viewCone ? 1.0f : 0.0f;
-    }
-    // 6. and 7.
-    const float closeness = 1.0f - d / radius;
-    const float speed = std::min(1.0f, velocityOf(object).lengthSquared() * 0.000625f);
-    // 8.
-    const float p = closeness + inView + speed;
     if (raw)
         return p;
     return (physics::isProjectile(item.owner) ? p + 0.3f : p) * basePriority(item.entry);
@@ -178,47 +194,58 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
     }
     const math::Vec3 viewPosition = view.getTranslation();
     const int playerIndex = player->getIndex();
+    const float largerRadius = *m_largerProjectileRadius;
+    const float largerRadiusSquared = largerRadius * largerRadius;
+    // The members as the state collection left them, read once for every
+    // pass of the step.
+    const ScopingSnapshot& snapshot = g_networkManager->getScopingSnapshot(services);
     // 4.
-    auto scopeGroup = [&](const std::vector<OwnerGroupMember>& group) {
+    auto scopeGroup = [&](const ScopingSnapshot::Group& group) {
         float groupPriority = -1.0f;
-        for (const OwnerGroupMember& item : group) {
+        const ScopingMember* members = snapshot.members(group);
+        for (std::uint32_t k = 0; k < group.count; ++k) {
+            const ScopingMember& item = members[k];
             // a.
-            if (services && services->getOwnerPlayerIndex(item.owner) == playerIndex)
+            if (item.hasOwnerPlayer && item.ownerPlayer == playerIndex)
                 continue;
-            world::IObject* object = item.entry ? item.entry->object() : nullptr;
             // b.
-            if (optimize && enclosing && world::isSoldier(object)) {
-                world::IObject* root = world::getRoot(object);
-                const bool sameVehicle = services && services->getEnclosingObject(object) == enclosing;
-                const float d2 = root ? (root->getAbsolutePosition() - viewPosition).lengthSquared() : 0.0f;
+            if (optimize && enclosing && item.soldier) {
+                const bool sameVehicle = services && services->getEnclosingObject(item.object) == enclosing;
+                const float d2 = item.hasRoot ? (item.rootPosition - viewPosition).lengthSquared() : 0.0f;
                 if (!sameVehicle && d2 > 400.0f) {
                     if (*m_ghostNotEnclosed == 1)
-                        m_ghostStream->setGhostDescriptor(item.entry, 0.01f, false);
+                        m_ghostStream->setGhostDescriptorById(item.entry, item.ghostId, 0.01f, false);
                     continue;
                 }
             }
-            // c.
+            // c. Measured once for the group, at its root.
             if (groupPriority < 0.0f) {
                 ++m_evaluations;
-                groupPriority = computePriority(item, viewCone, player, view, radius, radiusSquared, true);
+                groupPriority = 0.0f;
+                if (item.entry && item.hasRoot)
+                    viewPriority(item.rootPosition, item.speed, viewCone, view,
+                                 item.largerRadius ? largerRadius : radius,
+                                 item.largerRadius ? largerRadiusSquared : radiusSquared, groupPriority);
                 if (groupPriority <= 0.0f)
                     break;
             }
             // d.
-            const float p = (groupPriority + (physics::isProjectile(object) ? 0.3f : 0.0f)) * basePriority(item.entry);
-            m_ghostStream->setGhostDescriptor(item.entry, p, false);
+            const float p = (groupPriority + (item.projectile ? 0.3f : 0.0f)) * item.basePriority;
+            m_ghostStream->setGhostDescriptorById(item.entry, item.ghostId, p, false);
         }
     };
     // A group beyond the radius scopes nothing, so the pass visits only the
     // groups near the view, in the same order. Not so when distant soldiers
     // outside the player's vehicle are still ghosted: then every group.
+    const std::vector<ScopingSnapshot::Group>& groups = snapshot.groups();
     const bool everyGroup = !m_nearGroupsOnly || (enclosing && *m_ghostNotEnclosed == 1);
     if (everyGroup || !g_networkManager->getOwnerGroupGrid().collect(viewPosition, radius, m_nearGroups)) {
-        for (const auto& entry : g_networkManager->getOwnerGroups())
-            scopeGroup(entry.second);
+        for (const ScopingSnapshot::Group& group : groups)
+            scopeGroup(group);
     } else {
         for (const OwnerGroupGrid::Candidate& candidate : m_nearGroups)
-            scopeGroup(*candidate.members);
+            if (candidate.ordinal < groups.size())
+                scopeGroup(groups[candidate.ordinal]);
     }
     // 5.
     if (services) {

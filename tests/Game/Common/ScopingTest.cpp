@@ -1,8 +1,10 @@
 // Scoping of the server connection: priorities by closeness, view cone and
 // speed, the projectile bonus and larger radius, teammates, enemies around
 // a reconnaissance source, the enclosing-vehicle rule, the demo recording
-// scoping everything, the pass limits of the send step, and the pass that
-// visits only the owner groups near the view against the walk of them all.
+// scoping everything, the pass limits of the send step, the pass that
+// visits only the owner groups near the view against the walk of them all,
+// and the passes that read the step's collected values against each
+// object's own priority read from the object itself.
 
 #include "GhostTestSupport.h"
 #include "NetworkTestSupport.h"
@@ -13,6 +15,7 @@
 #include "Game/Common/GhostingServices.h"
 #include "Game/Common/NetworkManager.h"
 #include "Game/Common/ServerConnection.h"
+#include "Physics/PointPhysicsNode.h"
 
 #include <gtest/gtest.h>
 
@@ -42,9 +45,15 @@ struct Services final : ghosttest::StandInGhostingServices {
         auto it = enclosed.find(soldier);
         return it == enclosed.end() ? nullptr : it->second;
     }
+    int getOwnerPlayerIndex(world::IObject* owner) override
+    {
+        auto it = owners.find(owner);
+        return it == owners.end() ? -1 : it->second;
+    }
 
     std::vector<IPlayer*> players;
     std::map<world::IObject*, world::IObject*> enclosed;
+    std::map<world::IObject*, int> owners;
     bool recon = false;
     int reconTeam = 0;
     math::Vec3 reconAt;
@@ -296,6 +305,71 @@ TEST_F(ScopingTest, TheNearPassScopesExactlyWhatTheWholeWalkScopes)
     }
     EXPECT_GT(connection.getGhostCount(), 0);
     EXPECT_LT(connection.getGhostCount(), static_cast<int>(objects.size()));
+}
+
+// Passes read what the state collection left (positions, speeds, owners,
+// projectile marks) once per step. Over a seeded level where objects move,
+// change speed and change owner between steps, every object's ghost must
+// carry exactly the priority the object's own reading gives at that step,
+// and an object owned by the viewing player or out of reach must have none.
+TEST_F(ScopingTest, EachStepsPassesGiveThePrioritiesTheObjectsThemselvesGive)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> across(-800.0f, 800.0f);
+    std::uniform_real_distribution<float> height(-20.0f, 120.0f);
+    std::uniform_real_distribution<float> pace(-45.0f, 45.0f);
+    std::vector<world::IObject*> objects;
+    std::vector<physics::PointPhysicsNode*> nodes;
+    for (int i = 0; i < 300; ++i) {
+        world::IObject* o = world.make(math::Vec3(across(random), height(random), across(random)), 0.5f + (i % 4),
+                                       0, nullptr, i % 13 == 0);
+        physics::PointPhysicsNode* node = nullptr;
+        if (i % 3 == 0) {
+            node = new physics::PointPhysicsNode();
+            o->setExtension(world::kExtPhysicsNode, node);
+            node->release();
+        }
+        objects.push_back(o);
+        nodes.push_back(node);
+    }
+    const float viewCone = player.getFieldOfView() * 0.5f * 1.3333334f;
+    int scoped = 0, owned = 0, fast = 0;
+    for (int round = 0; round < 30; ++round) {
+        math::Mat4 at = math::Mat4::identity();
+        at.setTranslation(math::Vec3(across(random) * 0.5f, height(random), across(random) * 0.5f));
+        view = at;
+        for (int i = 0; i < 40; ++i) {
+            const std::size_t k = static_cast<std::size_t>(random() % objects.size());
+            objects[k]->setAbsolutePosition(math::Vec3(across(random), height(random), across(random)));
+            if (nodes[k])
+                nodes[k]->setVelocity(math::Vec3(pace(random), pace(random), pace(random)));
+        }
+        services.owners.clear();
+        for (int i = 0; i < 20; ++i)
+            services.owners[objects[static_cast<std::size_t>(random() % objects.size())]] = 1 + (i % 2);
+        scope();
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            world::IObject* o = objects[k];
+            OwnerGroupMember item;
+            item.owner = o;
+            item.entry = world.entry(o);
+            const float expected =
+                connection.computePriority(item, viewCone, &player, view, 500.0f, 500.0f * 500.0f, false);
+            if (expected > 0.0f) {
+                ASSERT_EQ(priorityOf(o), expected) << "round " << round << " object " << k;
+                ++scoped;
+                if (nodes[k] && nodes[k]->getVelocity().lengthSquared() > 0.0f)
+                    ++fast;
+            } else {
+                ASSERT_EQ(priorityOf(o), -1.0f) << "round " << round << " object " << k;
+                owned += services.owners.count(o) && services.owners[o] == 1 ? 1 : 0;
+            }
+        }
+    }
+    // The level exercised what it is meant to: speeds, owners, reach.
+    EXPECT_GT(scoped, 1000);
+    EXPECT_GT(fast, 100);
+    EXPECT_GT(owned, 50);
 }
 
 } // namespace
