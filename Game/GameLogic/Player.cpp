@@ -71,9 +71,9 @@ Player::Player(int index)
     m_kitAllowed.fill(true);
     for (int team = 0; team < 2; ++team) {
         for (int kit = 0; kit <= 6; ++kit) {
-            m_selectedUnlocks[team][kit] = UnlockRecord{};
-            m_fieldUnlocks[team][kit] = UnlockRecord{};
-            m_unlockLevels[team][kit] = UnlockRecord{};
+            m_selectedUnlocks[team].at(kit);
+            m_fieldUnlocks[team].at(kit);
+            m_unlockLevels[team].at(kit);
         }
     }
     resetUnlockList();

@@ -543,7 +543,27 @@ private:
     friend class PlayerNetworkable;
     ~Player() override;
 
-    using UnlockTable = std::map<int, UnlockRecord>;
+    // The records of one team's table by key 0 to kMaxKitIndex, with the
+    // keys that hold one.
+    struct UnlockTable {
+        std::array<UnlockRecord, kMaxKitIndex + 1> records{};
+        std::uint32_t present = 0;
+        // The key's record; null when the key holds none.
+        UnlockRecord* find(int key)
+        {
+            return key >= 0 && key <= kMaxKitIndex && (present >> key & 1u) ? &records[key] : nullptr;
+        }
+        // The key's record, made (all words 0) when it has none; key is
+        // 0 to kMaxKitIndex.
+        UnlockRecord& at(int key)
+        {
+            if (!(present >> key & 1u)) {
+                present |= 1u << key;
+                records[key] = UnlockRecord{};
+            }
+            return records[key];
+        }
+    };
     // The table of the team (1 or 2); null for another team.
     UnlockTable* selectedTable(int team);
     UnlockTable* fieldTable(int team);

@@ -56,19 +56,13 @@ UnlockRecord* Player::keyedRecord(UnlockTable* table, int, int kit)
     // The kit template's key for (team, kit) comes from the game logic's
     // kit tables; until kits are loaded the kit index is its own key, as the
     // records made at construction are.
-    if (!table)
-        return nullptr;
-    const auto it = table->find(kit);
-    return it == table->end() ? nullptr : &it->second;
+    return table ? table->find(kit) : nullptr;
 }
 
 UnlockRecord* Player::getSelectedUnlocks(int kit, int team)
 {
     UnlockTable* table = selectedTable(team);
-    if (!table)
-        return nullptr;
-    const auto it = table->find(kit);
-    return it == table->end() ? nullptr : &it->second;
+    return table ? table->find(kit) : nullptr;
 }
 
 int Player::getSelectedUnlockWord(int kit, int team, int word)
@@ -82,7 +76,7 @@ void Player::setSelectedUnlocks(int kit, int team, const UnlockRecord& words)
     if (!playerUnlocksKitIndex(kit))
         return;
     if (UnlockTable* table = selectedTable(team))
-        (*table)[kit] = words;
+        table->at(kit) = words;
 }
 
 void Player::setSelectedUnlockBit(int kit, int team, int word, int bit, bool on)
@@ -92,7 +86,7 @@ void Player::setSelectedUnlockBit(int kit, int team, int word, int bit, bool on)
     UnlockTable* table = selectedTable(team);
     if (!table || !playerUnlocksWordIndex(word) || bit < 0 || bit > 31)
         return;
-    auto& value = reinterpret_cast<std::uint32_t&>((*table)[kit][word]);
+    auto& value = reinterpret_cast<std::uint32_t&>(table->at(kit)[word]);
     value = on ? value | (1u << bit) : value & ~(1u << bit);
 }
 
@@ -102,7 +96,7 @@ void Player::setSelectedUnlockWord(int kit, int team, int word, int value)
         return;
     UnlockTable* table = selectedTable(team);
     if (table && playerUnlocksWordIndex(word))
-        (*table)[kit][word] = value;
+        table->at(kit)[word] = value;
 }
 
 void Player::resetUnlockList()
@@ -179,10 +173,13 @@ void Player::clearSelectedUnlocks(int kit, int team)
 void Player::mergeUnlockTables(const Player& other)
 {
     for (int team = 0; team < 2; ++team) {
-        for (const auto& [kit, words] : other.m_selectedUnlocks[team]) {
-            UnlockRecord& mine = m_selectedUnlocks[team][kit];
+        const UnlockTable& theirs = other.m_selectedUnlocks[team];
+        for (int kit = 0; kit <= kMaxKitIndex; ++kit) {
+            if (!(theirs.present >> kit & 1u))
+                continue;
+            UnlockRecord& mine = m_selectedUnlocks[team].at(kit);
             for (int i = 0; i < 4; ++i)
-                mine[i] |= words[i];
+                mine[i] |= theirs.records[kit][i];
         }
     }
 }

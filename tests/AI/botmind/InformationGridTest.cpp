@@ -82,6 +82,32 @@ TEST_F(InformationGridTest, AnEntrySpanningCellsIsFoundOnce)
     EXPECT_EQ(found, std::vector<int>{wide});
 }
 
+TEST_F(InformationGridTest, ACellGivesItsEntriesInListingOrderWithTheLastMovedIntoAGap)
+{
+    // Eleven entries in one cell (past a first block's room), then two
+    // removed and one listed again: a query walks the cell in order, the
+    // last entry taking a removed one's place.
+    std::vector<int> h;
+    for (int i = 0; i < 11; ++i) {
+        h.push_back(add(10.0f + i, 10.0f));
+        m_grid.addObject(h.back());
+    }
+    ASSERT_TRUE(m_grid.removeObject(h[2]));
+    ASSERT_TRUE(m_grid.removeObject(h[0]));
+    m_grid.addObject(h[2]);
+    std::vector<int> found;
+    m_grid.queryRectangle(found, 0.0f, 0.0f, 60.0f, 60.0f, nullptr);
+    EXPECT_EQ(found, (std::vector<int>{h[9], h[1], h[10], h[3], h[4], h[5], h[6], h[7], h[8], h[2]}));
+    for (int i = 1; i < 11; ++i)
+        ASSERT_TRUE(m_grid.removeObject(h[i]));
+    found.clear();
+    m_grid.queryRectangle(found, 0.0f, 0.0f, 60.0f, 60.0f, nullptr);
+    EXPECT_TRUE(found.empty());
+    m_grid.addObject(h[4]);
+    m_grid.queryRectangle(found, 0.0f, 0.0f, 60.0f, 60.0f, nullptr);
+    EXPECT_EQ(found, std::vector<int>{h[4]});
+}
+
 TEST_F(InformationGridTest, ObjectsOutsideTheLevelLiveInTheBorderCells)
 {
     const int farEast = add(5000.0f, 1000.0f);

@@ -477,6 +477,34 @@ TEST_F(PlayerTest, UnlockLevelIsTheUnbrokenRunOfBitsFromBitZero)
     EXPECT_EQ(p.getKitSlotValue(2, 1, 1), 0);
 }
 
+TEST_F(PlayerTest, SelectedUnlocksPastTheFirstKitsAreMadeWhenWrittenAndMerged)
+{
+    Player& p = make(0);
+    Player& other = make(1);
+    // Kits 0..6 have records from the start; a higher kit gets one at its
+    // first write, the other words 0; the field table keeps its kits.
+    EXPECT_EQ(p.getSelectedUnlocks(9, 1), nullptr);
+    p.setSelectedUnlockWord(9, 1, 2, 5);
+    ASSERT_NE(p.getSelectedUnlocks(9, 1), nullptr);
+    EXPECT_EQ(*p.getSelectedUnlocks(9, 1), (UnlockRecord{0, 0, 5, 0}));
+    EXPECT_EQ(p.getSelectedUnlocks(9, 2), nullptr) << "the other team's table";
+    p.setFieldUnlockWord(9, 1, 0, 3);
+    EXPECT_EQ(p.getFieldUnlockWord(9, 1, 0), 0) << "the field table has records for kits 0..6 only";
+    EXPECT_EQ(p.getSelectedUnlocks(-1, 1), nullptr);
+
+    // Every record of the other player's tables is ORed in; a kit the
+    // receiver lacks gets a record.
+    other.setSelectedUnlockWord(9, 1, 2, 0b1010);
+    other.setSelectedUnlockWord(15, 1, 3, 7);
+    other.setSelectedUnlockWord(0, 2, 0, 1);
+    p.mergeUnlockTables(other);
+    EXPECT_EQ(*p.getSelectedUnlocks(9, 1), (UnlockRecord{0, 0, 0b1111, 0}));
+    ASSERT_NE(p.getSelectedUnlocks(15, 1), nullptr);
+    EXPECT_EQ(*p.getSelectedUnlocks(15, 1), (UnlockRecord{0, 0, 0, 7}));
+    EXPECT_EQ(p.getSelectedUnlockWord(0, 2, 0), 1);
+    EXPECT_EQ(p.getSelectedUnlocks(10, 1), nullptr);
+}
+
 TEST_F(PlayerTest, RoundResetClearsTheRoundStateAndKeepsTheRank)
 {
     Player& p = make(0);

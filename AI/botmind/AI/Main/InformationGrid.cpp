@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ai {
 
@@ -26,10 +27,42 @@ int cellIndex(float offset, int count, float extent)
 
 } // namespace
 
+InformationGrid::CellList::~CellList() { ::operator delete(m_block); }
+
+void InformationGrid::CellList::push_back(Entry* entry)
+{
+    const std::uint32_t size = m_block ? m_block->size : 0;
+    if (!m_block || size == m_block->capacity) {
+        const std::uint32_t capacity = size == 0 ? 4 : size * 2;
+        auto* grown = static_cast<Block*>(::operator new(sizeof(Block) + capacity * sizeof(Entry*)));
+        grown->size = size;
+        grown->capacity = capacity;
+        if (size > 0)
+            std::memcpy(reinterpret_cast<Entry**>(grown + 1), items(), size * sizeof(Entry*));
+        ::operator delete(m_block);
+        m_block = grown;
+    }
+    items()[m_block->size++] = entry;
+}
+
+void InformationGrid::CellList::remove(const Entry* entry)
+{
+    if (!m_block)
+        return;
+    Entry** first = items();
+    Entry** last = first + m_block->size;
+    Entry** it = std::find(first, last, entry);
+    if (it == last)
+        return;
+    *it = *(last - 1);
+    --m_block->size;
+}
+
 InformationGrid::InformationGrid(int side, int dimension, float originX, float originZ, float width, float depth,
                                  const ObjectHandleTable* records)
     : m_side(side), m_originX(originX), m_originZ(originZ), m_width(width), m_depth(depth), m_records(records)
 {
+    static_assert(sizeof(CellList) == sizeof(void*), "a cell takes one word");
     if (dimension > 0) {
         m_columns = dimension;
         m_rows = dimension;
@@ -78,12 +111,7 @@ void InformationGrid::unlist(const Entry* entry, const Range& range)
         return;
     for (int row = range.row0; row <= range.row1; ++row) {
         for (int column = range.column0; column <= range.column1; ++column) {
-            std::vector<Entry*>& cell = m_cells[static_cast<std::size_t>(column + row * m_columns)];
-            auto it = std::find(cell.begin(), cell.end(), entry);
-            if (it != cell.end()) {
-                *it = cell.back();
-                cell.pop_back();
-            }
+            m_cells[static_cast<std::size_t>(column + row * m_columns)].remove(entry);
         }
     }
 }

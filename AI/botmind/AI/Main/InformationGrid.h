@@ -89,6 +89,34 @@ private:
         }
     };
 
+    // The entries listed in one cell, in the order they were listed (a
+    // removal moves the last one into the gap): one pointer to a block of
+    // a count, a capacity and the entries, null while the cell never held
+    // one, so the grid's cells take a word each.
+    class CellList {
+    public:
+        CellList() = default;
+        CellList(CellList&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+        CellList(const CellList&) = delete;
+        CellList& operator=(const CellList&) = delete;
+        CellList& operator=(CellList&&) = delete;
+        ~CellList();
+
+        Entry* const* begin() const { return m_block ? items() : nullptr; }
+        Entry* const* end() const { return m_block ? items() + m_block->size : nullptr; }
+        void push_back(Entry* entry);
+        // Removes the entry when the cell lists it.
+        void remove(const Entry* entry);
+
+    private:
+        struct Block {
+            std::uint32_t size;
+            std::uint32_t capacity;
+        };
+        Entry** items() const { return reinterpret_cast<Entry**>(m_block + 1); }
+        Block* m_block = nullptr;
+    };
+
     // The entry's square overlaps the rectangle (edges inside).
     static bool overlaps(const Entry& entry, float minX, float minZ, float maxX, float maxZ)
     {
@@ -117,7 +145,7 @@ private:
     float m_width;
     float m_depth;
     const ObjectHandleTable* m_records;
-    std::vector<std::vector<Entry*>> m_cells;
+    std::vector<CellList> m_cells;
     std::map<int, Entry> m_entries;
     std::uint32_t m_query = 0;
 };
