@@ -232,10 +232,12 @@ TEST(GhostIdTable, RisingIdsHoldOnlyThePagesOfTheIdsInUse)
                 table.set(static_cast<std::uint16_t>(id - 300), nullptr);
             if (id % 997 == 0) {
                 ASSERT_EQ(table.find(static_cast<std::uint16_t>(id)), &values[static_cast<std::size_t>(id)]);
-                if (id >= 300)
+                if (id >= 300) {
                     ASSERT_EQ(table.find(static_cast<std::uint16_t>(id - 300)), nullptr);
-                if (!keep)
+                }
+                if (!keep) {
                     ASSERT_LE(table.pageCount(), 3u) << "at id " << id;
+                }
             }
         }
         EXPECT_EQ(table.find(65535), &values[65535]);

@@ -1794,8 +1794,9 @@ TEST(ServerJoinStateTest, TheJoinersRecordIsClampedToTheServersUnlockLimits)
     NetworkEvent* made = join.makeUnlockEvent(static_cast<IPlayer*>(player));
     auto* unlocks = dynamic_cast<UnlockEvent*>(made);
     EXPECT_NE(unlocks, nullptr);
-    if (unlocks)
+    if (unlocks) {
         EXPECT_EQ(unlocks->getTables().lists[0][2][1], 0x01);
+    }
     EXPECT_EQ(player->getUnlockTables().lists[0][2][1], 0x01);
     if (made)
         made->release();

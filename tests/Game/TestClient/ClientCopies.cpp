@@ -211,9 +211,9 @@ void ClientCopies::dropLevelObjects()
 std::uint16_t ClientCopies::forgetDestroyed(world::IObject* object)
 {
     game::NetworkableBase* n = object ? game::networkableOf(object) : nullptr;
-    if (!n || n->id <= 0 || n->id > 0xffff)
+    if (!n || n->id == 0)
         return 0;
-    const auto id = static_cast<std::uint16_t>(n->id);
+    const std::uint16_t id = n->id;
     game::RegistrationEntry* entry = m_network->lookupIdEntry(id);
     if (!entry || entry->object() != object)
         return 0;
