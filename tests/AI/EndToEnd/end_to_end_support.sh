@@ -104,6 +104,32 @@ e2e_layout_bots() {
   mv "$ai.new" "$ai"
 }
 
+# In the copy the rifle bullet deals DAMAGE up to START m, falling to 0.05
+# at MIN m and beyond: e2e_rifle_bullet DAMAGE START MIN.
+e2e_rifle_bullet() {
+  local projectiles="$mod/Objects/weapons/sample_projectiles.con"
+  sed -i "/^ObjectTemplate.create GenericProjectile sample_rifle_bullet\$/,/^ObjectTemplate.create /{
+  s/^ObjectTemplate.damage 34\$/ObjectTemplate.damage $1/
+  s/^ObjectTemplate.minDamage 20\$/ObjectTemplate.minDamage 0.05/
+  s/^ObjectTemplate.distToStartLoseDamage 100\$/ObjectTemplate.distToStartLoseDamage $2/
+  s/^ObjectTemplate.distToMinDamage 300\$/ObjectTemplate.distToMinDamage $3/
+}" "$projectiles"
+  [ "$(sed -n '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.createComponent /p' "$projectiles" |
+       grep -cE "^ObjectTemplate\.(damage $1|minDamage 0\.05|distToStartLoseDamage $2|distToMinDamage $3)\$")" -eq 4 ] ||
+    fail "making the rifle bullet deal $1 up to $2 m, 0.05 from $3 m in the copy"
+}
+
+# In the copy the rifle holds 1000 rounds a magazine: its holder never
+# reloads.
+e2e_large_rifle_magazine() {
+  local rifle="$mod/Objects/weapons/sample_rifle.con"
+  sed -i '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create /{
+  s/^ObjectTemplate.ammo.nrOfMags 6$/ObjectTemplate.ammo.nrOfMags 6\nObjectTemplate.ammo.magSize 1000/
+}' "$rifle"
+  sed -n '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create GenericFireArm sample_carbine/p' "$rifle" |
+    grep -q '^ObjectTemplate.ammo.magSize 1000$' || fail "giving the rifle a magazine of 1000 rounds in the copy"
+}
+
 # The server on a free port, its console read from a pipe the script holds
 # open; returns once the layout is loaded. Sets port.
 e2e_start_server() {

@@ -38,22 +38,8 @@ awk '
   fail "leaving team 2's assault kit the camouflage item and the vest alone in the copy"
 # The rifle bullet's damage falls with distance, the rifle's magazine is
 # large.
-projectiles="$mod/Objects/weapons/sample_projectiles.con"
-sed -i '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.create /{
-  s/^ObjectTemplate.damage 34$/ObjectTemplate.damage 6/
-  s/^ObjectTemplate.minDamage 20$/ObjectTemplate.minDamage 0.05/
-  s/^ObjectTemplate.distToStartLoseDamage 100$/ObjectTemplate.distToStartLoseDamage 5/
-  s/^ObjectTemplate.distToMinDamage 300$/ObjectTemplate.distToMinDamage 16/
-}' "$projectiles"
-[ "$(sed -n '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.createComponent /p' "$projectiles" |
-     grep -cE '^ObjectTemplate\.(damage 6|minDamage 0\.05|distToStartLoseDamage 5|distToMinDamage 16)$')" -eq 4 ] ||
-  fail "weakening the rifle bullet with distance in the copy"
-rifle="$mod/Objects/weapons/sample_rifle.con"
-sed -i '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create /{
-  s/^ObjectTemplate.ammo.nrOfMags 6$/ObjectTemplate.ammo.nrOfMags 6\nObjectTemplate.ammo.magSize 1000/
-}' "$rifle"
-sed -n '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create GenericFireArm sample_carbine/p' "$rifle" |
-  grep -q '^ObjectTemplate.ammo.magSize 1000$' || fail "giving the rifle a magazine of 1000 rounds in the copy"
+e2e_rifle_bullet 6 5 16
+e2e_large_rifle_magazine
 # The one bot, walking to and fro some 15 m before team 1's spawn.
 e2e_layout_bots <<'AI'
 var v_bot

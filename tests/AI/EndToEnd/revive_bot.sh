@@ -66,22 +66,9 @@ grep -q '^sv.manDownTime 60$' "$settings" || fail "letting a downed soldier wait
 # The rifle bullet deals its full 34 within 20 m, less with distance, down
 # to 0.05 from 30 m: the client hurts the runner coming up to its patrol,
 # not the medic following it.
-projectiles="$mod/Objects/weapons/sample_projectiles.con"
-sed -i '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.create /{
-  s/^ObjectTemplate.minDamage 20$/ObjectTemplate.minDamage 0.05/
-  s/^ObjectTemplate.distToStartLoseDamage 100$/ObjectTemplate.distToStartLoseDamage 20/
-  s/^ObjectTemplate.distToMinDamage 300$/ObjectTemplate.distToMinDamage 30/
-}' "$projectiles"
-[ "$(sed -n '/^ObjectTemplate.create GenericProjectile sample_rifle_bullet$/,/^ObjectTemplate.createComponent /p' "$projectiles" |
-     grep -cE '^ObjectTemplate\.(damage 34|minDamage 0\.05|distToStartLoseDamage 20|distToMinDamage 30)$')" -eq 4 ] ||
-  fail "weakening the rifle bullet beyond 20 m in the copy"
+e2e_rifle_bullet 34 20 30
 # The rifle holds 1000 rounds a magazine: the client never reloads.
-rifle="$mod/Objects/weapons/sample_rifle.con"
-sed -i '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create /{
-  s/^ObjectTemplate.ammo.nrOfMags 6$/ObjectTemplate.ammo.nrOfMags 6\nObjectTemplate.ammo.magSize 1000/
-}' "$rifle"
-sed -n '/^ObjectTemplate.create GenericFireArm sample_rifle$/,/^ObjectTemplate.create GenericFireArm sample_carbine/p' "$rifle" |
-  grep -q '^ObjectTemplate.ammo.magSize 1000$' || fail "giving the rifle a magazine of 1000 rounds in the copy"
+e2e_large_rifle_magazine
 # The runner walks to and fro some 12 m before team 1's spawn; the medic,
 # the second bot of its squad, follows it.
 e2e_layout_bots <<'AI'

@@ -11,6 +11,7 @@
 #include "AI/Main/MobileInformation.h"
 #include "AI/Main/TargetRecord.h"
 #include "PatternFixtures.h"
+#include "PlanWalk.h"
 
 #include <deque>
 #include <map>
@@ -137,29 +138,9 @@ public:
     // Every statement of the class in the plan, depth first through
     // combiners, wrappers, Ifs and Whiles.
     template <class T>
-    static void collect(BAPStatement* s, std::vector<T*>& out)
-    {
-        if (!s)
-            return;
-        if (auto* found = dynamic_cast<T*>(s))
-            out.push_back(found);
-        if (auto* wrapper = dynamic_cast<BAPInfoWrapper*>(s))
-            collect(wrapper->getWrapped(), out);
-        else if (auto* combiner = dynamic_cast<BAPCombiner*>(s))
-            for (BAPStatement* child : combiner->getChildren())
-                collect(child, out);
-        else if (auto* branch = dynamic_cast<BAPIf*>(s)) {
-            collect(branch->getThen(), out);
-            collect(branch->getElse(), out);
-        } else if (auto* loop = dynamic_cast<BAPWhile*>(s))
-            collect(loop->getBody(), out);
-    }
-    template <class T>
     static std::vector<T*> all(BAPStatement* s)
     {
-        std::vector<T*> out;
-        collect(s, out);
-        return out;
+        return test::all<T>(s);
     }
     // The plan text with the shared conditions' holder addresses masked.
     static std::string plainText(const BAPStatement* s)

@@ -7,6 +7,7 @@
 // aircraft band) and riding a transport (arrival), and the plans as the
 // plan dump prints them.
 
+#include "PlanWalk.h"
 #include "AI/AIBotActionPlan/BAPIf.h"
 #include "AI/AIBotActionPlan/BAPInfoWrapper.h"
 #include "AI/AIBotActionPlan/BAPSerial.h"
@@ -54,35 +55,7 @@ using test::ScriptedWeapon;
 
 constexpr int kIndex = 3;
 
-// Every statement of the class in the plan, in print order, through
-// combiners, wrappers, branches and loops.
-template <class T>
-void collect(BAPStatement* statement, std::vector<T*>& out)
-{
-    if (!statement)
-        return;
-    if (auto* found = dynamic_cast<T*>(statement))
-        out.push_back(found);
-    if (auto* wrapper = dynamic_cast<BAPInfoWrapper*>(statement))
-        collect(wrapper->getWrapped(), out);
-    if (auto* combiner = dynamic_cast<BAPCombiner*>(statement))
-        for (BAPStatement* child : combiner->getChildren())
-            collect(child, out);
-    if (auto* branch = dynamic_cast<BAPIf*>(statement)) {
-        collect(branch->getThen(), out);
-        collect(branch->getElse(), out);
-    }
-    if (auto* loop = dynamic_cast<BAPWhile*>(statement))
-        collect(loop->getBody(), out);
-}
-
-template <class T>
-std::vector<T*> all(BAPStatement* statement)
-{
-    std::vector<T*> out;
-    collect(statement, out);
-    return out;
-}
+using test::all;
 
 class SupportBehaviours : public ::testing::Test, public test::SupportFixture {
 protected:

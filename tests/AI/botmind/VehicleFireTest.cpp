@@ -6,6 +6,7 @@
 // choice, the trigger pace, the move away and back), as the plan dump
 // prints them; and the run-over urgency over a small navigation mesh.
 
+#include "PlanWalk.h"
 #include "AI/AIBotActionPlan/BAPAMoveTo.h"
 #include "AI/AIBotActionPlan/BAPAMoveToObject.h"
 #include "AI/AIBotActionPlan/BAPARunOverObject.h"
@@ -49,35 +50,7 @@ namespace {
 using test::PatternFixture;
 using test::PlacedObject;
 
-// Every statement of the class in the plan, in print order, through
-// combiners, wrappers, branches and loops.
-template <class T>
-void collect(BAPStatement* statement, std::vector<T*>& out)
-{
-    if (!statement)
-        return;
-    if (auto* found = dynamic_cast<T*>(statement))
-        out.push_back(found);
-    if (auto* wrapper = dynamic_cast<BAPInfoWrapper*>(statement))
-        collect(wrapper->getWrapped(), out);
-    if (auto* combiner = dynamic_cast<BAPCombiner*>(statement))
-        for (BAPStatement* child : combiner->getChildren())
-            collect(child, out);
-    if (auto* branch = dynamic_cast<BAPIf*>(statement)) {
-        collect(branch->getThen(), out);
-        collect(branch->getElse(), out);
-    }
-    if (auto* loop = dynamic_cast<BAPWhile*>(statement))
-        collect(loop->getBody(), out);
-}
-
-template <class T>
-std::vector<T*> all(BAPStatement* statement)
-{
-    std::vector<T*> out;
-    collect(statement, out);
-    return out;
-}
+using test::all;
 
 std::string printed(const BAPCondition* condition)
 {
