@@ -430,7 +430,27 @@ void NetworkManager::removeId(std::uint16_t id)
     for (const auto& g : entry->groups)
         for (NetworkableBase* n : g)
             n->clearId();
+    forgetOwnerGroupEntry(entry);
     delete entry;
+}
+
+void NetworkManager::forgetOwnerGroupEntry(const RegistrationEntry* entry)
+{
+    bool found = false;
+    auto forget = [&](OwnerGroupMember& member) {
+        if (member.entry != entry)
+            return;
+        member = OwnerGroupMember();
+        found = true;
+    };
+    for (auto& member : m_lastOwnerMembers)
+        forget(member.second);
+    if (!found)
+        return;
+    for (auto& group : m_ownerGroups)
+        for (OwnerGroupMember& member : group.second)
+            forget(member);
+    m_scopingSnapshotStale = true;
 }
 
 void NetworkManager::resetNextId()

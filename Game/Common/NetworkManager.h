@@ -111,6 +111,11 @@ public:
     void unregisterObject(std::uint16_t id);
     void removeObjectTree(world::IObject* object);
     void removeId(std::uint16_t id);
+    // The owner groups keep their members' entries until the next state
+    // collection, and network pumping between steps scopes without one: a
+    // removed entry leaves them at once (its members stay in place, without
+    // entry or owner, so the groups keep their order until the collection).
+    void forgetOwnerGroupEntry(const RegistrationEntry* entry);
     void resetNextId();
     int getHighestId() const;
     void clear();

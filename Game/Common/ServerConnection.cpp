@@ -205,6 +205,9 @@ bool ServerConnection::scopeByView(const math::Mat4& view, float radius)
         const ScopingMember* members = snapshot.members(group);
         for (std::uint32_t k = 0; k < group.count; ++k) {
             const ScopingMember& item = members[k];
+            // A member whose entry was removed since the collection.
+            if (!item.entry)
+                continue;
             // a.
             if (item.hasOwnerPlayer && item.ownerPlayer == playerIndex)
                 continue;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 
@@ -370,6 +371,40 @@ TEST_F(ScopingTest, EachStepsPassesGiveThePrioritiesTheObjectsThemselvesGive)
     EXPECT_GT(scoped, 1000);
     EXPECT_GT(fast, 100);
     EXPECT_GT(owned, 50);
+}
+
+// Between steps the network is pumped without a state collection (the end
+// of a round waits so for its clients): an object removed there leaves the
+// owner groups and the step's scoping values at once, and the pumped pass
+// scopes the rest as before.
+TEST_F(ScopingTest, AnObjectRemovedBetweenCollectionsLeavesTheGroupsAtOnce)
+{
+    world::IObject* stays = world.make(math::Vec3(0.0f, 0.0f, 20.0f));
+    world::IObject* goes = world.make(math::Vec3(5.0f, 0.0f, 30.0f));
+    world::IObject* alsoStays = world.make(math::Vec3(-5.0f, 0.0f, 40.0f));
+    scope();
+    const float staysPriority = priorityOf(stays);
+    const float alsoStaysPriority = priorityOf(alsoStays);
+    ASSERT_GT(staysPriority, 0.0f);
+    ASSERT_GT(priorityOf(goes), 0.0f);
+    const auto removed = reinterpret_cast<std::uintptr_t>(world.entry(goes));
+    world.destroy(goes);
+    auto holds = [&](const RegistrationEntry* entry) { return reinterpret_cast<std::uintptr_t>(entry) == removed; };
+    for (const auto& group : nm.getOwnerGroups())
+        for (const OwnerGroupMember& member : group.second)
+            EXPECT_FALSE(holds(member.entry)) << "an owner group still names the removed entry";
+    const ScopingSnapshot& snapshot = nm.getScopingSnapshot(&services);
+    for (const ScopingSnapshot::Group& group : snapshot.groups())
+        for (std::uint32_t k = 0; k < group.count; ++k)
+            EXPECT_FALSE(holds(snapshot.members(group)[k].entry)) << "the scoping values still name the removed entry";
+    // The pumped pass, with no collection before it.
+    connection.updateScoping(500.0f);
+    EXPECT_EQ(priorityOf(stays), staysPriority);
+    EXPECT_EQ(priorityOf(alsoStays), alsoStaysPriority);
+    // The next step's collection finds the groups as they are.
+    scope();
+    EXPECT_EQ(priorityOf(stays), staysPriority);
+    EXPECT_EQ(priorityOf(alsoStays), alsoStaysPriority);
 }
 
 } // namespace
