@@ -20,14 +20,22 @@
 # more than 15 m from where it stood to place it.
 # Not registered with ctest: it passed in three runs of six. The bot
 # places its charge whenever it stands in the point, and sets it off from
-# beyond 15 m once the point falls below 0.75. In the runs that fail, the
-# bot walks back into the point while the client stands there: it turns
-# some 20 to 25 m up its patrol (near -30/64), well before its second
-# waypoint, and stops 4.5 to 6 m from the point's centre, inside its 8 m;
-# the point is held by both sides, its progress stays at 0.98 or 1.00, and
-# the charge lies to the end. What turns the bot back (its side's strategic
-# AI defending the point, or its patrol's 4 m arrival at the point's
-# centre) is not found yet.
+# beyond 15 m once the point falls below 0.75. What turns it back is its
+# side's strategic AI giving it its first role, as it gives every bot of its
+# side: at its first look over the areas after the bot spawned (35 s after
+# the start here) it makes the area for the bot's position the bot's home
+# and asks that area to order the bot into it. That route order replaces
+# the patrol for good. With the bot just past the point, its home is the
+# point's area: the order leads to the bot's own position or a point within
+# the point's radius, the bot turns some 20 to 25 m up its patrol (near
+# -30/64) and stops 4.5 to 9 m from the point's centre; 35 s on, the area
+# orders it again (towards the area's order position 0/16) and it moves a
+# few metres. Standing within 15 m of where it placed the charge it never
+# sets it off, and inside the point's 8 m it keeps the point's progress at
+# 0.98 or 1.00. Giving the strategies no attacks and no defences in the copy
+# changes nothing (three runs of three failed this way). No set-up of this
+# script that keeps the bot out of its side's strategic AI was found; the
+# in-process case holds the bot 30 m away instead.
 #   bash tests/AI/EndToEnd/place_charges.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
