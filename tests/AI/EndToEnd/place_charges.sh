@@ -10,7 +10,7 @@
 # beside the bases are taken out. The copy's placed charge lies until it is
 # set off (the sample charge's projectile goes off by itself 3.5 s after it
 # is placed), and the round lasts (ten times the tickets). The bot's patrol
-# leads through the point and on to 30 m beyond it; it sees 5 m, so it
+# leads through the point and on some 50 m beyond it; it sees 5 m, so it
 # leaves the client alone. The test client over UDP on 127.0.0.1 on team 1
 # waits at his spawn until the charge lies, then walks up into the point and
 # stands there: the point's capture progress falls (the client's "progress"
@@ -18,16 +18,18 @@
 # 15 m of where the bot placed the charge, and the bot sets it off: the
 # charge's object removed, the point's progress below 0.75 before, the bot
 # more than 15 m from where it stood to place it.
-# Not registered with ctest: it passed in three runs of six. The bot
-# places its charge whenever it stands in the point, and sets it off from
-# beyond 15 m once the point falls below 0.75. In the runs that fail, the
-# bot walks back into the point while the client stands there: it turns
-# some 20 to 25 m up its patrol (near -30/64), well before its second
-# waypoint, and stops 4.5 to 6 m from the point's centre, inside its 8 m;
-# the point is held by both sides, its progress stays at 0.98 or 1.00, and
-# the charge lies to the end. What turns the bot back (its side's strategic
-# AI defending the point, or its patrol's 4 m arrival at the point's
-# centre) is not found yet.
+# The bot places its charge whenever it stands in the point, and sets it
+# off from beyond 15 m once the point falls below 0.75. Its side's strategic
+# AI gives it its first role as it gives every bot of its side: at its first
+# look over the areas after the bot spawned (35 s after the start here) it
+# makes the area for the bot's position the bot's home and has that area
+# order the bot into it, a route order that replaces the patrol for good.
+# The bot is then just past the point, so its home is the point's area; made
+# from the control point, that area is the point's 8 m, and the bot turned
+# back into the point, stood within 15 m of its charge and never set it off
+# (three runs of six passed so). The copy's area for the point is therefore
+# stretched from just south-west of the point 80 m east and north, and the
+# bot's home lies mostly beyond the point.
 #   bash tests/AI/EndToEnd/place_charges.sh BIN_DIR [SOURCE_ROOT]
 # BIN_DIR holds QV7300_v32edu, libbotmind.so and qv_test_client. Each check
 # waits with a time limit; the script exits 1 naming the first check that
@@ -61,6 +63,13 @@ grep -A 1 '^Object.create sample_point_centre$' "$objects" | grep -q '^Object.ab
   fail "moving the centre point to -40/0/45 in the copy"
 sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
 grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+# The point's strategic area reaches from just south-west of the point 80 m
+# east and north: the strategic AI orders the bot, once past the point, into
+# that area in place of its patrol, mostly beyond the point.
+areas="$mod/Levels/sample_flats/GameModes/gpm_coop/16/AI/StrategicAreas.ai"
+sed -i 's#^aiStrategicArea.createFromControlPoint Centre 3 3 Field$#aiStrategicArea.create Centre -41/44 -1/84 0 3 Field#' "$areas"
+grep -q '^aiStrategicArea.create Centre -41/44 -1/84 0 3 Field$' "$areas" ||
+  fail "stretching the point's strategic area beyond the point in the copy"
 # The placed charge lies until it is set off.
 projectiles="$mod/Objects/weapons/sample_projectiles.con"
 sed -i '/^ObjectTemplate.create GenericProjectile sample_grenade_projectile$/,/^ObjectTemplate.create /{
