@@ -69,6 +69,7 @@ Player::Player(int index)
 {
     m_serverFace = makeServerFace(*this);
     m_kitAllowed.fill(true);
+    // Kits 0 to 6 hold a record (all words 0) from the start.
     for (int team = 0; team < 2; ++team) {
         for (int kit = 0; kit <= 6; ++kit) {
             m_selectedUnlocks[team].at(kit);

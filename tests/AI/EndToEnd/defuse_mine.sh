@@ -43,9 +43,7 @@ AI.botSetWaypoints_Patrol v_bot 4 3 -30/0/5 35/0/5 0/0/-10
 aiSettings.setViewDistance 50
 AI
 # No carrier beside the bases for the bot to take.
-objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
-sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
-grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+e2e_no_carrier_spawners
 e2e_start_server
 
 e2e_start_client --level --team 1 --kit 4 --spawn --seconds 240

@@ -104,6 +104,30 @@ e2e_layout_bots() {
   mv "$ai.new" "$ai"
 }
 
+# Takes the carrier spawners out of the copy's co-op layout.
+e2e_no_carrier_spawners() {
+  local objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
+  sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
+  if grep -q 'sample_carrier_spawner' "$objects"; then
+    fail "taking the carrier spawners out of the copy's layout"
+  fi
+}
+
+# Takes the firearms (rifle, pistol, grenade, carbine) out of the copy's
+# kit KIT, which must then hold exactly the templates LEFT ("a b "):
+# e2e_kit_without_firearms KIT LEFT WHOSE (WHOSE names the kit in the
+# failure's text).
+e2e_kit_without_firearms() {
+  local kits="$mod/Objects/kits/sample_kits.con"
+  awk -v kit="ObjectTemplate.create Kit $1" '
+    /^ObjectTemplate.create / { inside = ($0 == kit) }
+    inside && /^ObjectTemplate.addTemplate sample_(rifle|pistol|grenade|carbine_unlock)$/ { next }
+    { print }' "$kits" > "$kits.new" && mv "$kits.new" "$kits"
+  [ "$(awk -v kit="ObjectTemplate.create Kit $1" '/^ObjectTemplate.create / { inside = ($0 == kit) }
+            inside && /^ObjectTemplate.addTemplate / { print $2 }' "$kits" | tr '\n' ' ')" = "$2" ] ||
+    fail "leaving $3 kit $2in the copy"
+}
+
 # In the copy the rifle bullet deals DAMAGE up to START m, falling to 0.05
 # at MIN m and beyond: e2e_rifle_bullet DAMAGE START MIN.
 e2e_rifle_bullet() {

@@ -28,14 +28,7 @@ e2e_copy_mod
 # Team 2's kits of the strategic AI's choice are the assault kit (the
 # layout's own choice); in the copy it carries the camouflage item and the
 # vest alone.
-kits="$mod/Objects/kits/sample_kits.con"
-awk '
-  /^ObjectTemplate.create / { inside = ($0 == "ObjectTemplate.create Kit sm_assault_kit") }
-  inside && /^ObjectTemplate.addTemplate sample_(rifle|pistol|grenade|carbine_unlock)$/ { next }
-  { print }' "$kits" > "$kits.new" && mv "$kits.new" "$kits"
-[ "$(awk '/^ObjectTemplate.create / { inside = ($0 == "ObjectTemplate.create Kit sm_assault_kit") }
-          inside && /^ObjectTemplate.addTemplate / { print $2 }' "$kits" | tr '\n' ' ')" = "sample_camouflage sample_vest " ] ||
-  fail "leaving team 2's assault kit the camouflage item and the vest alone in the copy"
+e2e_kit_without_firearms sm_assault_kit "sample_camouflage sample_vest " "team 2's assault"
 # The rifle bullet's damage falls with distance, the rifle's magazine is
 # large.
 e2e_rifle_bullet 6 5 16
@@ -46,9 +39,7 @@ var v_bot
 AI.addBot Runner 2 Careful NoEquipment -> v_bot
 AI.botSetWaypoints_Patrol v_bot 2 3 -40/0/17 -37/0/18 -43/0/18
 AI
-objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
-sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
-grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+e2e_no_carrier_spawners
 e2e_start_server
 
 e2e_start_client --level --team 1 --kit 4 --spawn --seconds 240 --type 5 --aim-enemy 2

@@ -33,9 +33,7 @@ e2e_layout_bots <<'AI'
 var v_bot
 AI.addBot Medic 1 Careful NoEquipment -> v_bot
 AI
-objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
-sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
-grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+e2e_no_carrier_spawners
 e2e_start_server
 
 # Walks forward for SECONDS (waiting up to LIMIT for the release), turns his

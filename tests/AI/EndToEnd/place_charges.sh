@@ -61,8 +61,7 @@ objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
 sed -i '/^Object.create sample_point_centre$/{n;s#^Object.absolutePosition 0/0/20$#Object.absolutePosition -40/0/45#}' "$objects"
 grep -A 1 '^Object.create sample_point_centre$' "$objects" | grep -q '^Object.absolutePosition -40/0/45$' ||
   fail "moving the centre point to -40/0/45 in the copy"
-sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
-grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+e2e_no_carrier_spawners
 # The point's strategic area reaches from just south-west of the point 80 m
 # east and north: the strategic AI orders the bot, once past the point, into
 # that area in place of its patrol, mostly beyond the point.

@@ -39,15 +39,7 @@ init="$mod/Levels/sample_flats/Init.con"
 sed -i -E 's/^(GameLogic.setKit 2 (Recon|Assault|Support|AT)) sm_assault_kit /\1 sm_medic_kit /' "$init"
 [ "$(grep -cE '^GameLogic.setKit 2 (Recon|Assault|Support|AT) sm_medic_kit ' "$init")" -eq 4 ] ||
   fail "giving team 2's four kits of the strategic AI the medic's in the copy"
-kits="$mod/Objects/kits/sample_kits.con"
-awk '
-  /^ObjectTemplate.create / { inside = ($0 == "ObjectTemplate.create Kit sm_medic_kit") }
-  inside && /^ObjectTemplate.addTemplate sample_(rifle|pistol|grenade|carbine_unlock)$/ { next }
-  { print }' "$kits" > "$kits.new" && mv "$kits.new" "$kits"
-[ "$(awk '/^ObjectTemplate.create / { inside = ($0 == "ObjectTemplate.create Kit sm_medic_kit") }
-          inside && /^ObjectTemplate.addTemplate / { print $2 }' "$kits" | tr '\n' ' ')" = \
-  "sample_medic_tool sample_revive_tool sample_vest " ] ||
-  fail "leaving team 2's medic kit the medic tool, the revive tool and the vest alone in the copy"
+e2e_kit_without_firearms sm_medic_kit "sample_medic_tool sample_revive_tool sample_vest " "team 2's medic"
 # Team 2's soldier goes down rather than dying from a hit that leaves him
 # less than 100 below nothing, loses nothing by himself while his hit
 # points lie below that critical mark, and a revive's healing reaches him
@@ -77,9 +69,7 @@ AI.addBot Runner 2 Careful NoEquipment -> v_bot
 AI.botSetWaypoints_Patrol v_bot 2 3 -40/0/17 -37/0/18 -43/0/18
 AI.addBot Medic 2 Careful NoEquipment -> v_bot
 AI
-objects="$mod/Levels/sample_flats/GameModes/gpm_coop/16/GamePlayObjects.con"
-sed -i '/^Object.create sample_carrier_spawner_team[12]$/,+1d' "$objects"
-grep -q 'sample_carrier_spawner' "$objects" && fail "taking the carrier spawners out of the copy's layout"
+e2e_no_carrier_spawners
 e2e_start_server
 
 e2e_start_client --level --team 1 --kit 4 --spawn --seconds 300 --type 5 --aim-enemy 2

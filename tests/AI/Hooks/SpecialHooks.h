@@ -21,10 +21,6 @@ struct FleeView {
 };
 bool fleeView(int playerId, FleeView* out);
 
-} // namespace ai::test
-
-namespace ai::test {
-
 // What the charge behaviour's urgency reads of the player's bot: its items,
 // its charge weapon, its timed action, and what its side's strategic AI
 // answers for it, with the strategic area most attractive at its position
