@@ -29,6 +29,35 @@ constexpr int kFixedIds[] = {
     kExtWeapon7,       kExtWeapon8,  kExtAbility, kExtScript,    kExtRadio,       kExtWindAffector,
 };
 
+// The fixed slot of an id, found through the id's remainder by a modulus
+// under which the fixed ids all differ: one division and one compare in
+// place of a search through the list.
+constexpr unsigned kSlotModulus = 73;
+constexpr std::size_t kFixedCount = sizeof(kFixedIds) / sizeof(kFixedIds[0]);
+
+struct SlotTable {
+    signed char slotOf[kSlotModulus];
+    bool distinct;
+};
+
+constexpr SlotTable makeSlotTable()
+{
+    SlotTable t{};
+    for (unsigned i = 0; i < kSlotModulus; ++i)
+        t.slotOf[i] = -1;
+    t.distinct = true;
+    for (std::size_t i = 0; i < kFixedCount; ++i) {
+        const unsigned r = static_cast<unsigned>(kFixedIds[i]) % kSlotModulus;
+        if (t.slotOf[r] >= 0)
+            t.distinct = false;
+        t.slotOf[r] = static_cast<signed char>(i);
+    }
+    return t;
+}
+
+constexpr SlotTable kSlotTable = makeSlotTable();
+static_assert(kSlotTable.distinct, "every fixed extension id needs its own remainder");
+
 std::string templateName(IObjectTemplate* t)
 {
     return t ? t->getName() : std::string();
@@ -428,10 +457,9 @@ ICullerObject* Object::getLatencyCullerObject()
 
 int Object::fixedSlotOf(int id)
 {
-    for (int i = 0; i < kFixedExtensionCount; ++i)
-        if (kFixedIds[i] == id)
-            return i;
-    return -1;
+    static_assert(kFixedCount == kFixedExtensionCount && kFixedExtensionCount <= 32);
+    const int slot = kSlotTable.slotOf[static_cast<unsigned>(id) % kSlotModulus];
+    return slot >= 0 && kFixedIds[slot] == id ? slot : -1;
 }
 
 void* Object::fixedMember(int id) const
@@ -468,6 +496,12 @@ void Object::setExtension(int id, core::IRefCounted* extension)
     }
     if (extension)
         (objectExtension ? m_objectExtensions : m_extensions)[id] = extension;
+    if (slot >= 0) {
+        if (extension)
+            m_fixedRegistered |= 1u << slot;
+        else
+            m_fixedRegistered &= ~(1u << slot);
+    }
     if (previous)
         previous->release();
 }
@@ -475,8 +509,13 @@ void Object::setExtension(int id, core::IRefCounted* extension)
 void* Object::getExtension(int id, int interfaceId)
 {
     const int slot = fixedSlotOf(id);
-    if (slot >= 0 && m_fixed[slot] && id == interfaceId)
-        return m_fixed[slot];
+    if (slot >= 0) {
+        // A fixed id with nothing registered needs no search of the maps.
+        if (!(m_fixedRegistered & (1u << slot)))
+            return nullptr;
+        if (m_fixed[slot] && id == interfaceId)
+            return m_fixed[slot];
+    }
     for (auto* map : {&m_extensions, &m_objectExtensions}) {
         auto it = map->find(id);
         if (it != map->end())
@@ -489,13 +528,24 @@ void Object::updateObjectExtensions(float dt)
 {
     // Held for the pass: an extension's step may take the object out of
     // the game, which releases its extensions.
-    std::vector<core::IRefCounted*> held;
-    held.reserve(m_objectExtensions.size());
+    // An object carries a few extensions: they are held on the stack, and
+    // only a longer list takes a heap block.
+    constexpr std::size_t kOnStack = 16;
+    core::IRefCounted* onStack[kOnStack];
+    std::vector<core::IRefCounted*> onHeap;
+    const std::size_t count = m_objectExtensions.size();
+    core::IRefCounted** held = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(count);
+        held = onHeap.data();
+    }
+    std::size_t n = 0;
     for (auto& entry : m_objectExtensions) {
         entry.second->addRef();
-        held.push_back(entry.second);
+        held[n++] = entry.second;
     }
-    for (core::IRefCounted* counted : held) {
+    for (std::size_t i = 0; i < n; ++i) {
+        core::IRefCounted* counted = held[i];
         if (!m_isObjectDestroyed)
             if (auto* extension = static_cast<IObjectExtension*>(counted->queryInterface(kIdObjectExtension)))
                 extension->onObjectUpdate(dt);

@@ -150,6 +150,8 @@ private:
     ICullerObject* m_latencyCullerObject = nullptr;
     std::uint32_t m_objectCacheId = 0;
     void* m_fixed[kFixedExtensionCount] = {};
+    // Bit i set: the maps hold an extension under the fixed id of slot i.
+    std::uint32_t m_fixedRegistered = 0;
     ObjectHandle* m_handle = nullptr;
     ConsoleSaveableOf<Object> m_consoleSaveable;
     int m_refCount = 1;

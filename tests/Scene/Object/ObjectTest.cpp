@@ -282,6 +282,50 @@ TEST_F(ObjectTest, ExtensionsAreHeldAndReplaced)
     e2->release();
 }
 
+// Every id of the fixed slots, ids that share a fixed id's slot remainder,
+// and ids far from them: each answers what was registered under it, for its
+// own interface and for another, and nothing once removed; an id never
+// answers for a neighbour that shares its remainder.
+TEST_F(ObjectTest, ExtensionsAnswerByIdWhateverSlotTheyUse)
+{
+    struct Ext : core::RefCounted<core::IRefCounted> {
+        explicit Ext(int own) : own(own) {}
+        // Answers interface 5 always, its own id only when asked to.
+        void* queryInterface(int id) override { return id == 5 || id == own ? this : nullptr; }
+        int own;
+    };
+    const int fixedIds[] = {kExtAICounterpart, kExtGeometry, kExtArmor,   kExtCollision, kExtPhysicsNode,
+                            kExtResponse,      kExtNetworkable, kExtTeamChange, kExtWeapon1, kExtWeapon8,
+                            kExtAbility,       kExtScript,  kExtRadio,     kExtWindAffector};
+    std::vector<int> ids(std::begin(fixedIds), std::end(fixedIds));
+    for (int id : fixedIds)
+        ids.push_back(id + 73); // same remainder by the slot modulus
+    ids.push_back(77);
+    ids.push_back(static_cast<int>(0xEAA654FBu)); // negative as an int
+    for (bool answersOwnId : {true, false}) {
+        IObject* a = make();
+        std::vector<Ext*> made;
+        for (std::size_t i = 0; i < ids.size(); i += 2) { // every other id registered
+            made.push_back(new Ext(answersOwnId ? ids[i] : -1));
+            a->setExtension(ids[i], made.back());
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Ext* expected = i % 2 == 0 ? made[i / 2] : nullptr;
+            EXPECT_EQ(a->getExtension(ids[i], 5), expected) << ids[i];
+            EXPECT_EQ(a->getExtension(ids[i], ids[i]), answersOwnId ? expected : nullptr) << ids[i];
+            EXPECT_EQ(a->getExtension(ids[i], 6), nullptr) << ids[i];
+        }
+        for (std::size_t i = 0; i < ids.size(); i += 4)
+            a->setExtension(ids[i], nullptr);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Ext* expected = i % 4 == 2 ? made[i / 2] : nullptr;
+            EXPECT_EQ(a->getExtension(ids[i], 5), expected) << ids[i];
+        }
+        for (Ext* e : made)
+            e->release();
+    }
+}
+
 } // namespace
 
 namespace {
