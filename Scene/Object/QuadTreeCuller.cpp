@@ -7,9 +7,20 @@
 #include "Scene/Object/ObjectFlags.h"
 #include "Scene/Object/WorldAssert.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <new>
 
 namespace world {
+
+// One membership of an entry in a node: what a query tests of the entry.
+struct QuadTreeCuller::Member {
+    IObject* object;
+    Entry* entry;
+    float radius;
+    int index; // the entry's stamp index
+};
 
 struct QuadTreeCuller::Node {
     int count = 0;
@@ -17,15 +28,16 @@ struct QuadTreeCuller::Node {
     Node* children[4] = {};
     float x = 0.0f, y = 0.0f, z = 0.0f;
     float radius = 0.0f;
-    Link* head = nullptr; // newest first
+    // Oldest first: walks read from the back. The arrays come from the
+    // culler's spare blocks and go back there when the node empties.
+    Member* members = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0; // 0 or a power of two
 };
 
-// One membership of an entry in a node's list.
-struct QuadTreeCuller::Link {
-    Entry* entry;
-    Node* node;
-    Link* prev;
-    Link* next;
+// A spare block of member room, linked through its first bytes.
+struct QuadTreeCuller::SpareBlock {
+    SpareBlock* next;
 };
 
 struct QuadTreeCuller::Entry final : ICullerObject {
@@ -33,8 +45,8 @@ struct QuadTreeCuller::Entry final : ICullerObject {
     math::Vec3 position;
     IObject* object = nullptr;
     float radius = 0.0f;
-    int stamp = 0;
-    std::vector<Link*> links;
+    int index = 0;             // of its stamp in the culler's stamp table
+    std::vector<Node*> nodes; // the nodes that hold it
 
     ICuller* getCuller() override { return culler; }
     ICullerObject* self() override { return this; }
@@ -139,21 +151,47 @@ void QuadTreeCuller::init(const math::Vec3& centre, float, float minNodeRadius, 
     m_rootNode->radius *= 100.0f;
 }
 
+QuadTreeCuller::Member* QuadTreeCuller::takeBlock(std::uint32_t capacityClass)
+{
+    if (SpareBlock* block = m_spareBlocks[capacityClass]) {
+        m_spareBlocks[capacityClass] = block->next;
+        return reinterpret_cast<Member*>(block);
+    }
+    return static_cast<Member*>(::operator new(sizeof(Member) << capacityClass));
+}
+
+void QuadTreeCuller::giveBlock(Member* members, std::uint32_t capacity)
+{
+    const std::uint32_t capacityClass = static_cast<std::uint32_t>(std::countr_zero(capacity));
+    auto* block = reinterpret_cast<SpareBlock*>(members);
+    block->next = m_spareBlocks[capacityClass];
+    m_spareBlocks[capacityClass] = block;
+}
+
 void QuadTreeCuller::link(Node* node, Entry* entry)
 {
-    Link* l = m_spareLinks;
-    if (l) {
-        m_spareLinks = l->next;
-        --m_spareLinkCount;
-        *l = Link{entry, node, nullptr, node->head};
-    } else {
-        l = new Link{entry, node, nullptr, node->head};
+    if (node->size == node->capacity) {
+        const std::uint32_t capacity = node->capacity ? node->capacity * 2 : 2;
+        Member* grown = takeBlock(static_cast<std::uint32_t>(std::countr_zero(capacity)));
+        if (node->members) {
+            std::memcpy(static_cast<void*>(grown), node->members, sizeof(Member) * node->size);
+            giveBlock(node->members, node->capacity);
+        }
+        node->members = grown;
+        node->capacity = capacity;
     }
-    if (node->head)
-        node->head->prev = l;
-    node->head = l;
-    entry->links.push_back(l);
+    node->members[node->size++] = Member{entry->object, entry, entry->radius, entry->index};
+    entry->nodes.push_back(node);
     node->count += 1;
+}
+
+bool QuadTreeCuller::stampFirstMeeting(const Member& member)
+{
+    int& stamp = m_stamps[static_cast<std::size_t>(member.index)];
+    if (stamp == m_queryStamp)
+        return false;
+    stamp = m_queryStamp;
+    return true;
 }
 
 int QuadTreeCuller::insertWalk(Node* node, Entry* entry)
@@ -186,9 +224,28 @@ ICullerObject* QuadTreeCuller::insert(const math::Vec3& position, float radius, 
     // level's ground is there.)
     if (!m_rootNode)
         return nullptr;
-    Entry* entry = m_spareEntries.empty() ? new Entry() : takeSpareEntry();
+    Entry* entry = m_spareEntries.empty() ? makeEntry() : takeSpareEntry();
     entry->culler = this;
     return placeEntry(entry, position, radius, object);
+}
+
+QuadTreeCuller::Entry* QuadTreeCuller::makeEntry()
+{
+    auto* entry = new Entry();
+    if (m_freeIndices.empty()) {
+        entry->index = static_cast<int>(m_stamps.size());
+        m_stamps.push_back(0);
+    } else {
+        entry->index = m_freeIndices.back();
+        m_freeIndices.pop_back();
+    }
+    return entry;
+}
+
+void QuadTreeCuller::freeEntry(Entry* entry)
+{
+    m_freeIndices.push_back(entry->index);
+    delete entry;
 }
 
 QuadTreeCuller::Entry* QuadTreeCuller::takeSpareEntry()
@@ -204,7 +261,7 @@ QuadTreeCuller::Entry* QuadTreeCuller::placeEntry(Entry* entry, const math::Vec3
     entry->position = position;
     entry->object = object;
     entry->radius = radius > 0.0f ? radius : 1.0f;
-    entry->stamp = 0;
+    m_stamps[static_cast<std::size_t>(entry->index)] = 0;
     ++m_entryCount;
     if (insertWalk(m_rootNode, entry) == 0) {
         --m_entryCount;
@@ -218,38 +275,33 @@ void QuadTreeCuller::keepEntry(Entry* entry)
 {
     entry->object = nullptr;
     if (m_spareEntries.size() >= kSpareLimit) {
-        delete entry;
+        freeEntry(entry);
         return;
     }
     m_spareEntries.push_back(entry);
 }
 
-void QuadTreeCuller::keepLink(Link* l)
-{
-    if (m_spareLinkCount >= kSpareLimit) {
-        delete l;
-        return;
-    }
-    l->entry = nullptr;
-    l->next = m_spareLinks;
-    m_spareLinks = l;
-    ++m_spareLinkCount;
-}
-
 void QuadTreeCuller::unlinkEntry(Entry* entry)
 {
-    for (Link* l : entry->links) {
-        if (l->prev)
-            l->prev->next = l->next;
-        else
-            l->node->head = l->next;
-        if (l->next)
-            l->next->prev = l->prev;
-        for (Node* n = l->node; n; n = n->parent)
+    for (Node* node : entry->nodes) {
+        // The rest keep their order: the newest stays last.
+        Member* members = node->members;
+        for (std::uint32_t i = node->size; i-- > 0;) {
+            if (members[i].entry == entry) {
+                std::memmove(static_cast<void*>(members + i), members + i + 1, sizeof(Member) * (node->size - i - 1));
+                --node->size;
+                break;
+            }
+        }
+        if (node->size == 0 && node->members) {
+            giveBlock(node->members, node->capacity);
+            node->members = nullptr;
+            node->capacity = 0;
+        }
+        for (Node* n = node; n; n = n->parent)
             n->count -= 1;
-        keepLink(l);
     }
-    entry->links.clear();
+    entry->nodes.clear();
 }
 
 void QuadTreeCuller::remove(ICullerObject* cullerObject)
@@ -293,22 +345,21 @@ void QuadTreeCuller::clear()
 {
     // The entries belong to their objects; only the memberships go.
     for (Node& node : m_nodes) {
-        for (Link* l = node.head; l;) {
-            Link* next = l->next;
-            std::erase(l->entry->links, l);
-            delete l;
-            l = next;
-        }
+        for (std::uint32_t i = 0; i < node.size; ++i)
+            node.members[i].entry->nodes.clear();
+        if (node.members)
+            giveBlock(node.members, node.capacity);
     }
     m_nodes.clear();
-    m_rootNode = nullptr;
-    while (Link* l = m_spareLinks) {
-        m_spareLinks = l->next;
-        delete l;
+    for (SpareBlock*& head : m_spareBlocks) {
+        while (SpareBlock* block = head) {
+            head = block->next;
+            ::operator delete(block);
+        }
     }
-    m_spareLinkCount = 0;
+    m_rootNode = nullptr;
     for (Entry* entry : m_spareEntries)
-        delete entry;
+        freeEntry(entry);
     m_spareEntries.clear();
 }
 
@@ -326,16 +377,16 @@ void QuadTreeCuller::sphereWalk(Node* node)
     const float reach = m_queryRadius + node->radius;
     if (reach * reach < horizontalDistanceSquared(node->x, node->z, m_queryPosition.x, m_queryPosition.z))
         return;
-    for (Link* l = node->head; l; l = l->next) {
-        Entry* e = l->entry;
-        if (e->stamp == m_queryStamp)
+    const Member* members = node->members;
+    for (std::uint32_t i = node->size; i-- > 0;) {
+        const Member& m = members[i];
+        if (!stampFirstMeeting(m))
             continue;
-        e->stamp = m_queryStamp;
-        if (m_filter && !m_filter->test(e->object))
+        if (m_filter && !m_filter->test(m.object))
             continue;
-        const float r = e->radius + m_queryRadius;
-        if (r * r > math::Vec3::vectorTo(m_queryPosition, currentPosition(e->object)).lengthSquared())
-            m_list->push_back(e->object);
+        const float r = m.radius + m_queryRadius;
+        if (r * r > math::Vec3::vectorTo(m_queryPosition, currentPosition(m.object)).lengthSquared())
+            m_list->push_back(m.object);
     }
     if (node->children[0])
         for (Node* child : node->children)
@@ -367,17 +418,17 @@ void QuadTreeCuller::boxWalk(Node* node)
 {
     if (boxMeasure(m_boxMin, m_boxMax, node->x, node->z) > node->radius * node->radius)
         return;
-    for (Link* l = node->head; l; l = l->next) {
-        Entry* e = l->entry;
-        if (e->stamp == m_queryStamp)
+    const Member* members = node->members;
+    for (std::uint32_t i = node->size; i-- > 0;) {
+        const Member& m = members[i];
+        if (!stampFirstMeeting(m))
             continue;
-        e->stamp = m_queryStamp;
-        if (m_filter && !m_filter->test(e->object))
+        if (m_filter && !m_filter->test(m.object))
             continue;
-        const math::Vec3 p = currentPosition(e->object);
-        const float r = e->object->getPhysicBoundingRadius();
+        const math::Vec3 p = currentPosition(m.object);
+        const float r = m.object->getPhysicBoundingRadius();
         if (boxMeasure(m_boxMin, m_boxMax, p.x, p.z) <= r * r)
-            m_list->push_back(e->object);
+            m_list->push_back(m.object);
     }
     if (node->children[0])
         for (Node* child : node->children)
@@ -417,26 +468,27 @@ bool QuadTreeCuller::frustumAccepts(IObject* object) const
     return (object->getFlags() & OFIsVisible) != 0;
 }
 
-void QuadTreeCuller::reportToFrustumList(Entry* e, CullerObjectList& list)
+void QuadTreeCuller::reportToFrustumList(const Member& m, CullerObjectList& list)
 {
-    e->stamp = m_queryStamp;
-    if (frustumAccepts(e->object))
-        list.push_back(e->object);
+    m_stamps[static_cast<std::size_t>(m.index)] = m_queryStamp;
+    if (frustumAccepts(m.object))
+        list.push_back(m.object);
 }
 
 void QuadTreeCuller::frustumReportSubtree(Node* node, const Node* top)
 {
-    for (Link* l = node->head; l; l = l->next) {
-        Entry* e = l->entry;
-        if (e->stamp == m_queryStamp)
+    const Member* members = node->members;
+    for (std::uint32_t i = node->size; i-- > 0;) {
+        const Member& m = members[i];
+        if (m_stamps[static_cast<std::size_t>(m.index)] == m_queryStamp)
             continue;
-        bool inside = e->links.size() == 1;
+        bool inside = m.entry->nodes.size() == 1;
         if (!inside) {
-            const math::Vec3 p = currentPosition(e->object);
-            const float r = e->radius + top->radius;
+            const math::Vec3 p = currentPosition(m.object);
+            const float r = m.radius + top->radius;
             inside = r * r > horizontalDistanceSquared(top->x, top->z, p.x, p.z);
         }
-        reportToFrustumList(e, inside ? *m_list : *m_toTest);
+        reportToFrustumList(m, inside ? *m_list : *m_toTest);
     }
     if (node->children[0])
         for (Node* child : node->children)
@@ -459,9 +511,10 @@ void QuadTreeCuller::frustumWalk(Node* node)
         frustumReportSubtree(node, node);
         return;
     }
-    for (Link* l = node->head; l; l = l->next)
-        if (l->entry->stamp != m_queryStamp)
-            reportToFrustumList(l->entry, *m_toTest);
+    const Member* members = node->members;
+    for (std::uint32_t i = node->size; i-- > 0;)
+        if (m_stamps[static_cast<std::size_t>(members[i].index)] != m_queryStamp)
+            reportToFrustumList(members[i], *m_toTest);
     if (node->children[0])
         for (Node* child : node->children)
             if (child->count > 0)
@@ -535,23 +588,23 @@ void QuadTreeCuller::lineWalk(Node* node)
     if (t > 2.0f * m_horizontalHalfLength &&
         horizontalDistanceSquared(node->x, node->z, m_lineEnd.x, m_lineEnd.z) > r2)
         return;
-    for (Link* l = node->head; l; l = l->next) {
-        Entry* e = l->entry;
-        if (e->stamp == m_queryStamp)
+    const Member* members = node->members;
+    for (std::uint32_t i = node->size; i-- > 0;) {
+        const Member& m = members[i];
+        if (!stampFirstMeeting(m))
             continue;
-        e->stamp = m_queryStamp;
-        const math::Vec3 c = currentPosition(e->object);
+        const math::Vec3 c = currentPosition(m.object);
         const math::Vec3 sc = math::Vec3::vectorTo(m_lineStart, c);
-        const float er2 = e->radius * e->radius;
+        const float er2 = m.radius * m.radius;
         const float along = math::Vec3::dot(m_lineDirection, sc);
         if (sc.lengthSquared() < er2 || math::Vec3::vectorTo(m_lineEnd, c).lengthSquared() < er2) {
-            m_pairs->push_back({along, e->object});
+            m_pairs->push_back({along, m.object});
         } else if (along >= 0.0f) {
             const math::Vec3 closest(m_lineStart.x + m_lineDirection.x * along - c.x,
                                      m_lineStart.y + m_lineDirection.y * along - c.y,
                                      m_lineStart.z + m_lineDirection.z * along - c.z);
             if (closest.lengthSquared() < er2)
-                m_pairs->push_back({along, e->object});
+                m_pairs->push_back({along, m.object});
         }
     }
     if (node->children[0])

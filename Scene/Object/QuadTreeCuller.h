@@ -2,9 +2,14 @@
 // QuadTreeCuller: a loose quad tree over the horizontal (x, z) plane for
 // world objects that move. An entry may sit in several nodes; a query stamp
 // reports it once per query.
+//
+// Each node keeps its members in an array, oldest first (walks read it
+// newest first), holding what a query tests (the object, the radius, the
+// stamp index), so a walk reads no entry.
 
 #include "Scene/Object/ICuller.h"
 
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -36,7 +41,8 @@ public:
 
     struct Node;
     struct Entry;
-    struct Link;
+    struct Member;
+    struct SpareBlock;
 
 protected:
     ~QuadTreeCuller() override;
@@ -45,19 +51,26 @@ private:
     int insertWalk(Node* node, Entry* entry);
     void link(Node* node, Entry* entry);
     void unlinkEntry(Entry* entry);
-    // Entries and memberships of objects that moved or left are kept and
-    // reused, so moving objects allocate nothing once the tree has its
-    // usual contents.
+    // Entries of objects that moved or left are kept and reused, and the
+    // nodes' member lists keep their room, so moving objects allocate
+    // nothing once the tree has its usual contents.
     Entry* takeSpareEntry();
+    Entry* makeEntry();
+    void freeEntry(Entry* entry);
     Entry* placeEntry(Entry* entry, const math::Vec3& position, float radius, IObject* object);
     void keepEntry(Entry* entry);
-    void keepLink(Link* l);
+    // Stamps the entry of a member for the running query; false when the
+    // query already met it.
+    bool stampFirstMeeting(const Member& member);
+    // Member room of 2^capacityClass members, from the spare blocks or new.
+    Member* takeBlock(std::uint32_t capacityClass);
+    void giveBlock(Member* members, std::uint32_t capacity);
     void sphereWalk(Node* node);
     void boxWalk(Node* node);
     void frustumWalk(Node* node);
     void frustumReportSubtree(Node* node, const Node* top);
     void lineWalk(Node* node);
-    void reportToFrustumList(Entry* entry, CullerObjectList& list);
+    void reportToFrustumList(const Member& member, CullerObjectList& list);
     bool frustumAccepts(IObject* object) const;
 
     int m_entryCount = 0;
@@ -67,8 +80,11 @@ private:
     Node* m_rootNode = nullptr;
     static constexpr std::size_t kSpareLimit = 1024;
     std::vector<Entry*> m_spareEntries;
-    Link* m_spareLinks = nullptr; // linked through next
-    std::size_t m_spareLinkCount = 0;
+    // The entries' query stamps, by entry index: a walk that meets an entry
+    // again in another node finds that out here, without reading the entry.
+    std::vector<int> m_stamps;
+    std::vector<int> m_freeIndices;
+    SpareBlock* m_spareBlocks[32] = {};
 
     // The running query's context.
     math::Vec3 m_queryPosition;

@@ -4,6 +4,7 @@
 
 #include "WorldTestSupport.h"
 #include "BallObject.h"
+#include "ListQuadTreeCuller.h"
 
 #include "Core/Math/Bounds.h"
 #include "Core/Math/Matrix.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <limits>
 #include <set>
 
 namespace {
@@ -472,6 +474,142 @@ TEST_P(CullerOracleTest, QueriesAgreeWithBruteForce)
 }
 
 INSTANTIATE_TEST_SUITE_P(SceneSizes, CullerOracleTest, ::testing::Values(60, 600, 3000));
+
+// The quad tree against the list-based tree it replaced, on one seeded run
+// of insertions, moves (jitters, long moves, moves off the level and to a
+// position that is not finite) and removals over objects of the sizes a
+// match has (soldiers and projectiles, vehicles, large props, a few far
+// outside the level), with every query kind in between, filtered and not:
+// both answer the same objects in the same order, with the same distances.
+TEST_F(CullerTest, QuadTreeAnswersAsTheListTreeItReplaced)
+{
+    math::RandomGenerator random(9091);
+    auto* fresh = new world::QuadTreeCuller();
+    auto* listTree = new cullerreference::ListQuadTreeCuller();
+    ICuller* trees[2] = {fresh, listTree};
+    for (ICuller* tree : trees)
+        tree->init(Vec3(0, 0, 0), 500, 32, std::sqrt(2.0f) * 1000 + 1000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    auto randomRadius = [&] {
+        const float kind = random.uniform(0, 1);
+        if (kind < 0.7f)
+            return random.uniform(0.1f, 2.0f);
+        if (kind < 0.9f)
+            return random.uniform(3.0f, 40.0f);
+        return random.uniform(60.0f, 400.0f);
+    };
+    auto randomPlace = [&] {
+        if (random.uniform(0, 1) < 0.05f)
+            return Vec3(random.uniform(3000, 9000), random.uniform(1, 50), random.uniform(-9000, 9000));
+        return Vec3(random.uniform(-1200, 1200), random.uniform(1, 100), random.uniform(-1200, 1200));
+    };
+    constexpr int kObjects = 400;
+    std::vector<Ball*> objects;
+    std::vector<world::ICullerObject*> entries[2];
+    for (int i = 0; i < kObjects; ++i) {
+        Ball* b = ball(randomPlace(), randomRadius());
+        b->updateFlags(i % 3 ? world::OFIsVisible : 0u, 0);
+        b->updateFlags(i % 4 ? world::OFHasCollision : 0u, 0);
+        objects.push_back(b);
+        entries[0].push_back(nullptr);
+        entries[1].push_back(nullptr);
+    }
+    world::ObjectFlagFilter collisionFilter(world::OFHasCollision);
+
+    int compared = 0, nonEmpty = 0;
+    auto compareLists = [&](const ObjectList (&lists)[2], const char* what, int step) {
+        ++compared;
+        if (!lists[0].empty())
+            ++nonEmpty;
+        ASSERT_EQ(lists[0], lists[1]) << what << " at step " << step;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int i = static_cast<int>(random.uniform(0, kObjects - 0.01f));
+        Ball* b = objects[static_cast<std::size_t>(i)];
+        const float action = random.uniform(0, 1);
+        if (action < 0.45f) {
+            if (!entries[0][i]) {
+                const float r = random.uniform(0, 1) < 0.05f ? 0.0f : b->radius; // 0 becomes 1
+                for (int t = 0; t < 2; ++t)
+                    entries[t][i] = trees[t]->insert(b->getAbsolutePosition(), r, b);
+            } else {
+                // A move: a jitter the tree ignores, a run, a jump, or off into
+                // a position that is not finite.
+                Vec3 p = b->getAbsolutePosition();
+                const float kind = random.uniform(0, 1);
+                const float reach = kind < 0.3f ? 0.25f : (kind < 0.8f ? 15.0f : 800.0f);
+                p.x += random.uniform(-reach, reach);
+                p.z += random.uniform(-reach, reach);
+                if (kind > 0.99f)
+                    p.x = nan;
+                b->setAbsolutePosition(p);
+                const float r = random.uniform(0, 1) < 0.1f ? 0.0f : b->radius; // 0: the object's own
+                for (int t = 0; t < 2; ++t)
+                    entries[t][i] = trees[t]->update(entries[t][i], p, r);
+                if (!std::isfinite(p.x))
+                    b->setAbsolutePosition(randomPlace());
+            }
+        } else if (action < 0.55f) {
+            for (int t = 0; t < 2; ++t) {
+                if (entries[t][i])
+                    entries[t][i]->remove();
+                entries[t][i] = nullptr;
+            }
+        } else {
+            const Vec3 c = random.uniform(0, 1) < 0.5f ? objects[static_cast<std::size_t>(
+                                                             random.uniform(0, kObjects - 0.01f))]
+                                                             ->getAbsolutePosition()
+                                                       : randomPlace();
+            const float q = random.uniform(0, 1) < 0.8f ? random.uniform(0.5f, 12.0f) : random.uniform(20, 300);
+            world::ObjectFilter* filter = step % 2 ? &collisionFilter : nullptr;
+            const Vec3 delta = random.uniform(0, 1) < 0.5f ? Vec3(random.uniform(-2, 2), random.uniform(-60, -1),
+                                                                    random.uniform(-2, 2))
+                                                            : Vec3(random.uniform(-500, 500), random.uniform(-50, 50),
+                                                                   random.uniform(-500, 500));
+            math::Frustum frustum;
+            const math::Mat4 view = math::Mat4::makeBasis(
+                c, Vec3(random.uniform(-1, 1), random.uniform(-0.8f, -0.1f), random.uniform(-1, 1)), Vec3(0, 1, 0));
+            ASSERT_EQ(frustum.setPerspective(1.2f, 1.3f, 1.0f, random.uniform(50, 400), view), 0);
+            ObjectList spheres[2], sameStamp[2], boxes[2], inside[2], toTest[2], lineObjects[2];
+            world::CullerLinePairList pairs[2];
+            for (int t = 0; t < 2; ++t) {
+                trees[t]->querySphere(c, q, spheres[t], filter);
+                // A second sphere in the same generation leaves out what the
+                // first reported.
+                sameStamp[t] = spheres[t];
+                trees[t]->querySphereSameStamp(Vec3(c.x + q, c.y, c.z), q, sameStamp[t], nullptr);
+                trees[t]->nextQueryStamp();
+                trees[t]->querySphereSameStamp(c, q * 0.5f, sameStamp[t], filter);
+                trees[t]->queryBox(Vec3(c.x - q, 0, c.z - 2 * q), Vec3(c.x + q, 0, c.z + q), boxes[t], filter);
+                trees[t]->queryLine(c, delta, pairs[t]);
+                for (const auto& pair : pairs[t])
+                    lineObjects[t].push_back(pair.object);
+                trees[t]->queryFrustum(frustum, inside[t], toTest[t], step % 3 ? filter : nullptr);
+            }
+            compareLists(spheres, "sphere", step);
+            compareLists(sameStamp, "same-stamp spheres", step);
+            compareLists(boxes, "box", step);
+            compareLists(lineObjects, "line", step);
+            for (std::size_t k = 0; k < pairs[0].size(); ++k)
+                ASSERT_EQ(pairs[0][k].distance, pairs[1][k].distance) << "line distance at step " << step;
+            compareLists(inside, "frustum inside", step);
+            compareLists(toTest, "frustum to test", step);
+        }
+        ASSERT_EQ(trees[0]->getNumberOfObjects(), trees[1]->getNumberOfObjects()) << "step " << step;
+        for (int t = 0; t < 2; ++t)
+            ASSERT_EQ(entries[0][i] == nullptr, entries[1][i] == nullptr) << "step " << step;
+    }
+    // The run asked enough queries that found something to mean anything.
+    EXPECT_GT(nonEmpty, compared / 4);
+    for (int t = 0; t < 2; ++t) {
+        for (world::ICullerObject* e : entries[t])
+            if (e)
+                e->remove();
+        EXPECT_EQ(trees[t]->getNumberOfObjects(), 0);
+        trees[t]->release();
+    }
+}
 
 // Objects that move every step, and leave the grid and come back, reuse the
 // trees' entries and their own handle records: once both trees hold them,
