@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace physics {
 
@@ -72,12 +73,10 @@ void SoldierResponse::findCandidates(const Vec3& centre, bool mobileOnly, std::v
     if (mobileOnly)
         flags |= world::OFIsDynamic;
     world::ObjectFilter filter(flags);
-    world::ObjectList found;
     const float reach = std::max(m_object->getPhysicBoundingRadius(), minimumReach);
-    world::g_objectManager->querySphere(centre, reach, found, &filter, false);
-    for (IObject* o : found)
-        if (o && !isProjectile(o))
-            out.push_back(o);
+    // Straight into the caller's list, projectiles then taken out in place.
+    world::g_objectManager->querySphere(centre, reach, out, &filter, false);
+    std::erase_if(out, [](IObject* o) { return !o || isProjectile(o); });
 }
 
 void SoldierResponse::applyContacts(IPhysicsNode* node)
