@@ -13,9 +13,10 @@
 
 namespace physics {
 
+// The object's transformation as it was: recorded every step, turned into
+// a position and a rotation only when a hit test looks back.
 struct SoldierPhysicsNode::HistoryEntry {
-    math::Vec3 position;
-    math::Quat rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    math::Mat4 transform = math::Mat4::identity();
     std::uint8_t pose = 0;
 };
 
@@ -156,10 +157,8 @@ void SoldierPhysicsNode::recordHistory()
 {
     if (!m_history || !m_object)
         return;
-    const math::Mat4& world = m_object->getAbsoluteTransformation();
     HistoryEntry& entry = m_history[static_cast<std::size_t>(m_historyIndex)];
-    entry.position = world.getTranslation();
-    entry.rotation.fromMatrix(world);
+    entry.transform = m_object->getAbsoluteTransformation();
     ISoldierServices* soldiers = getSoldierServices();
     entry.pose = static_cast<std::uint8_t>(soldiers ? soldiers->getPose(m_object) : 0);
     m_historyIndex = (m_historyIndex + 1) % kHistoryLength;
@@ -175,7 +174,11 @@ const math::Mat4& SoldierPhysicsNode::getHistoricMatrix(float age, int* pose)
     const HistoryBlend blend = historyBlend(age, m_historyIndex);
     const HistoryEntry& older = m_history[static_cast<std::size_t>(blend.older)];
     const HistoryEntry& newer = m_history[static_cast<std::size_t>(blend.newer)];
-    interpolateHistory(older.position, older.rotation, newer.position, newer.rotation, blend.t, g_historicMatrix);
+    math::Quat olderRotation, newerRotation;
+    olderRotation.fromMatrix(older.transform);
+    newerRotation.fromMatrix(newer.transform);
+    interpolateHistory(older.transform.getTranslation(), olderRotation, newer.transform.getTranslation(),
+                       newerRotation, blend.t, g_historicMatrix);
     if (pose)
         *pose = older.pose;
     return g_historicMatrix;

@@ -7,6 +7,7 @@
 #include "Core/Math/Matrix.h"
 #include "Physics/PointPhysicsNode.h"
 #include "Physics/SoldierPhysicsNode.h"
+#include "Physics/TransformHistory.h"
 
 using math::Vec3;
 using physics::SoldierPhysicsNode;
@@ -228,6 +229,51 @@ TEST_F(SoldierPhysicsNodeTest, HistoryKeepsTransformsWithThePoseAndInterpolates)
     EXPECT_EQ(node->getCollisionMatrix().getTranslation(), object->getAbsolutePosition());
     EXPECT_NEAR(node->getHistoricMatrix(0.05f, &pose).getTranslation().x, 0.0f, 1e-6f);
     EXPECT_EQ(pose, 0);
+}
+
+// Turning and tilting transforms: each look back answers exactly what
+// blending the rotations taken when each step was recorded gives (the
+// history keeps the transformations and turns them into rotations only
+// when asked).
+TEST_F(SoldierPhysicsNodeTest, HistoryLooksBackAtTheRotationsOfTheRecordedSteps)
+{
+    auto* node = soldier(Vec3());
+    world::IObject* object = node->getObject();
+    node->createHistory();
+    struct Recorded {
+        Vec3 position;
+        math::Quat rotation;
+    };
+    std::vector<Recorded> recorded;
+    for (int k = 0; k < 21; ++k) {
+        math::Mat4 m;
+        m.setRotationDegrees(37.0f * static_cast<float>(k) - 170.0f, 11.0f * static_cast<float>(k % 5) - 20.0f,
+                             k % 3 == 0 ? 175.0f : 3.0f * static_cast<float>(k));
+        m.setTranslation(Vec3(static_cast<float>(k), 1.5f, -0.5f * static_cast<float>(k)));
+        object->setAbsoluteTransformation(m);
+        node->recordHistory();
+        Recorded r{m.getTranslation(), {}};
+        r.rotation.fromMatrix(m);
+        recorded.push_back(r);
+    }
+    // Write k went to ring entry k % kHistoryLength: an entry holds the
+    // last write that went there, and the next free one follows write 20.
+    const int last = static_cast<int>(recorded.size()) - 1;
+    const int next = (last + 1) % physics::kHistoryLength;
+    auto entryOf = [&](int ringIndex) {
+        const int k = ringIndex + physics::kHistoryLength <= last ? ringIndex + physics::kHistoryLength : ringIndex;
+        return recorded[static_cast<std::size_t>(k)];
+    };
+    for (float age : {0.01f, 0.05f, 0.1f, 0.2f, 0.33f, 1.0f}) {
+        const physics::HistoryBlend blend = physics::historyBlend(age, next);
+        math::Mat4 expected;
+        const Recorded older = entryOf(blend.older), newer = entryOf(blend.newer);
+        physics::interpolateHistory(older.position, older.rotation, newer.position, newer.rotation, blend.t, expected);
+        const math::Mat4& got = node->getHistoricMatrix(age, nullptr);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(got.r(r, c), expected.r(r, c)) << "age " << age << " at " << r << "," << c;
+    }
 }
 
 } // namespace
