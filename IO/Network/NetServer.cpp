@@ -205,10 +205,11 @@ void NetServer::stopThread()
 
 void NetServer::threadRun()
 {
-    // After a batch the thread reads again at once: what came meanwhile is
-    // taken without a wait on the socket, which it waits on only once a
-    // read finds nothing.
+    // After a batch (and the gather) the thread reads again at once: what
+    // came meanwhile is taken without a wait on the socket, which it waits
+    // on only once a read finds nothing.
     bool readFirst = false;
+    bool busy = false;
     for (;;) {
         {
             core::CriticalSectionLock lock(m_stopLock);
@@ -224,9 +225,12 @@ void NetServer::threadRun()
             m_socket && m_batch ? m_socket->receiveBatch(m_batch.get(), kThreadBatch, &taken) : 0;
         if (readFirst && taken == 0) {
             readFirst = false;
+            busy = false;
             continue;
         }
-        const bool moreWaiting = taken == kThreadBatch;
+        // A full batch: more may wait, and the thread reads on at once
+        // until the socket is empty.
+        busy = taken > 0 && (busy || taken == static_cast<std::uint32_t>(kThreadBatch));
         // A main thread waiting for the lock goes first.
         while (m_lockWaiters.load(std::memory_order_acquire) > 0)
             std::this_thread::yield();
@@ -248,7 +252,7 @@ void NetServer::threadRun()
         if (closing)
             break;
         readFirst = taken > 0;
-        if (readFirst && !moreWaiting)
+        if (readFirst && !busy)
             std::this_thread::sleep_for(std::chrono::milliseconds(kThreadGatherMs));
     }
 }
