@@ -58,11 +58,11 @@ public:
     // before it reads again, so that it wakes once for what a few peers
     // sent rather than once for each datagram; it waits on the socket only
     // when nothing came meanwhile, and runs the time-out pass at most once
-    // in kThreadTimeoutPassMs.
+    // in kThreadTimeoutPassMs. Once a read fills the whole batch, the
+    // thread reads on without the gather until a read finds the socket
+    // empty: traffic that fast would overrun the socket's buffer during a
+    // gather.
     static constexpr int kThreadGatherMs = 2;
-    // Once a read fills the whole batch, the thread reads on without the
-    // gather until a read finds the socket empty: traffic that fast would
-    // overrun the socket's buffer during a gather.
     static constexpr std::uint32_t kThreadTimeoutPassMs = 10;
     // A connecting peer must acknowledge within this many ms of its
     // admission; nothing it sends meanwhile extends it.
