@@ -2,7 +2,9 @@
 
 #include "Platform/NativeSocketAddress.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -129,21 +131,109 @@ ReceiveStatus receiveDatagram(int socket, void* buffer, std::size_t size, std::s
     }
 }
 
+namespace {
+
+// Datagrams one recvmmsg call takes at most; a larger batch takes several.
+constexpr std::size_t kBatchChunk = 64;
+
+// The one-at-a-time form: a recvfrom per datagram.
+int receiveDatagramsOneByOne(int socket, DatagramSlot* slots, std::size_t count)
+{
+    std::size_t filled = 0;
+    while (filled < count) {
+        DatagramSlot& slot = slots[filled];
+        sockaddr_in native{};
+        socklen_t nativeLength = sizeof native;
+        const ssize_t received = ::recvfrom(socket, slot.buffer, slot.size, MSG_TRUNC | MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&native), &nativeLength);
+        if (received < 0) {
+            if (errno == EINTR || errno == ECONNREFUSED)
+                continue;
+            if (wouldBlock(errno))
+                break;
+            return filled > 0 ? static_cast<int>(filled) : -1;
+        }
+        slot.length = static_cast<std::size_t>(received);
+        slot.from = fromNative(native);
+        slot.status = slot.length > slot.size ? ReceiveStatus::Truncated : ReceiveStatus::Datagram;
+        ++filled;
+    }
+    return static_cast<int>(filled);
+}
+
+} // namespace
+
+int receiveDatagrams(int socket, DatagramSlot* slots, std::size_t count)
+{
+    if (socket < 0)
+        return -1;
+    if (!slots || count == 0)
+        return 0;
+    // Set once the system turns recvmmsg down (a kernel without it).
+    static std::atomic<bool> oneByOne{false};
+    if (oneByOne.load(std::memory_order_relaxed))
+        return receiveDatagramsOneByOne(socket, slots, count);
+    mmsghdr headers[kBatchChunk];
+    iovec vectors[kBatchChunk];
+    sockaddr_in senders[kBatchChunk];
+    std::size_t filled = 0;
+    while (filled < count) {
+        const std::size_t chunk = std::min(kBatchChunk, count - filled);
+        for (std::size_t i = 0; i < chunk; ++i) {
+            DatagramSlot& slot = slots[filled + i];
+            vectors[i] = iovec{slot.buffer, slot.size};
+            senders[i] = sockaddr_in{};
+            headers[i] = mmsghdr{};
+            headers[i].msg_hdr.msg_name = &senders[i];
+            headers[i].msg_hdr.msg_namelen = sizeof senders[i];
+            headers[i].msg_hdr.msg_iov = &vectors[i];
+            headers[i].msg_hdr.msg_iovlen = 1;
+        }
+        // MSG_TRUNC makes each message's length its real size.
+        const int received = ::recvmmsg(socket, headers, static_cast<unsigned>(chunk), MSG_TRUNC | MSG_DONTWAIT,
+                                        nullptr);
+        if (received < 0) {
+            if (errno == EINTR || errno == ECONNREFUSED)
+                continue;
+            if (wouldBlock(errno))
+                break;
+            if (errno == ENOSYS) {
+                oneByOne.store(true, std::memory_order_relaxed);
+                const int rest = receiveDatagramsOneByOne(socket, slots + filled, count - filled);
+                return rest < 0 ? (filled > 0 ? static_cast<int>(filled) : -1) : static_cast<int>(filled) + rest;
+            }
+            return filled > 0 ? static_cast<int>(filled) : -1;
+        }
+        for (int i = 0; i < received; ++i) {
+            DatagramSlot& slot = slots[filled + static_cast<std::size_t>(i)];
+            slot.length = headers[i].msg_len;
+            slot.from = fromNative(senders[i]);
+            slot.status = (headers[i].msg_hdr.msg_flags & MSG_TRUNC) || slot.length > slot.size
+                              ? ReceiveStatus::Truncated
+                              : ReceiveStatus::Datagram;
+        }
+        filled += static_cast<std::size_t>(received);
+        if (static_cast<std::size_t>(received) < chunk)
+            break; // the socket is drained
+    }
+    return static_cast<int>(filled);
+}
+
 int waitReadable(const int* sockets, std::size_t count, int timeoutMilliseconds)
 {
-    std::vector<pollfd> fds;
-    fds.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    pollfd fds[kMaxWaitSockets];
+    std::size_t watched = 0;
+    for (std::size_t i = 0; i < count && watched < kMaxWaitSockets; ++i) {
         if (sockets[i] < 0)
             continue;
         bool seen = false;
-        for (const pollfd& p : fds)
-            seen = seen || p.fd == sockets[i];
+        for (std::size_t k = 0; k < watched; ++k)
+            seen = seen || fds[k].fd == sockets[i];
         if (!seen)
-            fds.push_back(pollfd{sockets[i], POLLIN, 0});
+            fds[watched++] = pollfd{sockets[i], POLLIN, 0};
     }
     for (;;) {
-        const int result = ::poll(fds.data(), fds.size(), timeoutMilliseconds < 0 ? -1 : timeoutMilliseconds);
+        const int result = ::poll(fds, watched, timeoutMilliseconds < 0 ? -1 : timeoutMilliseconds);
         if (result < 0 && errno == EINTR)
             continue;
         return result;

@@ -50,9 +50,29 @@ enum class ReceiveStatus {
 ReceiveStatus receiveDatagram(int socket, void* buffer, std::size_t size, std::size_t& length,
                               SocketAddress* from);
 
+// One slot of a batch receive: the caller's buffer and its size in, the
+// datagram's length, sender and status out.
+struct DatagramSlot {
+    void* buffer = nullptr;
+    std::size_t size = 0;
+    std::size_t length = 0;
+    SocketAddress from;
+    // Datagram (length bytes, possibly 0 for an empty datagram) or Truncated
+    // (larger than size: dropped, length is its real size).
+    ReceiveStatus status = ReceiveStatus::Empty;
+};
+// Receives up to count datagrams that wait on the socket, in arrival order,
+// with one system call where the system has one (one call per datagram
+// where it does not). Returns the number of slots filled from the front,
+// each with a datagram taken off the socket; 0 when nothing waits, -1 on a
+// failure of the socket. Never waits.
+int receiveDatagrams(int socket, DatagramSlot* slots, std::size_t count);
+
 // Waits until one of the sockets is readable or the time has passed.
 // The number of readable sockets, 0 on time-out, -1 on an error. A negative
-// time waits without limit.
+// time waits without limit. At most kMaxWaitSockets distinct sockets are
+// watched; further ones are left out.
+constexpr std::size_t kMaxWaitSockets = 64;
 int waitReadable(const int* sockets, std::size_t count, int timeoutMilliseconds);
 
 // Wakes every thread waiting on the socket (waitReadable returns at once

@@ -88,13 +88,19 @@ PRResult NetServer::open(const std::string& address, int port, bool)
     m_socket = socket;
     m_receiveBuffer.reset(new (std::nothrow) std::uint8_t[kDatagramBufferBytes]());
     m_sendBuffer.reset(new (std::nothrow) std::uint8_t[kDatagramBufferBytes]());
-    m_batch.reset(new (std::nothrow) BatchEntry[kThreadBatch]);
+    m_batchBytes.reset(new (std::nothrow) std::uint8_t[std::size_t{kThreadBatch} * kDatagramBufferBytes]);
+    m_batch.reset(new (std::nothrow) platform::DatagramSlot[kThreadBatch]);
     m_sendStream.reset(new (std::nothrow) BitStream(m_sendBuffer.get(), kDatagramBufferBytes));
     m_receiveStream.reset(new (std::nothrow) BitStream(nullptr, 0));
-    if (!m_receiveBuffer || !m_sendBuffer || !m_batch || !m_sendStream || !m_receiveStream) {
+    if (!m_receiveBuffer || !m_sendBuffer || !m_batchBytes || !m_batch || !m_sendStream || !m_receiveStream) {
         close();
         return PRAllocFailed;
     }
+    for (int i = 0; i < kThreadBatch; ++i) {
+        m_batch[i].buffer = m_batchBytes.get() + std::size_t{static_cast<unsigned>(i)} * kDatagramBufferBytes;
+        m_batch[i].size = kMaxDatagramBytes;
+    }
+    m_waitSockets.assign(1, m_socket);
     {
         core::CriticalSectionLock lock(m_poolLock);
         m_poolStorage.clear();
@@ -153,6 +159,8 @@ void NetServer::close()
     m_sendBuffer.reset();
     m_receiveBuffer.reset();
     m_batch.reset();
+    m_batchBytes.reset();
+    m_waitSockets.clear();
     {
         core::CriticalSectionLock poolLock(m_poolLock);
         m_pool.clear();
@@ -197,26 +205,32 @@ void NetServer::stopThread()
 
 void NetServer::threadRun()
 {
-    bool moreWaiting = false;
+    // After a batch (and the gather) the thread reads again at once: what
+    // came meanwhile is taken without a wait on the socket, which it waits
+    // on only once a read finds nothing.
+    bool readFirst = false;
+    bool busy = false;
     for (;;) {
         {
             core::CriticalSectionLock lock(m_stopLock);
             if (m_stopRequested)
                 break;
         }
-        if (!moreWaiting && g_socketFactory)
-            g_socketFactory->wait(std::vector<UdpSocket*>{m_socket}, kThreadWait);
-        // Read a batch without the lock (the socket stays until the thread
-        // has ended).
-        int count = 0;
-        while (count < kThreadBatch && m_socket && m_batch) {
-            BatchEntry& entry = m_batch[count];
-            entry.length = m_socket->receiveFrom(entry.bytes, kMaxDatagramBytes, entry.from);
-            if (entry.length == 0)
-                break;
-            ++count;
+        if (!readFirst && g_socketFactory)
+            g_socketFactory->wait(m_waitSockets, kThreadWait);
+        // Read a batch without the lock (the socket and the batch stay until
+        // the thread has ended).
+        std::uint32_t taken = 0;
+        const std::uint32_t count =
+            m_socket && m_batch ? m_socket->receiveBatch(m_batch.get(), kThreadBatch, &taken) : 0;
+        if (readFirst && taken == 0) {
+            readFirst = false;
+            busy = false;
+            continue;
         }
-        moreWaiting = count == kThreadBatch;
+        // A full batch: more may wait, and the thread reads on at once
+        // until the socket is empty.
+        busy = taken > 0 && (busy || taken == static_cast<std::uint32_t>(kThreadBatch));
         // A main thread waiting for the lock goes first.
         while (m_lockWaiters.load(std::memory_order_acquire) > 0)
             std::this_thread::yield();
@@ -224,17 +238,21 @@ void NetServer::threadRun()
         {
             core::CriticalSectionLock lock(m_serverLock);
             const std::uint32_t now = getTime();
-            if (count == 0 || now - m_lastThreadTimeoutPass >= kThreadTimeoutPassMs) {
+            if (taken == 0 || now - m_lastThreadTimeoutPass >= kThreadTimeoutPassMs) {
                 m_lastThreadTimeoutPass = now;
                 checkTimeouts(now);
             }
-            for (int i = 0; i < count; ++i)
-                handleDatagram(m_batch[i].bytes, m_batch[i].length, m_batch[i].from);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const platform::DatagramSlot& slot = m_batch[i];
+                handleDatagram(static_cast<const std::uint8_t*>(slot.buffer), static_cast<std::uint32_t>(slot.length),
+                               slot.from);
+            }
             closing = m_isClosing;
         }
         if (closing)
             break;
-        if (!moreWaiting && count > 0)
+        readFirst = taken > 0;
+        if (readFirst && !busy)
             std::this_thread::sleep_for(std::chrono::milliseconds(kThreadGatherMs));
     }
 }

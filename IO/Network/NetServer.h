@@ -17,6 +17,7 @@
 #include "IO/Network/PRResult.h"
 #include "IO/Network/PacketFilterSet.h"
 #include "IO/Network/PasswordGuessGuard.h"
+#include "Platform/Socket.h"
 
 #include <atomic>
 #include <cstdint>
@@ -54,9 +55,13 @@ public:
     // in first.
     static constexpr int kThreadBatch = 32;
     // Once it has read all that waited, the thread lets this many ms pass
-    // before it waits again, so that it wakes once for what a few peers
-    // sent rather than once for each datagram; it runs the time-out pass
-    // at most once in kThreadTimeoutPassMs.
+    // before it reads again, so that it wakes once for what a few peers
+    // sent rather than once for each datagram; it waits on the socket only
+    // when nothing came meanwhile, and runs the time-out pass at most once
+    // in kThreadTimeoutPassMs. Once a read fills the whole batch, the
+    // thread reads on without the gather until a read finds the socket
+    // empty: traffic that fast would overrun the socket's buffer during a
+    // gather.
     static constexpr int kThreadGatherMs = 2;
     static constexpr std::uint32_t kThreadTimeoutPassMs = 10;
     // A connecting peer must acknowledge within this many ms of its
@@ -168,11 +173,6 @@ private:
     // The server lock as the main thread takes it: the network thread sees
     // it waiting and leaves it the lock.
     class ServerLock;
-    struct BatchEntry {
-        std::uint32_t length = 0;
-        SocketAddress from;
-        std::uint8_t bytes[kDatagramBufferBytes];
-    };
 
     PRResult receiveStep(int& id, const std::uint8_t*& bytes, std::uint32_t& length);
     void checkTimeouts(std::uint32_t now);
@@ -238,7 +238,11 @@ private:
     NetServerThread* m_thread = nullptr;
     core::CriticalSection m_serverLock;
     std::atomic<int> m_lockWaiters{0};
-    std::unique_ptr<BatchEntry[]> m_batch;
+    // The network thread's batch: kThreadBatch slots over buffers of
+    // kDatagramBufferBytes each, and the socket list it waits on.
+    std::unique_ptr<std::uint8_t[]> m_batchBytes;
+    std::unique_ptr<platform::DatagramSlot[]> m_batch;
+    std::vector<UdpSocket*> m_waitSockets;
     core::CriticalSection m_stopLock;
     bool m_stopRequested = false;
     std::uint32_t m_lastTimeoutPass = 0;

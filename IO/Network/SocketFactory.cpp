@@ -75,16 +75,19 @@ int SocketFactory::wait(const std::vector<UdpSocket*>& sockets, float seconds)
     std::int64_t whole = 0;
     std::int64_t micro = 0;
     splitTimeout(seconds, whole, micro);
-    std::vector<int> handles;
-    handles.reserve(sockets.size());
+    // At most kMaxWaitSockets handles are watched; further ones are left out.
+    int handles[platform::kMaxWaitSockets];
+    std::size_t count = 0;
     for (UdpSocket* socket : sockets) {
+        if (count == platform::kMaxWaitSockets)
+            break;
         if (socket && socket->isOpen())
-            handles.push_back(socket->getHandle());
+            handles[count++] = socket->getHandle();
     }
     // poll counts in milliseconds: round the microseconds up so a short
     // wait never becomes a spin.
     const std::int64_t ms = whole * 1000 + (micro + 999) / 1000;
-    return platform::waitReadable(handles.data(), handles.size(), static_cast<int>(ms));
+    return platform::waitReadable(handles, count, static_cast<int>(ms));
 }
 
 } // namespace net

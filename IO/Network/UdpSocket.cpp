@@ -1,6 +1,7 @@
 #include "IO/Network/UdpSocket.h"
 
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 
 namespace net {
@@ -72,6 +73,35 @@ std::uint32_t UdpSocket::receiveOne(void* buffer, std::uint32_t size, SocketAddr
         }
     }
     return 0;
+}
+
+std::uint32_t UdpSocket::receiveBatch(platform::DatagramSlot* slots, std::uint32_t count, std::uint32_t* taken)
+{
+    const int received = platform::receiveDatagrams(m_handle, slots, count);
+    const std::uint32_t total = received > 0 ? static_cast<std::uint32_t>(received) : 0;
+    if (taken)
+        *taken = total;
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < total; ++i) {
+        platform::DatagramSlot& slot = slots[i];
+        if (slot.status == platform::ReceiveStatus::Truncated) {
+            m_oversizeCount.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        if (slot.status != platform::ReceiveStatus::Datagram || slot.length == 0)
+            continue;
+        if (kept != i) {
+            // The dropped slot's buffer moves back so that no bytes are copied.
+            platform::DatagramSlot& gap = slots[kept];
+            std::swap(gap.buffer, slot.buffer);
+            std::swap(gap.size, slot.size);
+            gap.length = slot.length;
+            gap.from = slot.from;
+            gap.status = slot.status;
+        }
+        ++kept;
+    }
+    return kept;
 }
 
 bool UdpSocket::setBroadcast(std::uint16_t port)

@@ -45,6 +45,15 @@ public:
     // The same handing the sender to the caller: leaves the peer address
     // alone, so one thread can receive while another sends.
     std::uint32_t receiveFrom(void* buffer, std::uint32_t size, SocketAddress& sender);
+    // Takes every datagram that waits, up to count, off the socket in
+    // arrival order, with one system call where the platform has one; never
+    // waits. Each kept datagram lies in slots[i].buffer with its length and
+    // sender, for i below the result. Empty datagrams and ones larger than
+    // their slot are dropped (the large ones counted); the slots' buffers
+    // may be exchanged among them to close the gaps. taken (when given)
+    // receives how many were taken off the socket, kept or dropped: count
+    // when more may wait. Leaves the peer address alone.
+    std::uint32_t receiveBatch(platform::DatagramSlot* slots, std::uint32_t count, std::uint32_t* taken = nullptr);
     // SO_BROADCAST on for a non-zero port (sends then go to
     // 255.255.255.255:port), off for 0. On failure broadcasting is off and
     // the result false.

@@ -222,6 +222,83 @@ void BM_ServerReceiveThread(benchmark::State& state)
 }
 BENCHMARK(BM_ServerReceiveThread)->UseRealTime();
 
+// Taking a burst off a socket: one batch receive beside a recvfrom per
+// datagram (and the one that finds the socket empty), on the same traffic in
+// the same run. The burst is Arg datagrams of data-packet size from three
+// senders, interleaved; sending is not timed. In the crowd soak the receive
+// thread finds about 4 datagrams each time it reads; 32 is its batch.
+struct BurstFixture {
+    BurstFixture()
+    {
+        receiver = platform::openUdpSocket();
+        address.ip = {127, 0, 0, 1};
+        platform::bindSocket(receiver, address);
+        platform::getSocketAddress(receiver, address);
+        platform::setSocketBlocking(receiver, false);
+        for (int i = 0; i < 3; ++i)
+            packets.push_back(dataPacket(i + 1, 1));
+    }
+    ~BurstFixture() { platform::closeSocket(receiver); }
+    void send(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            senders[i % 3].send(address, packets[static_cast<std::size_t>(i % 3)]);
+    }
+    int receiver;
+    platform::SocketAddress address;
+    Sender senders[3];
+    std::vector<std::vector<std::uint8_t>> packets;
+};
+
+void BM_BurstOneByOne(benchmark::State& state)
+{
+    BurstFixture fixture;
+    const int burst = static_cast<int>(state.range(0));
+    std::uint8_t buffer[kDatagramBufferBytes];
+    std::int64_t taken = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.send(burst);
+        state.ResumeTiming();
+        std::size_t length = 0;
+        platform::SocketAddress from;
+        while (platform::receiveDatagram(fixture.receiver, buffer, kMaxDatagramBytes, length, &from) ==
+               platform::ReceiveStatus::Datagram) {
+            benchmark::DoNotOptimize(buffer[0]);
+            ++taken;
+        }
+    }
+    state.SetItemsProcessed(taken);
+}
+BENCHMARK(BM_BurstOneByOne)->Arg(4)->Arg(32);
+
+void BM_BurstBatch(benchmark::State& state)
+{
+    BurstFixture fixture;
+    const int burst = static_cast<int>(state.range(0));
+    std::vector<std::uint8_t> bytes(std::size_t{32} * kDatagramBufferBytes);
+    platform::DatagramSlot slots[32];
+    for (std::size_t i = 0; i < 32; ++i) {
+        slots[i].buffer = bytes.data() + i * kDatagramBufferBytes;
+        slots[i].size = kMaxDatagramBytes;
+    }
+    std::int64_t taken = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.send(burst);
+        state.ResumeTiming();
+        // Read until a call finds fewer than the batch: the socket is empty.
+        int count = 0;
+        do {
+            count = platform::receiveDatagrams(fixture.receiver, slots, 32);
+            benchmark::DoNotOptimize(slots[0].length);
+            taken += count > 0 ? count : 0;
+        } while (count == 32);
+    }
+    state.SetItemsProcessed(taken);
+}
+BENCHMARK(BM_BurstBatch)->Arg(4)->Arg(32);
+
 // The main thread's receive call, between stretches of other work as in a
 // frame, while one socket floods the server with junk at full rate (Arg 1)
 // or not (Arg 0): the network thread lets a waiting main thread take the

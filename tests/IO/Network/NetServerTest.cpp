@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -689,6 +690,61 @@ TEST_F(NetServerTest, MessagesTravelBothWaysWithDeliveryResults)
     ASSERT_TRUE(m_server->popDelivery(id, delivered));
     EXPECT_TRUE(delivered);
     EXPECT_FALSE(m_server->popDelivery(id, delivered));
+}
+
+// Bursts from several peers, interleaved and far larger than one read of the
+// network thread, reach the receive step whole, each peer's in the order
+// sent; an empty datagram among them and a record of the largest size
+// change nothing for the others.
+TEST_F(NetServerTest, BurstsFromSeveralPeersArriveWholeAndInOrder)
+{
+    open();
+    constexpr int kPeers = 3;
+    constexpr int kRecords = 40;
+    std::vector<std::unique_ptr<Client>> peers;
+    std::map<int, int> peerOfId;
+    for (int p = 0; p < kPeers; ++p) {
+        peers.push_back(std::make_unique<Client>(static_cast<std::uint8_t>(1 + p)));
+        peers.back()->setServer(m_port);
+        peerOfId[connect(*peers.back())] = p;
+    }
+    std::vector<int> ids(kPeers);
+    for (const auto& [id, p] : peerOfId)
+        ids[p] = id;
+    auto record = [](int p, int n) {
+        // Lengths vary; peer 1's 20th record fills the largest datagram.
+        std::vector<std::uint8_t> bytes(p == 1 && n == 20 ? kMaxMessageBytes : 2 + (n * 7 + p) % 90,
+                                        static_cast<std::uint8_t>(n ^ (p << 6)));
+        bytes[0] = static_cast<std::uint8_t>(p);
+        bytes[1] = static_cast<std::uint8_t>(n);
+        return bytes;
+    };
+    const std::uint32_t before = m_server->getReceivedCount();
+    for (int n = 1; n <= kRecords; ++n) {
+        for (int p = 0; p < kPeers; ++p)
+            peers[p]->sendData(ids[p], static_cast<std::uint32_t>(n) & 63, 0, 0, record(p, n));
+        if (n == 10)
+            peers[2]->sendRaw({});
+    }
+    std::vector<std::vector<std::vector<std::uint8_t>>> got(kPeers);
+    int received = 0;
+    while (received < kPeers * kRecords) {
+        int id = -1;
+        std::vector<std::uint8_t> message;
+        const PRResult result = nextResult(id, &message);
+        ASSERT_EQ(result, PROk) << "after " << received << " records";
+        ASSERT_EQ(peerOfId.count(id), 1u);
+        got[peerOfId[id]].push_back(message);
+        ++received;
+    }
+    for (int p = 0; p < kPeers; ++p) {
+        ASSERT_EQ(got[p].size(), static_cast<std::size_t>(kRecords)) << "peer " << p;
+        for (int n = 1; n <= kRecords; ++n)
+            EXPECT_EQ(got[p][n - 1], record(p, n)) << "peer " << p << " record " << n;
+    }
+    EXPECT_EQ(m_server->getReceivedCount() - before, static_cast<std::uint32_t>(kPeers * kRecords));
+    int id = -1;
+    EXPECT_EQ(resultNow(id), PRNoPacket);
 }
 
 TEST_F(NetServerTest, OversizedAndMalformedDatagramsAreDropped)
