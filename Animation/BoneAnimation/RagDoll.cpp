@@ -125,6 +125,16 @@ void RagDoll::initFromSkeleton(const math::Mat4& worldTransform, const Vec3& vel
 
 const Vec3& RagDoll::update(float dt)
 {
+    // A negative time only refreshes the middle position: the body that
+    // follows its ragdoll asks this every step, and it needs no settings.
+    if (dt < 0.0f) {
+        if (m_definition.distanceConstraints.empty())
+            return m_lastMidPosition;
+        const int mid = checkedMidParticle();
+        if (mid >= 0)
+            m_lastMidPosition = m_particles[static_cast<std::size_t>(mid)].position;
+        return m_lastMidPosition;
+    }
     const RagDollSettings& settings = RagDollSettings::checked();
     float stepLength = settings.stepLength();
     if (m_lod >= 1)

@@ -432,11 +432,18 @@ bool ExplosionDamage::applyExplosion(const ExplosionRecord& record)
     }
     const float offset = std::min(kSoldierLineOffsetFactor * radius, kSoldierLineOffsetMax);
     for (world::IObject* soldier : soldiers) {
+        // The exposure only scales damage and push, and neither reaches a
+        // soldier whose point lies at the radius or beyond, nor comes of a
+        // blast without material: its lines are not traced then.
+        if (record.material == -1)
+            break;
+        const math::Vec3 point = explosionPositionOf(soldier);
+        if (!(distance(record.position, point, record.verticalScale) < radius))
+            continue;
         if (!isInsideBlastCone(soldier, record.source))
             continue;
         const float exposure = soldierExposure(soldier, record, offset);
-        if (exposure > 0.0f && record.material != -1) {
-            const math::Vec3 point = explosionPositionOf(soldier);
+        if (exposure > 0.0f) {
             enemyHit = applyExplosionToObject(soldier, point, point, radius, record, exposure) || enemyHit;
             applyExplosionForce(soldier, point, point, radius, record, exposure, true);
         }

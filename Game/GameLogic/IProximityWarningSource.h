@@ -3,6 +3,10 @@
 // homing missile, a mine): its warning radius and whether the distance is
 // measured without the height difference. Found through the object's
 // queryInterface; objects that carry no warning answer null.
+//
+// Every implementation is counted while it exists, so the players' warning
+// scan can tell that no object in the process could answer it and skip its
+// sphere query.
 
 namespace game {
 
@@ -14,8 +18,15 @@ public:
     virtual float getWarningRadius() = 0;
     virtual bool isWarningHorizontal() = 0;
 
+    // How many implementations exist now (constructed and not yet
+    // destroyed), in any world.
+    static int liveCount();
+
 protected:
-    ~IProximityWarningSource() = default;
+    IProximityWarningSource();
+    IProximityWarningSource(const IProximityWarningSource&);
+    IProximityWarningSource& operator=(const IProximityWarningSource&) = default;
+    ~IProximityWarningSource();
 };
 
 } // namespace game

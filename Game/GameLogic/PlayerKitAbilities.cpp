@@ -68,6 +68,10 @@ void Player::updateKitAbilities()
     world::IObject* soldier = getDefaultVehicle();
     if (!vehicle || !soldier || world::templateClassOf(soldier) != kClassIdSoldierTemplate)
         return;
+    // On foot the vehicle is the soldier itself, which is no vehicle here:
+    // told before the kit and its components are looked up.
+    if (!kitAbilityIsVehicle(vehicle))
+        return;
     KitTemplate* kit = kitAbilityWornKit(soldier);
     const AbilityTemplate* ability = kit ? kitAbilityComponentOf(*kit) : nullptr;
     world::IPlayerControlObject* control = kitAbilityControlOf(vehicle);
@@ -76,8 +80,7 @@ void Player::updateKitAbilities()
     const bool healing = ability->getHasHealingAbility();
     const bool repairing = ability->getHasRepairingAbility();
     const bool ammunition = ability->getHasAmmoAbility();
-    // On foot the vehicle is the soldier itself, which is no vehicle here.
-    if ((!healing && !repairing && !ammunition) || !kitAbilityIsVehicle(vehicle))
+    if (!healing && !repairing && !ammunition)
         return;
     GameLogic* logic = getGameLogic();
     world::IObjectManager* objects = world::g_objectManager;

@@ -130,6 +130,12 @@ void Player::updateProximityWarnings()
     world::IObjectManager* objects = world::g_objectManager;
     if (!vehicle || !objects)
         return;
+    // Only warning sources are ever taken: with none in existence the scan
+    // can take nothing, and its result is known without the query.
+    if (IProximityWarningSource::liveCount() == 0) {
+        clearProximityWarnings();
+        return;
+    }
     const math::Vec3 centre = vehicle->getAbsolutePosition();
     const float vehicleRadius = vehicle->getBoundingRadius();
     world::ObjectList found;

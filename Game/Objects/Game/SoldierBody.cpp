@@ -28,6 +28,14 @@ namespace {
 constexpr int kBodyHeadBone = 47;
 constexpr float kBodyExplosionValidity = 0.5f;
 
+bool sameMatrix(const math::Mat4& a, const math::Mat4& b)
+{
+    for (int i = 0; i < 16; ++i)
+        if (a.m[i] != b.m[i])
+            return false;
+    return true;
+}
+
 struct SoldierBodyVars {
     float* expForceMod = core::Vars::getFloat("rd_expForceMod", 1.0f);
     float* dieInVehicleForce = core::Vars::getFloat("rd_dieInVehicleForce", 100.0f);
@@ -230,7 +238,11 @@ void Soldier::followRagdoll()
     if (math::isFiniteVector(middle)) {
         math::Mat4 m;
         m.setTranslation(middle);
-        setAbsoluteTransformation(m);
+        // A body that has not moved since the last step keeps its
+        // transformation: setting the same one again would only queue the
+        // object for its cullers once more.
+        if (getParent() || !sameMatrix(getAbsoluteTransformation(), m))
+            setAbsoluteTransformation(m);
     }
     if (!m_ragdoll->isAwake() && m_ragdollLandedTick == 0)
         m_ragdollLandedTick = core::getTick();

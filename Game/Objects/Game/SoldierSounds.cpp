@@ -75,8 +75,12 @@ SoldierSoundView Soldier::soundView()
 
 void Soldier::updateSound()
 {
-    if (m_sound)
-        m_sound->update(soundView());
+    // A body in a ragdoll is heard only through its impacts (followRagdoll).
+    // Without a player the component's step ends before it reads anything,
+    // so the view is not gathered for it.
+    if (!m_sound || m_ragdoll || !getOccupingPlayer())
+        return;
+    m_sound->update(soundView());
 }
 
 } // namespace game

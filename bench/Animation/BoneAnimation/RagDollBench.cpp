@@ -1,6 +1,7 @@
 // Ragdoll sub-steps per second for 64 ragdolls of a humanoid-sized
 // definition (constraints, joint limits and leg corrections): falling in
-// empty space, and lying on a terrain with boxes among them.
+// empty space, and lying on a terrain with boxes among them; and the middle
+// position that 100 dead bodies read from their ragdolls each step.
 
 #include "CollisionWorld.h"
 
@@ -79,6 +80,24 @@ void BM_RagDollSubSteps64(benchmark::State& state)
     *settings.sleep = savedSleep;
 }
 BENCHMARK(BM_RagDollSubSteps64);
+
+// What a crowd's dead bodies ask of their ragdolls every step: the middle
+// position each body follows (a negative time), for 100 ragdolls of the
+// humanoid definition.
+void BM_RagDollFollow100(benchmark::State& state)
+{
+    RagDollDefinition definition;
+    buildDefinition(definition);
+    std::vector<std::unique_ptr<RagDoll>> ragdolls;
+    for (int i = 0; i < 100; ++i)
+        ragdolls.push_back(makeRagDoll(definition, Vec3(static_cast<float>(i), 0, 0)));
+    for (auto _ : state) {
+        for (auto& ragdoll : ragdolls)
+            benchmark::DoNotOptimize(ragdoll->update(-1.0f));
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_RagDollFollow100);
 
 // 64 ragdolls dropped on hilly terrain, eight by eight 3 m apart, a box
 // beside every fourth one; after a settling second each iteration advances

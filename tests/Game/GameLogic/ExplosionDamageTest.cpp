@@ -14,6 +14,8 @@
 #include "Game/Objects/Weapons/ProjectileRules.h"
 #include "Game/Objects/GameLogicComp/ArmorGLComp.h"
 #include "Game/Objects/GameLogicComp/ArmorTemplate.h"
+#include "Scene/Object/ObjectFilters.h"
+#include "Scene/Object/ObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,79 @@ TEST_F(ExplosionDamageTest, NothingAtTheRadiusForTheSourceArmorOrBelowTheSmalles
     explosions->applyQueuedExplosionDamage();
     ASSERT_EQ(model.applied.size(), 1u);
     EXPECT_FLOAT_EQ(model.applied[0], 15.0f);
+}
+
+// Answers every sphere query with the objects the test put near (as the
+// filter takes them) and counts the lines traced, all of them clear.
+class BlastObjects final : public world::ObjectManager {
+public:
+    void querySphere(const math::Vec3&, float, world::ObjectList& list, world::ObjectFilter* filter, bool) override
+    {
+        list.clear();
+        for (world::IObject* o : near)
+            if (!filter || filter->test(o))
+                list.push_back(o);
+    }
+    bool rayCast(world::IObject** object, math::Vec3*, math::Vec3*, int*, const math::Vec3&, const math::Vec3&,
+                 world::ObjectFilter*, bool, int, bool, int, bool) override
+    {
+        ++lines;
+        if (object)
+            *object = nullptr;
+        return false;
+    }
+    std::vector<world::IObject*> near;
+    int lines = 0;
+};
+
+// A soldier's exposure lines are traced only where their answer can count:
+// within the radius of a blast with material. The damage of each case is
+// that of an uncovered soldier, or none.
+TEST_F(ExplosionDamageTest, ExposureLinesAreTracedOnlyForSoldiersTheBlastCanReach)
+{
+    world::IObjectManager* saved = world::g_objectManager;
+    auto* stand = new BlastObjects();
+    world::g_objectManager = stand;
+    struct Case {
+        const char* name;
+        math::Vec3 at;
+        float verticalScale;
+        int material;
+        bool traced;
+        float damage;
+    } cases[] = {
+        {"inside", math::Vec3(6.0f, 0.0f, 0.0f), 1.0f, 0, true, 50.0f},
+        {"at the radius", math::Vec3(10.0f, 0.0f, 0.0f), 1.0f, 0, false, 0.0f},
+        {"beyond it", math::Vec3(10.5f, 0.0f, 0.0f), 1.0f, 0, false, 0.0f},
+        {"above, inside by the vertical scale", math::Vec3(0.0f, 12.0f, 0.0f), 0.5f, 0, true, 50.0f},
+        {"above, beyond by the vertical scale", math::Vec3(0.0f, 12.0f, 0.0f), 1.0f, 0, false, 0.0f},
+        {"no material", math::Vec3(2.0f, 0.0f, 0.0f), 1.0f, -1, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        RulesObject* soldier = object(RulesObject::Soldier, 2, c.at, armor());
+        soldier->setAbsolutePosition(c.at);
+        soldier->updateFlags(world::OFHasCollision, 0);
+        stand->near = {soldier};
+        stand->lines = 0;
+        model.applied.clear();
+        ExplosionRecord r = blast(10.0f, 100.0f);
+        r.material = c.material;
+        r.verticalScale = c.verticalScale;
+        explosions->applyExplosion(r);
+        explosions->applyQueuedExplosionDamage();
+        EXPECT_EQ(stand->lines > 0, c.traced) << c.name;
+        if (c.damage > 0.0f) {
+            ASSERT_EQ(model.applied.size(), 1u) << c.name;
+            EXPECT_FLOAT_EQ(model.applied[0], c.damage) << c.name;
+        } else {
+            EXPECT_TRUE(model.applied.empty()) << c.name;
+        }
+    }
+    stand->near.clear();
+    rulestest::releaseObjects(objects);
+    world::g_objectManager = saved;
+    stand->shutdown();
+    stand->release();
 }
 
 TEST_F(ExplosionDamageTest, EmpRaisesTheLevelWithinTheRadiusOrEverywhereWhenTheArmorIgnoresIt)

@@ -35,9 +35,11 @@ class NearObjects final : public world::ObjectManager {
 public:
     void querySphere(const math::Vec3&, float, world::ObjectList& list, world::ObjectFilter*, bool) override
     {
+        ++queries;
         list.insert(list.end(), near.begin(), near.end());
     }
     std::vector<world::IObject*> near;
+    int queries = 0;
 };
 
 class PlayerUpdateTest : public CommanderWorld {
@@ -186,6 +188,71 @@ TEST_F(PlayerUpdateTest, WarningsAreReportedOnceAndDeathClearsThemWithOneNotice)
     player->update(0.2f);
     player->update(0.2f);
     EXPECT_EQ(proximityNotices(63), std::vector<int>{-1});
+}
+
+TEST_F(PlayerUpdateTest, WithNoWarningSourceLeftTheScanSkipsItsQueryAndStillClearsPendingWarnings)
+{
+    player->setIsAlive(true);
+    player->setDefaultVehicle(soldier);
+    ASSERT_TRUE(player->setVehicle(vehicle, 0, true) || player->getVehicle() == vehicle);
+    // Unmarked objects near the vehicle are never taken.
+    auto* plain = new worldtest::CountingObject(structureTemplate);
+    plain->setAbsolutePosition(math::Vec3(2.0f, 0.0f, 0.0f));
+    objects->near = {warnings[0], plain};
+    player->update(0.2f);
+    ASSERT_EQ(proximityNotices(62).size(), 1u);
+    ASSERT_EQ(objects->queries, 1);
+    // The marked objects go away while one is still reported: the next scan
+    // can take nothing, so it asks no query and ends the warnings with the
+    // one notice of a scan that took nothing.
+    const int before = game::IProximityWarningSource::liveCount();
+    for (WarningObject* w : warnings) {
+        w->destroy(true);
+        w->release();
+    }
+    warnings.clear();
+    EXPECT_EQ(game::IProximityWarningSource::liveCount(), before - 2);
+    ASSERT_EQ(game::IProximityWarningSource::liveCount(), 0);
+    objects->near = {plain};
+    server.notices.clear();
+    for (int i = 0; i < 3; ++i)
+        player->update(0.2f);
+    EXPECT_EQ(objects->queries, 1);
+    EXPECT_EQ(proximityNotices(63), std::vector<int>{-1});
+    std::vector<world::IObject*> near;
+    player->collectProximityObjects(near);
+    EXPECT_TRUE(near.empty());
+    // A new marked object is scanned for again at the next interval.
+    auto* fresh = new WarningObject(weaponTemplate);
+    fresh->setAbsolutePosition(math::Vec3(3.0f, 0.0f, 0.0f));
+    warnings.push_back(fresh);
+    objects->near = {plain, fresh};
+    player->update(0.2f);
+    EXPECT_EQ(objects->queries, 2);
+    EXPECT_EQ(proximityNotices(62).size(), 1u);
+    objects->near.clear();
+    plain->destroy(true);
+    plain->release();
+}
+
+TEST(ProximityWarningSourceCount, FollowsConstructionCopiesAndDestruction)
+{
+    struct Source final : game::IProximityWarningSource {
+        float getWarningRadius() override { return 1.0f; }
+        bool isWarningHorizontal() override { return false; }
+    };
+    const int base = game::IProximityWarningSource::liveCount();
+    {
+        Source a;
+        EXPECT_EQ(game::IProximityWarningSource::liveCount(), base + 1);
+        {
+            Source b = a;
+            b = a;
+            EXPECT_EQ(game::IProximityWarningSource::liveCount(), base + 2);
+        }
+        EXPECT_EQ(game::IProximityWarningSource::liveCount(), base + 1);
+    }
+    EXPECT_EQ(game::IProximityWarningSource::liveCount(), base);
 }
 
 // A client's game logic whose voice setting the test chooses.

@@ -8,6 +8,7 @@
 #include "SoldierWorld.h"
 
 #include "Animation/BoneAnimation/RagDoll.h"
+#include "Animation/BoneAnimation/RagDollDefinition.h"
 #include "Animation/BoneAnimation/RagDollManager.h"
 #include "Game/Objects/Game/Soldier.h"
 
@@ -127,6 +128,46 @@ TEST_F(SoldierBodyTest, WithoutAHitDirectionTheHeadIsPushedForwardAndAnExplosion
     s->update(kBodyStep, 0);
     ASSERT_NE(s->getRagdoll(), nullptr);
     EXPECT_EQ(forceOn(0).y, 0.0f);
+}
+
+TEST_F(SoldierBodyTest, TheBodyFollowsAMovingRagdollAndAtRestStaysOutOfTheCullerQueue)
+{
+    // Constraints give the ragdoll something to simulate when it is stepped.
+    for (auto [a, b] : {std::pair{0, 2}, {2, 3}, {3, 47}, {0, 6}, {0, 15}, {0, 16}, {16, 31}})
+        ragdolls->addConstraint(a, b);
+    soldierObject->handleEvent(24, 0, 0);
+    s->update(kBodyStep, 0);
+    anim::RagDoll* r = s->getRagdoll();
+    ASSERT_NE(r, nullptr);
+    const auto middle = [r] {
+        return r->particles()[static_cast<std::size_t>(r->particleOfBone(anim::RagDollDefinition::kMiddleBone))].position;
+    };
+    const auto followsMiddle = [&] {
+        const math::Mat4& m = soldierObject->getAbsoluteTransformation();
+        const Vec3 p = middle();
+        return m.m[12] == p.x && m.m[13] == p.y && m.m[14] == p.z && m.m[0] == 1.0f && m.m[5] == 1.0f &&
+               m.m[10] == 1.0f;
+    };
+    EXPECT_TRUE(followsMiddle());
+    objects->processCullerUpdates();
+    ASSERT_FALSE(soldierObject->isCullerUpdateQueued());
+    // Nothing steps the ragdoll: the body stays where it is and is not
+    // queued for its cullers again.
+    for (int i = 0; i < 3; ++i) {
+        s->update(kBodyStep, 0);
+        EXPECT_FALSE(soldierObject->isCullerUpdateQueued()) << i;
+        EXPECT_TRUE(followsMiddle()) << i;
+    }
+    // A stepped ragdoll falls: the body follows it and is queued each step.
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 before = middle();
+        ragdolls->update(false, Vec3(), Vec3(0.0f, 0.0f, 1.0f), kBodyStep);
+        ASSERT_NE(middle().y, before.y) << i;
+        s->update(kBodyStep, 0);
+        EXPECT_TRUE(followsMiddle()) << i;
+        EXPECT_TRUE(soldierObject->isCullerUpdateQueued()) << i;
+        objects->processCullerUpdates();
+    }
 }
 
 TEST_F(SoldierBodyTest, ASeatedSoldierGetsNoRagdoll)
