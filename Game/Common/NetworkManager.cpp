@@ -512,7 +512,10 @@ void NetworkManager::insertWalk(std::vector<WalkEntry>& walk, RegistrationEntry*
 {
     const auto at = std::lower_bound(walk.begin(), walk.end(), entry->id,
                                      [](const WalkEntry& w, std::uint16_t id) { return w.id < id; });
-    const WalkEntry record{entry->id, entry, entry->first()};
+    world::IObject* object = entry->object();
+    const bool single = entry->groups.size() == 1 && entry->groups.front().size() == 1;
+    const bool kit = object && world::templateClassOf(object) == kClassIdKitTemplate;
+    const WalkEntry record{entry->id, single, kit, entry, entry->first()};
     if (at != walk.end() && at->id == entry->id)
         *at = record;
     else
@@ -539,7 +542,18 @@ void NetworkManager::updateStates()
     m_scopingSnapshotStale = true;
     m_collecting = true;
     // 2.
-    auto capture = [this](RegistrationEntry* entry) {
+    auto capture = [this](const WalkEntry& walk) {
+        if (walk.single) {
+            std::uint32_t mask = 0;
+            walk.first->captureState(mask);
+            if (mask != 0) {
+                ChangedEntry& changed = m_changedEntries.emplace_back();
+                changed.entry = walk.entry;
+                changed.masks[0] = mask;
+            }
+            return;
+        }
+        RegistrationEntry* entry = walk.entry;
         ChangedEntry changed;
         changed.entry = entry;
         bool any = false;
@@ -560,12 +574,14 @@ void NetworkManager::updateStates()
     auto fetchAhead = [](const std::vector<WalkEntry>& walk, std::size_t i) {
         constexpr std::size_t kAhead = 4;
         if (i + 2 * kAhead < walk.size()) {
-            __builtin_prefetch(walk[i + 2 * kAhead].entry);
-            __builtin_prefetch(walk[i + 2 * kAhead].first);
+            const WalkEntry& far = walk[i + 2 * kAhead];
+            if (!far.single || !far.first)
+                __builtin_prefetch(far.entry);
+            __builtin_prefetch(far.first);
         }
         if (i + kAhead < walk.size()) {
             const WalkEntry& near = walk[i + kAhead];
-            if (!near.entry->groups.empty())
+            if (!near.single && !near.entry->groups.empty())
                 __builtin_prefetch(near.entry->groups.data());
             if (near.first)
                 __builtin_prefetch(near.first->owner);
@@ -573,17 +589,18 @@ void NetworkManager::updateStates()
     };
     for (std::size_t i = 0; i < m_unscopedWalk.size(); ++i) {
         fetchAhead(m_unscopedWalk, i);
-        capture(m_unscopedWalk[i].entry);
+        capture(m_unscopedWalk[i]);
     }
     // 2. and 3. in one walk of the prioritised entries: what changed, and
     // the owner groups of scoping.
     for (std::size_t i = 0; i < m_prioritisedWalk.size(); ++i) {
         fetchAhead(m_prioritisedWalk, i);
-        RegistrationEntry* entry = m_prioritisedWalk[i].entry;
-        NetworkableBase* n = m_prioritisedWalk[i].first;
+        const WalkEntry& walk = m_prioritisedWalk[i];
+        RegistrationEntry* entry = walk.entry;
+        NetworkableBase* n = walk.first;
         world::IObject* o = n ? n->owner : entry->plainObject;
-        if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
-            capture(entry);
+        if (!(o && ((o->getFlags() & world::OFIsDisabled) || walk.kit)))
+            capture(walk);
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
             continue;
         // A seated player-controlled object travels with what it sits in,

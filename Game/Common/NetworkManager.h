@@ -196,6 +196,12 @@ private:
     // tree nodes and group lists.
     struct WalkEntry {
         std::uint16_t id = 0;
+        // The entry is its first networkable alone (one group of one): its
+        // capture needs neither the entry nor its group lists.
+        bool single = false;
+        // The entry's object is a kit, whose state the collection leaves
+        // alone (an object keeps its template).
+        bool kit = false;
         RegistrationEntry* entry = nullptr;
         NetworkableBase* first = nullptr;
     };
