@@ -39,20 +39,13 @@ bool RotationalGroupingKey::operator==(const RotationalGroupingKey& o) const
            acceleration == o.acceleration;
 }
 
-NetworkableBase* RegistrationEntry::first() const
-{
-    return groups.empty() || groups.front().empty() ? nullptr : groups.front().front();
-}
-
 world::IObject* RegistrationEntry::object() const
 {
-    NetworkableBase* n = first();
-    return n ? n->owner : plainObject;
+    return firstNetworkable ? firstNetworkable->owner : plainObject;
 }
 
 NetworkManager::NetworkManager()
 {
-    m_idHash.reserve(kHashBuckets);
     if (core::g_eventManager)
         core::g_eventManager->registerEventHandler(core::kEventCategoryCore, this, 0);
 }
@@ -89,7 +82,7 @@ void NetworkManager::handleEvent(int category, int eventId, core::Event*, void* 
 std::uint16_t NetworkManager::allocateId(std::uint16_t requested)
 {
     if (requested != 0) {
-        if (m_idHash.count(requested))
+        if (m_idTable.find(requested))
             return 0;
         if (m_nextFreeId <= requested)
             m_nextFreeId = static_cast<std::uint32_t>(requested) + 1u;
@@ -107,7 +100,7 @@ std::uint16_t NetworkManager::allocateId(std::uint16_t requested)
             }
         }
         const auto id = static_cast<std::uint16_t>(m_nextFreeId++);
-        if (!m_idHash.count(id))
+        if (!m_idTable.find(id))
             return id;
     }
     return 0;
@@ -141,7 +134,7 @@ std::uint16_t NetworkManager::registerObject(world::IObject* object, std::uint16
 
 bool NetworkManager::registerNetworkable(NetworkableBase* networkable, std::uint16_t id)
 {
-    if (!networkable || id == 0 || networkable->id != 0 || m_idHash.count(id))
+    if (!networkable || id == 0 || networkable->id != 0 || m_idTable.find(id))
         return false;
     addEntry(id, {{networkable}}, false, nullptr);
     return true;
@@ -314,6 +307,8 @@ RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<Networ
     auto* entry = new RegistrationEntry();
     entry->id = id;
     entry->groups = std::move(groups);
+    entry->firstNetworkable =
+        entry->groups.empty() || entry->groups.front().empty() ? nullptr : entry->groups.front().front();
     entry->isRoot = isRoot;
     entry->plainObject = plainObject;
     NetworkableBase* first = entry->first();
@@ -325,7 +320,7 @@ RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<Networ
         entry->kind = 0;
     else if (object && (forcesId(object) || !object->getParent()))
         entry->kind = -1;
-    m_idHash[id] = entry;
+    m_idTable.set(id, entry);
     m_entries[id] = entry;
     INetworkGameServer* server = getNetworkGameServer();
     const float priority = first ? first->priority : 0.0f;
@@ -364,8 +359,7 @@ world::IObject* NetworkManager::findObject(std::uint16_t id) const
 
 RegistrationEntry* NetworkManager::lookupIdEntry(std::uint16_t id) const
 {
-    const auto it = m_idHash.find(id);
-    return it == m_idHash.end() ? nullptr : it->second;
+    return m_idTable.find(id);
 }
 
 void NetworkManager::unregisterObject(std::uint16_t id)
@@ -413,7 +407,7 @@ void NetworkManager::removeId(std::uint16_t id)
     RegistrationEntry* entry = it->second;
     m_objectMap.erase(id);
     m_entries.erase(it);
-    m_idHash.erase(id);
+    m_idTable.set(id, nullptr);
     if (m_collecting)
         core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "!m_collecting").stream()
             << "Network id " << id << " removed while states are collected";
@@ -479,11 +473,12 @@ void NetworkManager::clear()
     if (!m_objectMap.empty())
         core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "mObjectMap.empty()").stream()
             << "All networkables are supposed to be removed at this point. Remaining: " << m_objectMap.size();
-    for (auto& entry : m_entries)
+    for (auto& entry : m_entries) {
+        m_idTable.set(entry.first, nullptr);
         delete entry.second;
+    }
     m_entries.clear();
     m_objectMap.clear();
-    m_idHash.clear();
     m_unscopedEntries.clear();
     m_prioritisedEntries.clear();
     m_unscopedWalk.clear();
