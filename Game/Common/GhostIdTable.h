@@ -1,7 +1,8 @@
 #pragma once
 // A table from network id to an object of the connection (its ghost, or the
-// step's change of an entry) as pages of 256 ids: a look-up is two loads,
-// where the ghost manager's hash map walks a chain of nodes. The ghost
+// step's change of an entry) or to the network manager's entry of the id,
+// as pages of 256 ids: a look-up is two loads, where the ghost manager's
+// hash map walks a chain of nodes. The ghost
 // manager asks it for every changed object each step and for every object
 // a scoping pass visits; the hash map stays the ghosts' record. A page is
 // made when its first id is set and, unless the table keeps its pages, let

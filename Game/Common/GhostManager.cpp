@@ -57,6 +57,7 @@ GhostManager::~GhostManager()
     }
 }
 
+
 NetworkManager* GhostManager::networkManager() const
 {
     return m_networkManager ? m_networkManager : g_networkManager;
@@ -83,15 +84,10 @@ void GhostManager::rebuildList()
     if (!m_listDirty)
         return;
     m_ghostList.clear();
-    for (Ghost* g : m_slots)
-        if (g)
-            m_ghostList.push_back(g);
+    for (int w = 0; w < kSlotWords; ++w)
+        for (std::uint64_t bits = m_slotUsed[w]; bits != 0; bits &= bits - 1)
+            m_ghostList.push_back(m_slots[w * 64 + __builtin_ctzll(bits)]);
     m_listDirty = false;
-}
-
-GhostManager::Ghost* GhostManager::findGhost(std::uint16_t networkId) const
-{
-    return m_ghostTable.find(networkId);
 }
 
 int GhostManager::getGhostCount()
@@ -163,6 +159,8 @@ void GhostManager::setGhostDescriptorById(RegistrationEntry* entry, std::uint16_
     const bool forced = first && first->info && first->info->getForceNetworkableId();
     g->released = !(first && first->owner && !m_releaseSet.contains(id) && !forced);
     m_slots[g->index] = g;
+    m_slotUsed[g->index >> 6] |= std::uint64_t{1} << (g->index & 63);
+    ++m_ghostCount;
     m_ghostsById.insert(id, g);
     m_ghostTable.set(id, g);
     m_listDirty = true;
@@ -186,6 +184,7 @@ void GhostManager::markForRemoval(RegistrationEntry* entry)
     g->state = StateLeaving;
     g->priority = kMaxPriority;
     g->entry = nullptr;
+    m_mayHaveLeaving = true;
 }
 
 void GhostManager::addToReleaseSet(std::uint16_t networkId)
@@ -193,23 +192,32 @@ void GhostManager::addToReleaseSet(std::uint16_t networkId)
     m_releaseSet.insert(networkId, 1);
     if (Ghost* g = findGhost(networkId))
         g->released = true;
-    m_listDirty = true;
 }
 
 void GhostManager::removeFromReleaseSet(std::uint16_t networkId)
 {
     m_releaseSet.erase(networkId);
-    m_listDirty = true;
 }
 
 void GhostManager::mergeChangedStates(const std::vector<ChangedEntry>& changed)
 {
-    for (const ChangedEntry& c : changed) {
-        if (!c.entry)
-            continue;
-        Ghost* g = findGhost(c.entry->id);
-        if (!g)
-            continue;
+    // The ghosts lie apart on the heap and the merge does little with each:
+    // they are found first (the id table is at hand), then each is fetched
+    // a few places ahead of the one whose masks take the change.
+    m_mergeGhosts.clear();
+    for (const ChangedEntry& c : changed)
+        if (c.entry)
+            if (Ghost* g = findGhost(c.entry->id))
+                m_mergeGhosts.emplace_back(g, &c);
+    constexpr std::size_t kAhead = 6;
+    const std::size_t count = m_mergeGhosts.size();
+    for (std::size_t k = 0; k < count && k < kAhead; ++k)
+        __builtin_prefetch(m_mergeGhosts[k].first->masks, 1);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k + kAhead < count)
+            __builtin_prefetch(m_mergeGhosts[k + kAhead].first->masks, 1);
+        Ghost* g = m_mergeGhosts[k].first;
+        const ChangedEntry& c = *m_mergeGhosts[k].second;
         for (int i = 0; i < kMasks; ++i)
             g->masks[i] |= c.masks[i];
     }
@@ -218,11 +226,11 @@ void GhostManager::mergeChangedStates(const std::vector<ChangedEntry>& changed)
 void GhostManager::mergeChangedStates(const NetworkManager& manager)
 {
     const std::vector<ChangedEntry>& changed = manager.getChangedEntries();
-    rebuildList();
-    if (changed.size() <= m_ghostList.size()) {
+    if (changed.size() <= static_cast<std::size_t>(m_ghostCount)) {
         mergeChangedStates(changed);
         return;
     }
+    rebuildList();
     for (Ghost* g : m_ghostList)
         if (const ChangedEntry* c = manager.findChanged(g->networkId))
             for (int i = 0; i < kMasks; ++i)
@@ -259,6 +267,7 @@ void GhostManager::beginScopingPass(bool dirtyPermanent)
         } else {
             g->state = StateLeaving;
             g->priority = kMaxPriority;
+            m_mayHaveLeaving = true;
         }
     }
 }
@@ -269,6 +278,8 @@ void GhostManager::deleteGhost(Ghost* g)
     m_ghostsById.erase(g->networkId);
     m_ghostTable.set(g->networkId, nullptr);
     m_slots[g->index] = nullptr;
+    m_slotUsed[g->index >> 6] &= ~(std::uint64_t{1} << (g->index & 63));
+    --m_ghostCount;
     m_listDirty = true;
     delete g;
 }
@@ -481,10 +492,19 @@ int GhostManager::writePacket(net::BitStream* stream, SentPacketRecord* record, 
     // 8.
     if (record)
         record->ghostEntryCount = m_entriesThisPacket;
-    rebuildList();
-    for (Ghost* g : m_ghostList)
-        if (g->state == StateLeaving && g->accumulated <= 0.0f)
-            deleteGhost(g);
+    if (m_mayHaveLeaving) {
+        rebuildList();
+        bool leavingKept = false;
+        for (Ghost* g : m_ghostList) {
+            if (g->state != StateLeaving)
+                continue;
+            if (g->accumulated <= 0.0f)
+                deleteGhost(g);
+            else
+                leavingKept = true;
+        }
+        m_mayHaveLeaving = leavingKept;
+    }
     return done();
 }
 

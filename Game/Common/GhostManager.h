@@ -112,7 +112,7 @@ public:
     void removeLeavingGhosts(bool all);
     void clear();
     int getGhostCount();
-    Ghost* findGhost(std::uint16_t networkId) const;
+    Ghost* findGhost(std::uint16_t networkId) const { return m_ghostTable.find(networkId); }
     void collectTemplates(std::vector<std::pair<world::IObjectTemplate*, float>>& out);
 
     // Control-object update.
@@ -188,9 +188,21 @@ private:
     IntHashMap<std::uint8_t> m_releaseSet{3011};
     int m_entriesThisPacket = 0;
     Ghost* m_slots[kSlots] = {};
+    // Which slots hold a ghost, a bit each: the ghost list is rebuilt from
+    // the set bits in slot order without reading the empty slots.
+    static constexpr int kSlotWords = kSlots / 64;
+    std::uint64_t m_slotUsed[kSlotWords] = {};
+    int m_ghostCount = 0;
     bool m_listDirty = true;
+    // False only while no ghost can be leaving (a walk found none and no
+    // ghost was told to leave since): the packet's end skips looking for
+    // leaving ghosts to delete.
+    bool m_mayHaveLeaving = true;
     std::vector<Ghost*> m_ghostList;
     std::vector<Ghost*> m_heap;
+    // The ghosts a merge reaches with the change each takes (kept between
+    // steps for its room).
+    std::vector<std::pair<Ghost*, const ChangedEntry*>> m_mergeGhosts;
     std::deque<std::uint16_t> m_freeIndices;
     bool m_indicesFilled = false;
     double m_time = 0.0;

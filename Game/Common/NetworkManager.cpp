@@ -39,20 +39,13 @@ bool RotationalGroupingKey::operator==(const RotationalGroupingKey& o) const
            acceleration == o.acceleration;
 }
 
-NetworkableBase* RegistrationEntry::first() const
-{
-    return groups.empty() || groups.front().empty() ? nullptr : groups.front().front();
-}
-
 world::IObject* RegistrationEntry::object() const
 {
-    NetworkableBase* n = first();
-    return n ? n->owner : plainObject;
+    return firstNetworkable ? firstNetworkable->owner : plainObject;
 }
 
 NetworkManager::NetworkManager()
 {
-    m_idHash.reserve(kHashBuckets);
     if (core::g_eventManager)
         core::g_eventManager->registerEventHandler(core::kEventCategoryCore, this, 0);
 }
@@ -89,7 +82,7 @@ void NetworkManager::handleEvent(int category, int eventId, core::Event*, void* 
 std::uint16_t NetworkManager::allocateId(std::uint16_t requested)
 {
     if (requested != 0) {
-        if (m_idHash.count(requested))
+        if (m_idTable.find(requested))
             return 0;
         if (m_nextFreeId <= requested)
             m_nextFreeId = static_cast<std::uint32_t>(requested) + 1u;
@@ -107,7 +100,7 @@ std::uint16_t NetworkManager::allocateId(std::uint16_t requested)
             }
         }
         const auto id = static_cast<std::uint16_t>(m_nextFreeId++);
-        if (!m_idHash.count(id))
+        if (!m_idTable.find(id))
             return id;
     }
     return 0;
@@ -141,7 +134,7 @@ std::uint16_t NetworkManager::registerObject(world::IObject* object, std::uint16
 
 bool NetworkManager::registerNetworkable(NetworkableBase* networkable, std::uint16_t id)
 {
-    if (!networkable || id == 0 || networkable->id != 0 || m_idHash.count(id))
+    if (!networkable || id == 0 || networkable->id != 0 || m_idTable.find(id))
         return false;
     addEntry(id, {{networkable}}, false, nullptr);
     return true;
@@ -314,6 +307,8 @@ RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<Networ
     auto* entry = new RegistrationEntry();
     entry->id = id;
     entry->groups = std::move(groups);
+    entry->firstNetworkable =
+        entry->groups.empty() || entry->groups.front().empty() ? nullptr : entry->groups.front().front();
     entry->isRoot = isRoot;
     entry->plainObject = plainObject;
     NetworkableBase* first = entry->first();
@@ -325,7 +320,7 @@ RegistrationEntry* NetworkManager::addEntry(std::uint16_t id, std::vector<Networ
         entry->kind = 0;
     else if (object && (forcesId(object) || !object->getParent()))
         entry->kind = -1;
-    m_idHash[id] = entry;
+    m_idTable.set(id, entry);
     m_entries[id] = entry;
     INetworkGameServer* server = getNetworkGameServer();
     const float priority = first ? first->priority : 0.0f;
@@ -364,8 +359,7 @@ world::IObject* NetworkManager::findObject(std::uint16_t id) const
 
 RegistrationEntry* NetworkManager::lookupIdEntry(std::uint16_t id) const
 {
-    const auto it = m_idHash.find(id);
-    return it == m_idHash.end() ? nullptr : it->second;
+    return m_idTable.find(id);
 }
 
 void NetworkManager::unregisterObject(std::uint16_t id)
@@ -413,7 +407,7 @@ void NetworkManager::removeId(std::uint16_t id)
     RegistrationEntry* entry = it->second;
     m_objectMap.erase(id);
     m_entries.erase(it);
-    m_idHash.erase(id);
+    m_idTable.set(id, nullptr);
     if (m_collecting)
         core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "!m_collecting").stream()
             << "Network id " << id << " removed while states are collected";
@@ -479,11 +473,12 @@ void NetworkManager::clear()
     if (!m_objectMap.empty())
         core::DebugMessage(core::DLLog, "IO/Network/NetworkManager", __LINE__, "mObjectMap.empty()").stream()
             << "All networkables are supposed to be removed at this point. Remaining: " << m_objectMap.size();
-    for (auto& entry : m_entries)
+    for (auto& entry : m_entries) {
+        m_idTable.set(entry.first, nullptr);
         delete entry.second;
+    }
     m_entries.clear();
     m_objectMap.clear();
-    m_idHash.clear();
     m_unscopedEntries.clear();
     m_prioritisedEntries.clear();
     m_unscopedWalk.clear();
@@ -512,7 +507,10 @@ void NetworkManager::insertWalk(std::vector<WalkEntry>& walk, RegistrationEntry*
 {
     const auto at = std::lower_bound(walk.begin(), walk.end(), entry->id,
                                      [](const WalkEntry& w, std::uint16_t id) { return w.id < id; });
-    const WalkEntry record{entry->id, entry, entry->first()};
+    world::IObject* object = entry->object();
+    const bool single = entry->groups.size() == 1 && entry->groups.front().size() == 1;
+    const bool kit = object && world::templateClassOf(object) == kClassIdKitTemplate;
+    const WalkEntry record{entry->id, single, kit, entry, entry->first()};
     if (at != walk.end() && at->id == entry->id)
         *at = record;
     else
@@ -539,7 +537,18 @@ void NetworkManager::updateStates()
     m_scopingSnapshotStale = true;
     m_collecting = true;
     // 2.
-    auto capture = [this](RegistrationEntry* entry) {
+    auto capture = [this](const WalkEntry& walk) {
+        if (walk.single) {
+            std::uint32_t mask = 0;
+            walk.first->captureState(mask);
+            if (mask != 0) {
+                ChangedEntry& changed = m_changedEntries.emplace_back();
+                changed.entry = walk.entry;
+                changed.masks[0] = mask;
+            }
+            return;
+        }
+        RegistrationEntry* entry = walk.entry;
         ChangedEntry changed;
         changed.entry = entry;
         bool any = false;
@@ -560,12 +569,14 @@ void NetworkManager::updateStates()
     auto fetchAhead = [](const std::vector<WalkEntry>& walk, std::size_t i) {
         constexpr std::size_t kAhead = 4;
         if (i + 2 * kAhead < walk.size()) {
-            __builtin_prefetch(walk[i + 2 * kAhead].entry);
-            __builtin_prefetch(walk[i + 2 * kAhead].first);
+            const WalkEntry& far = walk[i + 2 * kAhead];
+            if (!far.single || !far.first)
+                __builtin_prefetch(far.entry);
+            __builtin_prefetch(far.first);
         }
         if (i + kAhead < walk.size()) {
             const WalkEntry& near = walk[i + kAhead];
-            if (!near.entry->groups.empty())
+            if (!near.single && !near.entry->groups.empty())
                 __builtin_prefetch(near.entry->groups.data());
             if (near.first)
                 __builtin_prefetch(near.first->owner);
@@ -573,17 +584,18 @@ void NetworkManager::updateStates()
     };
     for (std::size_t i = 0; i < m_unscopedWalk.size(); ++i) {
         fetchAhead(m_unscopedWalk, i);
-        capture(m_unscopedWalk[i].entry);
+        capture(m_unscopedWalk[i]);
     }
     // 2. and 3. in one walk of the prioritised entries: what changed, and
     // the owner groups of scoping.
     for (std::size_t i = 0; i < m_prioritisedWalk.size(); ++i) {
         fetchAhead(m_prioritisedWalk, i);
-        RegistrationEntry* entry = m_prioritisedWalk[i].entry;
-        NetworkableBase* n = m_prioritisedWalk[i].first;
+        const WalkEntry& walk = m_prioritisedWalk[i];
+        RegistrationEntry* entry = walk.entry;
+        NetworkableBase* n = walk.first;
         world::IObject* o = n ? n->owner : entry->plainObject;
-        if (!(o && ((o->getFlags() & world::OFIsDisabled) || world::templateClassOf(o) == kClassIdKitTemplate)))
-            capture(entry);
+        if (!(o && ((o->getFlags() & world::OFIsDisabled) || walk.kit)))
+            capture(walk);
         if (!n || !o || !n->enabled || n->priority <= 0.0f)
             continue;
         // A seated player-controlled object travels with what it sits in,

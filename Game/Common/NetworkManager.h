@@ -68,8 +68,11 @@ struct RegistrationEntry {
     int stateSize = 0;
     // The world object of an entry without networkables.
     world::IObject* plainObject = nullptr;
+    // The first networkable of the first group, kept when the entry is made
+    // (its groups never change after): asked for by every pass and packet.
+    NetworkableBase* firstNetworkable = nullptr;
 
-    NetworkableBase* first() const;
+    NetworkableBase* first() const { return firstNetworkable; }
     world::IObject* object() const;
 };
 
@@ -88,7 +91,6 @@ struct OwnerGroupMember {
 class NetworkManager final : public core::IEventHandler {
 public:
     static constexpr std::uint16_t kFirstFreeId = 642;
-    static constexpr int kHashBuckets = 4096;
     static constexpr int kMaxGroups = 12;
 
     NetworkManager();
@@ -179,7 +181,7 @@ private:
     std::uint32_t m_nextFreeId = kFirstFreeId; // 65536: the top of the range was passed
     bool m_wrapLogged = false;
     std::map<std::uint16_t, RegistrationEntry*> m_entries;
-    std::unordered_map<std::uint16_t, RegistrationEntry*> m_idHash;
+    GhostIdTable<RegistrationEntry> m_idTable;
     std::map<std::uint16_t, RegistrationEntry*> m_unscopedEntries;
     std::map<std::uint16_t, RegistrationEntry*> m_prioritisedEntries;
     std::map<std::uint16_t, world::IObject*> m_ghostSet;
@@ -196,6 +198,12 @@ private:
     // tree nodes and group lists.
     struct WalkEntry {
         std::uint16_t id = 0;
+        // The entry is its first networkable alone (one group of one): its
+        // capture needs neither the entry nor its group lists.
+        bool single = false;
+        // The entry's object is a kit, whose state the collection leaves
+        // alone (an object keeps its template).
+        bool kit = false;
         RegistrationEntry* entry = nullptr;
         NetworkableBase* first = nullptr;
     };
