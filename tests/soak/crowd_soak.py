@@ -18,7 +18,8 @@ behind sleeps less and the figure drops with it.
 
 With --reference N the run ends with scripts/openarena_reference.sh (its
 median of N runs) so both figures come from the same hour; the processor
-time per playing client and second is printed beside it.
+time per playing client and second (the last minute and the whole run) is
+printed beside it.
 
     python3 tests/soak/crowd_soak.py [--bin build/release/bin] [--minutes 20]
                                      [--clients 63] [--reference 3]
@@ -155,6 +156,7 @@ def main():
         start = time.monotonic()
         last_cpu, last_switches, last_time = cpu_seconds(server.pid), status_value(main_thread,
                                                                                       "voluntary_ctxt_switches"), start
+        start_cpu = last_cpu
         minute = 0
         first = None
         print("minute  cpu ms/s  frames/s  cpu ms/frame  rss MB  dropped  live objects by template (made/removed)")
@@ -181,6 +183,10 @@ def main():
         per_client = cpu_per_second * 1000.0 / max(1, args.clients - dropped)
         print(f"last minute: {per_client:.0f} us of processor time per playing client per second"
               + (f"; minute {minute} / minute 2 per frame: {per_frame / first:.2f}" if first else ""), flush=True)
+        # A single minute swings with the fight (how many are alive and
+        # firing); the whole run is the steadier figure.
+        whole = (last_cpu - start_cpu) / max(1e-9, last_time - start) * 1e6 / max(1, args.clients - dropped)
+        print(f"whole run: {whole:.0f} us of processor time per playing client per second", flush=True)
     finally:
         for c in clients:
             if c.poll() is None:
