@@ -57,7 +57,6 @@ GhostManager::~GhostManager()
     }
 }
 
-
 NetworkManager* GhostManager::networkManager() const
 {
     return m_networkManager ? m_networkManager : g_networkManager;

@@ -1,8 +1,8 @@
 #include "IO/Network/UdpSocket.h"
 
 #include <cstdio>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 namespace net {
 
